@@ -1,0 +1,16 @@
+#include "console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "encoding.h"
+#include "machine.h"
+
+void console_fatal(const char* message) {
+    txt_print(40, 7, kRed, message, kNoEffect);
+    pc98::machine_present();
+    // The front end restores the terminal at exit, which hides the screen: repeat the
+    // message where it stays readable.
+    std::fprintf(stderr, "%s\n", pc98::sjis_to_utf8(message).c_str());
+    std::exit(1);
+}

@@ -1,0 +1,14 @@
+// The console library: text screen, graphics plane, frames, dialog boxes, keyboard,
+// services. Program code includes this header and nothing of platform/.
+#pragma once
+
+#include "frames.h"
+#include "gr.h"
+#include "keys.h"
+#include "popup.h"
+#include "services.h"
+#include "sjis.h"
+#include "txt.h"
+
+// Ends the program at once with a red message on line 7 (the dialog save failures).
+[[noreturn]] void console_fatal(const char* message);

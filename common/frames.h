@@ -1,0 +1,25 @@
+// Bevelled frames, panels, buttons and grooves drawn on the graphics plane.
+#pragma once
+
+// The frame colours: light line L, dark line D, and flat frames ("NT+" or /G).
+struct FrameStyle {
+    int light = 2;
+    int dark = 1;
+    bool flat_frames = false;
+};
+FrameStyle& frame_style();
+
+void frame_edges(int x1, int y1, int x2, int y2, int c1, int c2);
+void frame_raised(int x1, int y1, int x2, int y2);
+void frame_sunken(int x1, int y1, int x2, int y2);
+void frame_panel(int x1, int y1, int x2, int y2);
+void frame_panel_in(int x1, int y1, int x2, int y2);
+void button_off(int x1, int y1, int x2, int y2);
+void button_on(int x1, int y1, int x2, int y2);
+void groove_h(int x1, int y1, int x2, int y2);
+void groove_v(int x1, int y1, int x2, int y2);
+
+// The schedule manager's main screen frame.
+void draw_main_frame();
+// The mode menu's area with its six buttons.
+void draw_mode_menu_area();

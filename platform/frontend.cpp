@@ -1,0 +1,53 @@
+#include "frontend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "headless.h"
+#include "terminal.h"
+
+namespace pc98 {
+namespace {
+
+std::unique_ptr<FrontEnd> g_frontend;
+bool g_stopped = false;
+
+}  // namespace
+
+FrontEnd& frontend() {
+    if (!g_frontend) g_frontend = std::make_unique<HeadlessFrontEnd>();
+    return *g_frontend;
+}
+
+void frontend_install(std::unique_ptr<FrontEnd> fe) {
+    g_frontend = std::move(fe);
+    g_stopped = false;
+}
+
+bool frontend_start() {
+    const char* name = std::getenv("ZK_DISPLAY");
+    if (!name || !*name) name = "term";
+    std::unique_ptr<FrontEnd> fe;
+    if (std::strcmp(name, "headless") == 0) {
+        fe = std::make_unique<HeadlessFrontEnd>();
+    } else if (std::strcmp(name, "term") == 0) {
+        fe = make_terminal_frontend();
+        if (!fe) return false;
+    } else {
+        std::fprintf(stderr, "ZK_DISPLAY=%s: unknown display (use term or headless)\n", name);
+        return false;
+    }
+    frontend_install(std::move(fe));
+    std::atexit(frontend_stop);
+    return true;
+}
+
+void frontend_stop() {
+    if (g_stopped || !g_frontend) return;
+    g_stopped = true;
+    g_frontend->present(machine());
+    g_frontend->shutdown();
+}
+
+}  // namespace pc98

@@ -1,0 +1,72 @@
+// The few calls every front end implements: show the machine, deliver input, ring the
+// buzzer, and get out of the way while a child program owns the terminal.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace pc98 {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Draw what changed in the machine since the last call.
+    virtual void present(const Machine& m) = 0;
+
+    // False for a front end without a user (headless): waiting then never sleeps unless a
+    // descriptor is watched, and on_idle runs instead.
+    virtual bool interactive() const { return true; }
+
+    // Descriptors to poll for input (terminal input, the resize pipe).
+    virtual std::vector<int> poll_fds() const { return {}; }
+
+    // One of poll_fds is readable: decode what arrived into the key queue.
+    virtual void on_readable(Machine&, int /*fd*/) {}
+
+    // The program waits and no key is queued (non-interactive front ends).
+    virtual void on_idle(Machine&) {}
+
+    // A pending deadline of the front end's own (escape timeout, shift release), if any.
+    virtual std::optional<SteadyTime> next_deadline() const { return std::nullopt; }
+
+    // The deadline has passed.
+    virtual void on_deadline(Machine&) {}
+
+    // Sounds: long is the attention beep, short the key click.
+    virtual void beep_long() {}
+    virtual void beep_short() {}
+    virtual void beep_tone_2k() {}
+
+    // The input method is switched on or off for a text field.
+    virtual void text_input(bool /*on*/) {}
+
+    // Hand the terminal to a child program and take it back afterwards.
+    virtual void suspend() {}
+    virtual void resume() {}
+
+    // Give the display back as it was before start (also called on fatal ends).
+    virtual void shutdown() {}
+};
+
+// Starts the front end named by ZK_DISPLAY (term, headless; default term). Returns false
+// with a message on stderr when it cannot start (no terminal, say).
+bool frontend_start();
+
+// Restores the display; safe to call more than once and from exit paths.
+void frontend_stop();
+
+// The running front end (a do-nothing headless one before frontend_start).
+FrontEnd& frontend();
+
+// Install a front end directly (tests).
+void frontend_install(std::unique_ptr<FrontEnd> fe);
+
+}  // namespace pc98

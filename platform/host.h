@@ -1,0 +1,72 @@
+// What the console library takes from the host: files, environment, directories, the clock
+// and the printer. Everything above platform/ reaches the operating system only through here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// ---- Files. Paths use "/". ----
+
+// Creates or truncates a file for writing (new files get mode 0600). Returns a handle that is
+// never 0, or 0 on failure.
+int file_create(const char* path);
+
+// Writes len bytes; returns the number written, or -1 on failure.
+long file_write(int handle, const void* data, std::size_t len);
+
+void file_close(int handle);
+
+// True when the file can be opened for reading.
+bool file_readable(const char* path);
+
+// Reads at most max bytes of the file into buf. Returns the number read, or -1 when the file
+// cannot be opened.
+long file_read(const char* path, char* buf, std::size_t max);
+
+// Writes the file whole: into a temporary file in the same folder, flushed to disk, then
+// renamed over the old one. New files get mode 0600, an existing file keeps its mode.
+// On any failure the old file stays as it was, the temporary file is removed and the result
+// is false.
+bool file_write_atomic(const char* path, const void* data, std::size_t len);
+
+// The path under which a data file is found: the exact name when it exists, else a file of
+// the same name in any letter case in its folder, else the path as given (for creating).
+std::string find_file(std::string_view path);
+
+// Sets or clears the write permission bits (the DOS read-only attribute).
+bool file_set_read_only(const char* path, bool read_only);
+bool file_is_read_only(const char* path);
+
+// ---- Environment and directories. ----
+
+// The environment as "NAME=value" entries, terminated by nullptr.
+char** environment();
+
+// The program's home directory: $ZK_HOME, else $XDG_DATA_HOME/zk, else ~/.local/share/zk;
+// made with mode 0700 when missing. No trailing "/".
+const std::string& home_dir();
+
+// Changes the current directory; false when it cannot be entered.
+bool change_dir(const char* path);
+
+// Full path of the running executable.
+const std::string& program_path();
+
+// ---- Clock. ----
+
+struct DateTime {
+    int year, month, day, weekday;  // weekday 0 = Sunday
+    int hour, minute, second;
+};
+
+DateTime now();
+
+// ---- Printer ($ZK_PRINTER: a device or file path, or "|command"). ----
+
+// 0 when the printer can be opened for writing, 3 when it cannot, 2 when none is configured.
+int printer_status();
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#include "machine.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "frontend.h"
+
+namespace pc98 {
+namespace {
+
+struct Watch {
+    int id;
+    int fd;
+    std::function<void()> on_ready;
+};
+
+struct WaitState {
+    std::vector<Watch> watches;
+    int next_id = 1;
+};
+
+Machine g_machine;
+WaitState g_wait;
+
+// Milliseconds until the system clock reaches its next whole second, so that a clock shown
+// on screen turns over on time.
+int ms_to_next_second() {
+    using namespace std::chrono;
+    auto now = system_clock::now().time_since_epoch();
+    auto ms = duration_cast<milliseconds>(now).count() % 1000;
+    return static_cast<int>(1000 - ms);
+}
+
+// One pass of waiting: sleep in one poll() for at most timeout_ms (negative: until the next
+// whole second) and serve whatever woke us.
+void wait_once(int timeout_ms) {
+    Machine& m = g_machine;
+    FrontEnd& fe = frontend();
+    fe.present(m);
+
+    if (!fe.interactive() && g_wait.watches.empty()) {
+        fe.on_idle(m);
+        return;
+    }
+
+    int timeout = ms_to_next_second();
+    if (timeout_ms >= 0) timeout = std::min(timeout, timeout_ms);
+    if (auto deadline = fe.next_deadline()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        *deadline - std::chrono::steady_clock::now())
+                        .count();
+        timeout = std::clamp(static_cast<int>(left), 0, timeout);
+    }
+    if (!fe.interactive()) timeout = std::min(timeout, 10);
+
+    std::vector<pollfd> fds;
+    std::vector<int> front_fds = fe.poll_fds();
+    for (int fd : front_fds) fds.push_back({fd, POLLIN, 0});
+    for (const Watch& w : g_wait.watches) fds.push_back({w.fd, POLLIN, 0});
+
+    int n = poll(fds.data(), fds.size(), timeout);
+    if (n > 0) {
+        size_t i = 0;
+        for (; i < front_fds.size(); ++i)
+            if (fds[i].revents) fe.on_readable(m, fds[i].fd);
+        // A callback may unwatch itself: look watches up by descriptor, not by position.
+        std::vector<int> ready;
+        for (; i < fds.size(); ++i)
+            if (fds[i].revents) ready.push_back(fds[i].fd);
+        for (int fd : ready) {
+            auto it = std::find_if(g_wait.watches.begin(), g_wait.watches.end(),
+                                   [fd](const Watch& w) { return w.fd == fd; });
+            if (it != g_wait.watches.end()) {
+                auto callback = it->on_ready;
+                callback();
+            }
+        }
+    }
+    if (auto deadline = fe.next_deadline(); deadline && *deadline <= std::chrono::steady_clock::now())
+        fe.on_deadline(m);
+    if (!fe.interactive()) fe.on_idle(m);
+}
+
+}  // namespace
+
+Machine& machine() { return g_machine; }
+
+void machine_reset() {
+    Machine& m = g_machine;
+    m.text.chars.fill(kBlankCell);
+    m.text.attrs.fill(kAttrDefault);
+    for (GraphicsPage& p : m.pages) p.pixels.fill(0);
+    m.palette.fill(PaletteEntry{});
+    m.shown_page = 0;
+    m.drawn_page = 0;
+    m.graphics_on = true;
+    m.text_on = true;
+    m.fkey_line = false;
+    m.cursor = Cursor{};
+    m.keys.clear();
+    m.shift = 0;
+    m.last_scan = 0;
+    m.text_input = false;
+}
+
+void machine_push_key(uint8_t scan, uint8_t ch) { g_machine.keys.push_back({scan, ch}); }
+
+void machine_wait(int timeout_ms) {
+    if (!g_machine.keys.empty()) return;
+    wait_once(timeout_ms);
+}
+
+void machine_sleep(int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) return;
+        if (!frontend().interactive() && g_wait.watches.empty()) return;
+        wait_once(static_cast<int>(left));
+    }
+}
+
+void machine_present() { frontend().present(g_machine); }
+
+int machine_watch(int fd, std::function<void()> on_ready) {
+    int id = g_wait.next_id++;
+    g_wait.watches.push_back({id, fd, std::move(on_ready)});
+    return id;
+}
+
+void machine_unwatch(int id) {
+    std::erase_if(g_wait.watches, [id](const Watch& w) { return w.id == id; });
+}
+
+}  // namespace pc98

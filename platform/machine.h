@@ -1,0 +1,122 @@
+// The machine the console library drives: the PC-98 text and graphics memory, the palette,
+// the keyboard queue and the cursor, as plain data. Front ends show this model; nothing in
+// it talks to the host.
+//
+// Waiting is the one place where the program gives up the processor: machine_wait presents
+// the models through the front end and sleeps in a single poll() until a key, a watched
+// descriptor, a resize, a front-end timer or the next whole second of the clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+namespace pc98 {
+
+constexpr int kColumns = 80;
+constexpr int kLines = 25;
+constexpr int kCells = kColumns * kLines;
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+constexpr int kPages = 2;
+
+// Attribute bits of a text cell.
+constexpr uint8_t kAttrVisible = 0x01;
+constexpr uint8_t kAttrBlink = 0x02;
+constexpr uint8_t kAttrReverse = 0x04;
+constexpr uint8_t kAttrUnderline = 0x08;
+constexpr uint8_t kAttrVerticalLine = 0x10;
+constexpr uint8_t kAttrDefault = 0xE1;  // white, visible
+
+// Character word of a blank cell.
+constexpr uint16_t kBlankCell = 0x0020;
+
+// Text VRAM: one character word and one attribute byte per cell, line after line.
+// A double-width character fills two cells: the left word holds (JIS row - 20h) in the low
+// byte and the JIS column in the high byte, the right word the same with bit 7 of the high
+// byte set. Single bytes are stored in the low byte with 00h above.
+struct TextVram {
+    std::array<uint16_t, kCells> chars;
+    std::array<uint8_t, kCells> attrs;
+};
+
+inline int cell_index(int column, int line) { return (line - 1) * kColumns + (column - 1); }
+
+// One page of graphics memory: a palette index 0-15 per pixel.
+struct GraphicsPage {
+    std::array<uint8_t, kWidth * kHeight> pixels;
+};
+
+// Palette levels 0-15 per component.
+struct PaletteEntry {
+    uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const PaletteEntry&) const = default;
+};
+
+// Shift state byte bits.
+constexpr uint8_t kShiftShift = 0x01;
+constexpr uint8_t kShiftCaps = 0x02;
+constexpr uint8_t kShiftKana = 0x04;
+constexpr uint8_t kShiftGrph = 0x08;
+constexpr uint8_t kShiftCtrl = 0x10;
+
+// One key press: the PC-98 scan code and the character byte produced for it.
+struct KeyEvent {
+    uint8_t scan = 0;
+    uint8_t ch = 0;
+};
+
+enum class CursorForm : uint8_t { Block, Underline };
+
+struct Cursor {
+    bool shown = false;
+    int column = 1;  // 1-80
+    int line = 1;    // 1-25
+    CursorForm form = CursorForm::Block;
+};
+
+struct Machine {
+    TextVram text;
+    std::array<GraphicsPage, kPages> pages;
+    std::array<PaletteEntry, 16> palette;
+    int shown_page = 0;
+    int drawn_page = 0;
+    bool graphics_on = true;
+    bool text_on = true;
+    bool fkey_line = false;  // the function-key guide line (nothing to show off the PC-98)
+    Cursor cursor;
+
+    std::deque<KeyEvent> keys;  // what the keyboard delivered and nobody has taken yet
+    uint8_t shift = 0;          // current shift state byte
+    uint8_t last_scan = 0;      // scan code of the last key event taken from the queue
+    bool text_input = false;    // the input method is on (a text field is being typed into)
+};
+
+// The one machine of the program.
+Machine& machine();
+
+// Back to the state after power-on: blank text in E1h, black pages, page 0 shown and drawn,
+// empty key queue. Tests start from here.
+void machine_reset();
+
+// Queue a key as the keyboard would deliver it (front ends and tests).
+void machine_push_key(uint8_t scan, uint8_t ch);
+
+// Present the models, then sleep until something happens: a key, a watched descriptor, a
+// resize, a front-end timer, the next whole second, or timeout_ms when that is not negative
+// and comes first. Returns at once when keys are already queued.
+void machine_wait(int timeout_ms = -1);
+
+// Sleep for ms milliseconds, serving keys (queued, not taken) and watched descriptors.
+void machine_sleep(int ms);
+
+// Present the models now without waiting (before running a child program, at exit).
+void machine_present();
+
+// A descriptor served by machine_wait (the serial port): on_ready runs when it can be read.
+// Returns an id for machine_unwatch.
+int machine_watch(int fd, std::function<void()> on_ready);
+void machine_unwatch(int id);
+
+}  // namespace pc98

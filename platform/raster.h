@@ -1,0 +1,24 @@
+// The composed PC-98 screen in pixels: the shown graphics page with the text layer over it.
+// One rasteriser serves the screenshots and the window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace pc98 {
+
+// 640 x 400 pixels, 3 bytes (red, green, blue) each, row after row. Blinking text is drawn
+// as on; the cursor is not drawn.
+void compose_screen(const Machine& m, std::vector<uint8_t>& rgb);
+
+// Writes the composed screen as a PNG file; false on failure.
+bool write_screenshot(const Machine& m, const std::string& path);
+
+// Writes a screenshot named zk-YYYYMMDD-HHMMSS.png into the home directory; returns its path,
+// or an empty string on failure.
+std::string write_screenshot_to_home(const Machine& m);
+
+}  // namespace pc98

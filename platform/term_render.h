@@ -1,0 +1,37 @@
+// Turns the machine's text and graphics into terminal output: the difference from what the
+// terminal shows now, with as few bytes as it allows.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace pc98 {
+
+enum class ColourMode { Truecolor, Palette256, Basic8 };
+
+// COLORTERM=truecolor or 24bit: Truecolor; TERM containing "256color": Palette256; else Basic8.
+ColourMode colour_mode_from_environment();
+
+class TermRenderer {
+public:
+    explicit TermRenderer(ColourMode mode);
+
+    // The terminal's size; the next render draws everything anew.
+    void resize(int columns, int lines);
+
+    // The terminal's contents are unknown (after a child program): redraw everything next.
+    void invalidate();
+
+    // Appends to out the bytes that bring the terminal from what it shows to m. A terminal
+    // smaller than 80 x 25 gets a one-line request to enlarge it instead.
+    void render(const Machine& m, std::string& out);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace pc98
