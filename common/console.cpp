@@ -6,6 +6,13 @@
 #include "encoding.h"
 #include "machine.h"
 
+namespace {
+ConsoleProgram g_program = ConsoleProgram::Manager;
+}
+
+ConsoleProgram console_program() { return g_program; }
+void console_set_program(ConsoleProgram program) { g_program = program; }
+
 void console_fatal(const char* message) {
     txt_print(40, 7, kRed, message, kNoEffect);
     pc98::machine_present();

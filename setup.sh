@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine for the organiser.
+#   bash setup.sh run    install what is missing, build, start zkmanag in this terminal
+#   bash setup.sh test   install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
+          libvterm-dev unifont faketime)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build() {
+    cmake -S . -B build -DZK_WERROR=ON >/dev/null
+    cmake --build build -j"$(nproc)"
+}
+
+case "${1:-}" in
+    run)
+        install_missing
+        build >/dev/null
+        shift
+        if [ -x build/bin/zkmanag ]; then
+            exec build/bin/zkmanag "$@"
+        fi
+        exec build/bin/zkscreencheck "$@"
+        ;;
+    test)
+        install_missing
+        build
+        ctest --test-dir build --output-on-failure -j"$(nproc)"
+        ;;
+    *)
+        echo "usage: bash setup.sh run | test" >&2
+        exit 2
+        ;;
+esac

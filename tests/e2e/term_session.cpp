@@ -1,0 +1,181 @@
+#include "term_session.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void append_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void write_back(const char* bytes, size_t len, void* user) {
+    int fd = *static_cast<int*>(user);
+    while (len > 0) {
+        ssize_t n = ::write(fd, bytes, len);
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::string bin_path(const char* name) { return std::string(ZK_BIN_DIR) + "/" + name; }
+
+TermSession::TermSession(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extra_env, int columns, int lines)
+    : columns_(columns), lines_(lines) {
+    struct winsize ws = {};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(lines);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+        for (const std::string& e : extra_env) putenv(strdup(e.c_str()));
+        setenv("TERM", "xterm-256color", 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    vt_ = vterm_new(lines, columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, write_back, &master_);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+TermSession::~TermSession() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (vt_) vterm_free(vt_);
+}
+
+void TermSession::send(std::string_view bytes) { write_back(bytes.data(), bytes.size(), &master_); }
+
+void TermSession::pump(int timeout_ms) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[8192];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+        received_ += static_cast<size_t>(n);
+        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    }
+}
+
+bool TermSession::wait_until(const std::function<bool()>& pred, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pred()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        end - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) return false;
+        pump(static_cast<int>(std::min<long>(left, 50)));
+    }
+    return true;
+}
+
+void TermSession::settle(int quiet_ms, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        size_t before = received_;
+        pump(quiet_ms);
+        if (received_ == before || std::chrono::steady_clock::now() > end) return;
+    }
+}
+
+ScreenCell TermSession::cell(int line, int column) const {
+    VTermScreenCell c;
+    VTermPos pos = {line, column};
+    vterm_screen_get_cell(screen_, pos, &c);
+    ScreenCell out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(out.text, c.chars[i]);
+    if (out.text.empty() && c.width != 0) out.text = " ";
+    out.width = c.width;
+    VTermColor fg = c.fg, bg = c.bg;
+    vterm_screen_convert_color_to_rgb(screen_, &fg);
+    vterm_screen_convert_color_to_rgb(screen_, &bg);
+    out.fg[0] = fg.rgb.red, out.fg[1] = fg.rgb.green, out.fg[2] = fg.rgb.blue;
+    out.bg[0] = bg.rgb.red, out.bg[1] = bg.rgb.green, out.bg[2] = bg.rgb.blue;
+    out.reverse = c.attrs.reverse;
+    out.underline = c.attrs.underline != 0;
+    out.blink = c.attrs.blink;
+    return out;
+}
+
+std::string TermSession::row(int line) const {
+    std::string out;
+    for (int col = 0; col < columns_; ++col) {
+        VTermScreenCell c;
+        VTermPos pos = {line, col};
+        vterm_screen_get_cell(screen_, pos, &c);
+        if (c.chars[0] == 0) {
+            if (c.width != 0) out += ' ';
+            continue;
+        }
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(out, c.chars[i]);
+        if (c.width == 2) ++col;
+    }
+    return out;
+}
+
+bool TermSession::screen_contains(std::string_view text) const {
+    for (int line = 0; line < lines_; ++line)
+        if (row(line).find(text) != std::string::npos) return true;
+    return false;
+}
+
+int TermSession::wait_exit(int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!exited_) {
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) return -1;
+        pump(20);
+    }
+    return status_;
+}
+
+void TermSession::resize(int columns, int lines) {
+    columns_ = columns;
+    lines_ = lines;
+    struct winsize ws = {};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(lines);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    vterm_set_size(vt_, lines, columns);
+}

@@ -1,0 +1,67 @@
+// Runs a program on a pseudo-terminal and keeps a libvterm screen of what it shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+struct ScreenCell {
+    std::string text;  // UTF-8, empty for the right half of a wide character
+    int width = 1;
+    uint8_t fg[3] = {};
+    uint8_t bg[3] = {};
+    bool reverse = false, underline = false, blink = false;
+};
+
+class TermSession {
+public:
+    // Starts argv[0] with the environment of the test plus extra ("NAME=value").
+    TermSession(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
+                int columns = 80, int lines = 25);
+    ~TermSession();
+    TermSession(const TermSession&) = delete;
+    TermSession& operator=(const TermSession&) = delete;
+
+    void send(std::string_view bytes);
+
+    // Reads output until pred() holds or timeout_ms passes; returns pred().
+    bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
+    // Reads output until nothing arrives for quiet_ms.
+    void settle(int quiet_ms = 300, int timeout_ms = 5000);
+
+    // Row (0-based) as UTF-8 text, right halves of wide characters skipped.
+    std::string row(int line) const;
+    bool screen_contains(std::string_view text) const;
+    ScreenCell cell(int line, int column) const;
+
+    // Total bytes the program wrote so far.
+    std::size_t bytes_received() const { return received_; }
+
+    pid_t pid() const { return pid_; }
+    // Waits for the program to end; its exit status, or -1 on timeout or a signal.
+    int wait_exit(int timeout_ms = 5000);
+
+    void resize(int columns, int lines);
+
+private:
+    void pump(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int columns_, lines_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::size_t received_ = 0;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+// Where the built programs are.
+std::string bin_path(const char* name);
