@@ -1,0 +1,55 @@
+// The four schedule files held whole in memory: three images of sorted 80-byte lines
+// (78 bytes of text, CR LF) and the event file as it was read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum : int { kImageSchedule = 0, kImagePersonalEvent = 1, kImagePlan = 2, kImageEvent = 3 };
+constexpr int kImages = 4;
+constexpr int kLineSize = 80;
+constexpr int kLineText = 78;
+
+struct FileImage {
+    bool has_data = false;
+    uint8_t* buffer = nullptr;  // capacity bytes; nullptr when not loaded
+    int capacity = 0;
+    int used = 0;               // bytes in use
+    int lines = 0;              // 80-byte lines (images 0-2)
+    bool modified = false;
+    char path[128] = {};
+    char key[2][20] = {};       // the current lookup keys (set by select_day and the views)
+};
+
+FileImage& file_image(int index);
+
+void load_schedule_files();
+void sort_image(int index);
+void write_schedule_files();
+void release_images();
+// Back to the state before loading (tests).
+void store_reset();
+
+// Lookups bounded by the image's used size; an image without data finds nothing.
+// The value after key from offset on (tabs dropped, up to ";" or the end of the line) and the
+// offset after it; 0 when nothing more is found.
+int image_find(int index, int offset, const char* key, char* value, int value_size);
+// The offset where that line starts.
+int image_find_line(int index, int offset, const char* key);
+// The 78 text bytes of the line at offset into buffer (128 bytes), terminated.
+int image_read_line(int index, int offset, char* buffer);
+
+// Makes an 80-byte line from a text: at most 78 bytes of it, blanks to 78, CR LF.
+void make_line(const char* text, uint8_t line[kLineSize]);
+// 1 when two more lines would still leave the image below its capacity.
+bool image_has_room(int index);
+// Appends a line and sorts the image (sets has-data and modified).
+void append_line(int index, const uint8_t line[kLineSize]);
+// Overwrites the line at offset (sets modified; no sort).
+void replace_line(int index, int offset, const uint8_t line[kLineSize]);
+// Removes the line at offset, moving the later lines down (sets modified).
+void delete_line(int index, int offset);
+
+// True when the file held more than its image could take; the lines that did not fit are
+// kept and written back after the image's lines.
+bool image_overflowed(int index);
