@@ -14,6 +14,9 @@ std::string utf8_to_sjis(std::string_view utf8);
 // Shift-JIS to UTF-8, with the PC-98 rows 85h-86h, 5Ch as "¥" and 7Eh as "‾".
 std::string sjis_to_utf8(std::string_view sjis);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t c);
+
 // Unicode code point of a two-byte Shift-JIS character (lead, trail), or 0 when it has none.
 char32_t sjis_pair_to_unicode(uint8_t lead, uint8_t trail);
 

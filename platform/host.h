@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,9 @@ struct DateTime {
 };
 
 DateTime now();
+
+// Makes now() answer a fixed time until called with nullopt (tests).
+void set_clock_for_tests(std::optional<DateTime> fixed);
 
 // ---- Printer ($ZK_PRINTER: a device or file path, or "|command"). ----
 

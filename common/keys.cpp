@@ -1,0 +1,77 @@
+// Keyboard on the machine's key queue. Nothing here spins: when no key is queued, one
+// machine_wait presents the screen and sleeps until input or the next second.
+#include "keys.h"
+
+#include "machine.h"
+
+namespace {
+
+// Takes the oldest queued key; the queue must not be empty.
+pc98::KeyEvent take_key() {
+    pc98::Machine& m = pc98::machine();
+    pc98::KeyEvent key = m.keys.front();
+    m.keys.pop_front();
+    m.last_scan = key.scan;
+    return key;
+}
+
+uint16_t key_code(pc98::KeyEvent key) {
+    return static_cast<uint16_t>(key.scan << 8 | key.ch);
+}
+
+// The CAPS and KANA locks, which the shift rules look through.
+constexpr uint8_t kLocks = pc98::kShiftCaps | pc98::kShiftKana;
+
+}  // namespace
+
+uint16_t key_wait() {
+    while (pc98::machine().keys.empty()) pc98::machine_wait();
+    return key_code(take_key());
+}
+
+uint16_t key_poll() {
+    if (pc98::machine().keys.empty()) pc98::machine_wait();
+    if (pc98::machine().keys.empty()) return 0;
+    return key_code(take_key());
+}
+
+uint8_t key_shift() {
+    return pc98::machine().shift;
+}
+
+void key_buffer_clear() {
+    pc98::machine().keys.clear();
+}
+
+// Terminal input that has arrived is already decoded into the queue, so emptying the queue
+// is the whole flush; nothing may sleep here.
+void key_flush() {
+    key_buffer_clear();
+}
+
+uint8_t key_scan_last() {
+    return pc98::machine().last_scan;
+}
+
+int con_getc() {
+    if (pc98::machine().keys.empty()) {
+        pc98::machine_wait();
+        return -1;
+    }
+    return take_key().ch;
+}
+
+// The front end's key map already gives the arrows the codes the line editor expects, and
+// raw mode keeps CTRL+C, CTRL+Z and STOP from ending the program: nothing to set or restore.
+void console_keys_set() {}
+void console_keys_restore() {}
+void break_keys_off() {}
+void break_keys_restore() {}
+
+bool shift_held_for_views(uint8_t state) {
+    return (state & ~kLocks) == pc98::kShiftShift;
+}
+
+bool modifier_held_for_calendar(uint8_t state) {
+    return (state & ~kLocks) != 0;
+}

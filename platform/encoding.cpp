@@ -1,0 +1,239 @@
+// Shift-JIS as the PC-98 shows it. glibc's CP932 knows every ordinary character but none of
+// the PC-98's one-cell graphic rows (Shift-JIS 8540h-869Eh), so those come from our own
+// table first. Shift-JIS to Unicode comes from a table filled once, so showing a screen costs
+// no iconv call per cell.
+#include "encoding.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <unordered_map>
+
+namespace pc98 {
+namespace {
+
+constexpr char32_t kYen = 0x00A5;
+constexpr char32_t kOverline = 0x203E;
+constexpr char32_t kHalfKatakanaFirst = 0xFF61;  // ｡, the form of byte A1h
+
+constexpr int kLeadCount = 0x1F + 0x1D;  // 81h-9Fh and E0h-FCh
+constexpr int kTrailCount = 0xFD - 0x40;
+
+bool is_pair_lead(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool is_pair_trail(uint8_t b) {
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+int lead_index(uint8_t lead) {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 0x1F;
+}
+
+// One code point from the front of text; advances text. Malformed input gives 0xFFFD and
+// skips one byte.
+char32_t next_code_point(std::string_view& text) {
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    uint8_t b0 = byte(0);
+    size_t len = b0 < 0x80             ? 1
+                 : (b0 & 0xE0) == 0xC0 ? 2
+                 : (b0 & 0xF0) == 0xE0 ? 3
+                 : (b0 & 0xF8) == 0xF0 ? 4
+                                       : 0;
+    char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    bool ok = len != 0 && text.size() >= len;
+    for (size_t i = 1; ok && i < len; ++i) {
+        ok = (byte(i) & 0xC0) == 0x80;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || c < kMinimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        text.remove_prefix(1);
+        return 0xFFFD;
+    }
+    text.remove_prefix(len);
+    return c;
+}
+
+// The PC-98's one-cell rows, by JIS row and column: row 29h is the ASCII set at the column of
+// its code, row 2Ah the half-width katakana at (column + 80h), row 2Bh the ruled lines in the
+// order Unicode took over from JIS.
+char32_t pc98_row_to_unicode(uint8_t row, uint8_t column) {
+    if (row == 0x29) return sjis_byte_to_unicode(column);
+    if (row == 0x2A) return sjis_byte_to_unicode(static_cast<uint8_t>(column + 0x80));
+    if (row == 0x2B && column >= 0x24 && column <= 0x6F) return 0x2500 + (column - 0x24);
+    return 0;
+}
+
+// The descriptors stay open for the whole run; the tables are filled once from them.
+struct Tables {
+    iconv_t to_utf8 = iconv_open("UTF-8", "CP932");
+    iconv_t to_sjis = iconv_open("CP932", "UTF-8");
+    std::array<char32_t, kLeadCount * kTrailCount> pairs{};
+    // Only the PC-98 ruled lines that CP932 lacks; ASCII and katakana have their own forms.
+    std::unordered_map<char32_t, uint16_t> pc98_only;
+
+    Tables() {
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!is_pair_lead(static_cast<uint8_t>(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!is_pair_trail(static_cast<uint8_t>(trail))) continue;
+                pairs[index(lead, trail)] = pair_from_table_or_iconv(static_cast<uint8_t>(lead),
+                                                                     static_cast<uint8_t>(trail));
+            }
+        }
+        for (uint8_t column = 0x24; column <= 0x6F; ++column) {
+            char32_t c = pc98_row_to_unicode(0x2B, column);
+            std::string probe;
+            if (cp932_of(c, probe)) continue;
+            uint8_t lead, trail;
+            jis_to_sjis(0x2B, column, lead, trail);
+            pc98_only[c] = static_cast<uint16_t>(lead << 8 | trail);
+        }
+    }
+    ~Tables() {
+        if (to_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf8);
+        if (to_sjis != reinterpret_cast<iconv_t>(-1)) iconv_close(to_sjis);
+    }
+    Tables(const Tables&) = delete;
+    Tables& operator=(const Tables&) = delete;
+
+    static int index(int lead, int trail) {
+        return lead_index(static_cast<uint8_t>(lead)) * kTrailCount + (trail - 0x40);
+    }
+
+    char32_t pair_from_table_or_iconv(uint8_t lead, uint8_t trail) {
+        uint8_t row, column;
+        sjis_to_jis(lead, trail, row, column);
+        if (jis_row_is_half_width(row)) return pc98_row_to_unicode(row, column);
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        std::string utf8;
+        if (!convert(to_utf8, in, 2, utf8) || utf8.empty()) return 0;
+        std::string_view view(utf8);
+        char32_t c = next_code_point(view);
+        return view.empty() ? c : 0;  // one character in, one out
+    }
+
+    // Appends the CP932 bytes of c; false when CP932 has no form for it.
+    bool cp932_of(char32_t c, std::string& out) {
+        std::string utf8;
+        append_utf8(utf8, c);
+        return convert(to_sjis, utf8.data(), utf8.size(), out);
+    }
+
+    static bool convert(iconv_t cd, const char* in, size_t len, std::string& out) {
+        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+        char buf[16];
+        char* src = const_cast<char*>(in);
+        char* dst = buf;
+        size_t dst_left = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        bool ok = iconv(cd, &src, &len, &dst, &dst_left) != static_cast<size_t>(-1) && len == 0;
+        if (ok) out.append(buf, static_cast<size_t>(dst - buf));
+        return ok;
+    }
+};
+
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char32_t sjis_byte_to_unicode(uint8_t byte) {
+    // The PC-98 font draws 5Ch as the yen sign and 7Eh as an overline (JIS X 0201 Roman).
+    if (byte == 0x5C) return kYen;
+    if (byte == 0x7E) return kOverline;
+    if (byte >= 0x20 && byte < 0x7F) return byte;
+    if (byte >= 0xA1 && byte <= 0xDF) return kHalfKatakanaFirst + (byte - 0xA1);
+    return 0;
+}
+
+char32_t sjis_pair_to_unicode(uint8_t lead, uint8_t trail) {
+    if (!is_pair_lead(lead) || !is_pair_trail(trail)) return 0;
+    return tables().pairs[Tables::index(lead, trail)];
+}
+
+std::string sjis_to_utf8(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size() * 2);
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        uint8_t b = static_cast<uint8_t>(sjis[i]);
+        char32_t c;
+        if (is_pair_lead(b) && i + 1 < sjis.size() &&
+            is_pair_trail(static_cast<uint8_t>(sjis[i + 1]))) {
+            c = sjis_pair_to_unicode(b, static_cast<uint8_t>(sjis[++i]));
+        } else {
+            // Control bytes pass unchanged, so that CR LF and TAB survive.
+            c = b < 0x20 || b == 0x7F ? b : sjis_byte_to_unicode(b);
+        }
+        append_utf8(out, c != 0 || b == 0 ? c : U'?');
+    }
+    return out;
+}
+
+std::string utf8_to_sjis(std::string_view utf8) {
+    Tables& t = tables();
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        char32_t c = next_code_point(utf8);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (t.cp932_of(c, out)) continue;
+        if (auto it = t.pc98_only.find(c); it != t.pc98_only.end()) {
+            out += static_cast<char>(it->second >> 8);
+            out += static_cast<char>(it->second & 0xFF);
+            continue;
+        }
+        out += '?';
+    }
+    return out;
+}
+
+void sjis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& column) {
+    int a = lead;
+    int b = trail;
+    if (a >= 0xA0) a -= 0x40;
+    a -= 0x70;
+    if (b >= 0x80) b -= 1;
+    int r = 2 * a - 1;
+    if (b >= 0x9E) {
+        r += 1;
+        b -= 0x5E;
+    }
+    row = static_cast<uint8_t>(r);
+    column = static_cast<uint8_t>(b - 0x1F);
+}
+
+void jis_to_sjis(uint8_t row, uint8_t column, uint8_t& lead, uint8_t& trail) {
+    int l = (row + 1) / 2 + 0x70;
+    if (l >= 0xA0) l += 0x40;
+    int t = (row & 1) ? column + 0x1F : column + 0x7E;
+    if ((row & 1) && t >= 0x7F) t += 1;
+    lead = static_cast<uint8_t>(l);
+    trail = static_cast<uint8_t>(t);
+}
+
+}  // namespace pc98

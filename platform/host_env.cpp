@@ -1,0 +1,79 @@
+// The environment, the home directory of the programs, the current directory and the path
+// of the running executable.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "host.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+std::string non_empty_env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string user_home() {
+    std::string home = non_empty_env("HOME");
+    if (!home.empty()) return home;
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : ".";
+}
+
+void strip_trailing_slashes(std::string& path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+}
+
+// mkdir -p with mode 0700 for every folder it makes; the last one gets exactly 0700 whatever
+// the umask.
+void make_folders(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return;
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    if (mkdir(path.c_str(), 0700) == 0) chmod(path.c_str(), 0700);
+}
+
+}  // namespace
+
+char** environment() {
+    return environ;
+}
+
+const std::string& home_dir() {
+    // Looked up on every call, so that a changed ZK_HOME takes effect (tests, child starts).
+    static std::string home;
+    home = non_empty_env("ZK_HOME");
+    if (home.empty()) {
+        std::string data = non_empty_env("XDG_DATA_HOME");
+        // The XDG base directory rules ignore a relative XDG_DATA_HOME.
+        if (data.empty() || data.front() != '/') data = user_home() + "/.local/share";
+        home = data + "/zk";
+    }
+    strip_trailing_slashes(home);
+    make_folders(home);
+    return home;
+}
+
+bool change_dir(const char* path) {
+    return path && *path && chdir(path) == 0;
+}
+
+const std::string& program_path() {
+    static const std::string path = [] {
+        std::array<char, 4096> buf{};
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+        return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
+    }();
+    return path;
+}
+
+}  // namespace host

@@ -1,0 +1,633 @@
+// The terminal picture of the machine. Each render builds a frame of 80 x 25 terminal cells
+// (glyph, colours, SGR flags, width) from text VRAM and the shown graphics page, and sends
+// only the cells that differ from the last frame sent, row by row, with the cheapest cursor
+// moves and SGR changes.
+//
+// The PC-98 draws text without a background: the glyph's pixels take the text colour, the
+// rest show the graphics plane. A terminal cell has one background, so a cell takes the
+// dominant colour of its 8 x 16 pixels, and a blank cell through which one of the 1-pixel
+// frame lines runs shows that line as a box-drawing or block character.
+#include "term_render.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "encoding.h"
+
+namespace pc98 {
+namespace {
+
+// ---- Cells ----
+
+struct Colour {
+    enum Kind : uint8_t { Any, Text, Graphics };  // Any: a plain blank, where ink shows nowhere
+    Kind kind = Any;
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Colour&) const = default;
+};
+
+constexpr uint8_t kSgrBlink = 1;
+constexpr uint8_t kSgrReverse = 2;
+constexpr uint8_t kSgrUnderline = 4;
+
+struct Cell {
+    char32_t glyph = U' ';
+    uint8_t width = 1;  // 2: left half of a double-width glyph, 0: its right half
+    uint8_t sgr = 0;
+    Colour fg, bg;
+    bool operator==(const Cell&) const = default;
+};
+
+using Frame = std::array<Cell, kCells>;
+
+// PC-98 digital colour bits: bit 0 blue, bit 1 red, bit 2 green (each full on or off).
+Colour text_colour(int colour) {
+    auto level = [](bool on) { return static_cast<uint8_t>(on ? 255 : 0); };
+    return {Colour::Text, level(colour & 2), level(colour & 4), level(colour & 1)};
+}
+
+// Palette levels 0-15 spread over 0-255.
+Colour palette_colour(const Machine& m, int index) {
+    const PaletteEntry& p = m.palette[static_cast<size_t>(index & 15)];
+    return {Colour::Graphics, static_cast<uint8_t>(p.red * 17), static_cast<uint8_t>(p.green * 17),
+            static_cast<uint8_t>(p.blue * 17)};
+}
+
+// ---- Text VRAM back to glyphs ----
+
+struct TextGlyph {
+    char32_t glyph;
+    int width;  // 2: this cell and the next one
+};
+
+// The glyph that starts in cell i (at column, 0-based). Anything that does not decode to a
+// whole character, such as a right half whose left half was overwritten, shows as a space.
+TextGlyph decode_text(const TextVram& text, int i, int column) {
+    uint16_t word = text.chars[static_cast<size_t>(i)];
+    uint8_t low = word & 0xFF;
+    uint8_t high = word >> 8;
+    if (high == 0) {
+        char32_t c = sjis_byte_to_unicode(low);
+        return {c ? c : U' ', 1};
+    }
+    if (high & 0x80) return {U' ', 1};
+    int row = low + 0x20;
+    if (row < 0x21 || row > 0x7E || high < 0x21 || high > 0x7E) return {U' ', 1};
+    uint8_t lead, trail;
+    jis_to_sjis(static_cast<uint8_t>(row), high, lead, trail);
+    char32_t c = sjis_pair_to_unicode(lead, trail);
+    if (c == 0) return {U' ', 1};
+    if (jis_row_is_half_width(static_cast<uint8_t>(row))) return {c, 1};
+    bool right_half_follows =
+        column + 1 < kColumns && text.chars[static_cast<size_t>(i + 1)] == (word | 0x8000);
+    return right_half_follows ? TextGlyph{c, 2} : TextGlyph{U' ', 1};
+}
+
+// ---- The graphics plane under one cell ----
+
+struct Backdrop {
+    int paper = 0;       // palette index of the dominant colour
+    char32_t glyph = 0;  // a line or block standing for the other pixels, 0 for none
+    int ink = 0;         // its palette index
+};
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+// A row or column counts as a line when most of its pixels are in one other colour.
+constexpr int kRowLine = 5;
+constexpr int kColumnLine = 9;
+
+// Box-drawing characters by the sides a line leaves the cell through (bit 0 left, 1 right,
+// 2 up, 3 down).
+constexpr std::array<char32_t, 16> kBoxBySides = {
+    0, U'╴', U'╶', U'─', U'╵', U'┘', U'└', U'┴', U'╷', U'┐', U'┌', U'┬', U'│', U'┤', U'├', U'┼',
+};
+constexpr int kLeft = 1, kRight = 2, kUp = 4, kDown = 8;
+
+class CellPixels {
+  public:
+    CellPixels(const GraphicsPage& page, int column, int line)
+        : page_(page), x0_(column * kCellWidth), y0_(line * kCellHeight) {}
+
+    int at(int k, int r) const {
+        return page_.pixels[static_cast<size_t>((y0_ + r) * kWidth + x0_ + k)];
+    }
+    // A pixel relative to the cell that may lie outside it; -1 beyond the plane.
+    int around(int k, int r) const {
+        int x = x0_ + k, y = y0_ + r;
+        if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return -1;
+        return page_.pixels[static_cast<size_t>(y * kWidth + x)];
+    }
+
+  private:
+    const GraphicsPage& page_;
+    int x0_, y0_;
+};
+
+struct Run {
+    int index = -1;  // row or column of the strongest line, -1 for none
+    int colour = 0;
+    int count = 0;
+    bool parallel = false;  // a second line runs far from it (edges of two frames meet here)
+};
+
+// The row (horizontal) or column (vertical) that is most filled by one colour other than
+// the paper, if it is filled enough to count as a line.
+Run strongest_line(const CellPixels& px, int paper, bool horizontal) {
+    int lines = horizontal ? kCellHeight : kCellWidth;
+    int length = horizontal ? kCellWidth : kCellHeight;
+    int threshold = horizontal ? kRowLine : kColumnLine;
+    std::array<Run, 16> found{};
+    Run best;
+    for (int i = 0; i < lines; ++i) {
+        std::array<int, 16> counts{};
+        for (int j = 0; j < length; ++j) {
+            int c = horizontal ? px.at(j, i) : px.at(i, j);
+            if (c != paper) ++counts[static_cast<size_t>(c)];
+        }
+        auto top = std::max_element(counts.begin(), counts.end());
+        found[static_cast<size_t>(i)] = {i, static_cast<int>(top - counts.begin()), *top};
+        if (*top > best.count) best = found[static_cast<size_t>(i)];
+    }
+    if (best.count < threshold) return {};
+    for (int i = 0; i < lines; ++i)
+        if (found[static_cast<size_t>(i)].count >= threshold &&
+            std::abs(i - best.index) >= lines / 3)
+            best.parallel = true;
+    return best;
+}
+
+// A filled area (at least 3 x 3 pixels of one colour) shown as the block character that
+// covers the same part of the cell.
+bool solid_area(const CellPixels& px, const std::array<int, 16>& counts, int paper, Backdrop& out) {
+    for (int colour = 0; colour < 16; ++colour) {
+        if (colour == paper || counts[static_cast<size_t>(colour)] < 9) continue;
+        int k0 = kCellWidth, k1 = -1, r0 = kCellHeight, r1 = -1;
+        for (int r = 0; r + 2 < kCellHeight; ++r) {
+            for (int k = 0; k + 2 < kCellWidth; ++k) {
+                bool square = true;
+                for (int dr = 0; dr < 3 && square; ++dr)
+                    for (int dk = 0; dk < 3 && square; ++dk)
+                        square = px.at(k + dk, r + dr) == colour;
+                if (!square) continue;
+                k0 = std::min(k0, k), k1 = std::max(k1, k + 2);
+                r0 = std::min(r0, r), r1 = std::max(r1, r + 2);
+            }
+        }
+        if (k1 < 0) continue;
+        bool full_width = k0 <= 1 && k1 >= kCellWidth - 2;
+        bool full_height = r0 <= 2 && r1 >= kCellHeight - 3;
+        bool right = k0 + k1 >= kCellWidth;   // centre in the right half
+        bool lower = r0 + r1 >= kCellHeight;  // centre in the lower half
+        static constexpr char32_t kQuadrant[2][2] = {{U'▘', U'▝'}, {U'▖', U'▗'}};
+        out.glyph = full_width && full_height ? U'█'
+                    : full_width              ? (lower ? U'▄' : U'▀')
+                    : full_height             ? (right ? U'▐' : U'▌')
+                                              : kQuadrant[lower][right];
+        out.ink = colour;
+        return true;
+    }
+    return false;
+}
+
+// A horizontal and a vertical line crossing in the cell: the sides their arms reach.
+int crossing_sides(const CellPixels& px, int paper, const Run& h, const Run& v) {
+    int sides = 0;
+    for (int k = 0; k < kCellWidth; ++k)
+        if (px.at(k, h.index) != paper) sides |= k < v.index ? kLeft : k > v.index ? kRight : 0;
+    for (int r = 0; r < kCellHeight; ++r)
+        if (px.at(v.index, r) != paper) sides |= r < h.index ? kUp : r > h.index ? kDown : 0;
+    return sides;
+}
+
+// Short pieces of line (a corner, a line's end): the sides through which a line continues
+// into the neighbouring cell, and the colour most of those pixels have.
+int continuing_sides(const CellPixels& px, int paper, int& ink) {
+    std::array<int, 16> counts{};
+    int sides = 0;
+    auto crosses = [&](int k, int r, int dk, int dr, int side) {
+        int c = px.at(k, r);
+        if (c == paper || px.around(k + dk, r + dr) != c) return;
+        sides |= side;
+        ++counts[static_cast<size_t>(c)];
+    };
+    for (int r = 0; r < kCellHeight; ++r) {
+        crosses(0, r, -1, 0, kLeft);
+        crosses(kCellWidth - 1, r, 1, 0, kRight);
+    }
+    for (int k = 0; k < kCellWidth; ++k) {
+        crosses(k, 0, 0, -1, kUp);
+        crosses(k, kCellHeight - 1, 0, 1, kDown);
+    }
+    ink = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    return sides;
+}
+
+// Lines near an edge of the cell keep to that edge, so that a frame drawn 1 pixel inside a
+// cell boundary stays at the boundary.
+char32_t horizontal_glyph(int row) {
+    return row <= 3 ? U'▔' : row >= 12 ? U'▁' : U'─';
+}
+char32_t vertical_glyph(int column) {
+    return column <= 1 ? U'▏' : column >= 6 ? U'▕' : U'│';
+}
+
+Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph) {
+    CellPixels px(page, column, line);
+    std::array<int, 16> counts{};
+    for (int r = 0; r < kCellHeight; ++r)
+        for (int k = 0; k < kCellWidth; ++k) ++counts[static_cast<size_t>(px.at(k, r))];
+    Backdrop out;
+    out.paper = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    if (!wants_glyph || counts[static_cast<size_t>(out.paper)] == kCellWidth * kCellHeight)
+        return out;
+    if (solid_area(px, counts, out.paper, out)) return out;
+
+    Run h = strongest_line(px, out.paper, true);
+    Run v = strongest_line(px, out.paper, false);
+    if (h.index >= 0 && v.index >= 0) {
+        out.glyph = kBoxBySides[static_cast<size_t>(crossing_sides(px, out.paper, h, v))];
+        out.ink = h.colour;
+    } else if (h.index >= 0) {
+        out.glyph = h.parallel ? U'═' : horizontal_glyph(h.index);
+        out.ink = h.colour;
+    } else if (v.index >= 0) {
+        out.glyph = v.parallel ? U'║' : vertical_glyph(v.index);
+        out.ink = v.colour;
+    } else {
+        out.glyph = kBoxBySides[static_cast<size_t>(continuing_sides(px, out.paper, out.ink))];
+    }
+    return out;
+}
+
+// ---- The frame of one render ----
+
+void build_frame(const Machine& m, Frame& frame) {
+    const GraphicsPage& page = m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))];
+    for (int line = 0; line < kLines; ++line) {
+        for (int column = 0; column < kColumns; ++column) {
+            int i = line * kColumns + column;
+            uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
+            TextGlyph t = decode_text(m.text, i, column);
+            bool shown = m.text_on && (attr & kAttrVisible);
+            bool reverse = shown && (attr & kAttrReverse);
+            bool blank = !shown || (t.glyph == U' ' && t.width == 1);
+
+            Backdrop back;
+            if (m.graphics_on) back = classify(page, column, line, blank && !reverse);
+            Cell& cell = frame[static_cast<size_t>(i)];
+            cell = Cell{};
+            cell.bg = m.graphics_on ? palette_colour(m, back.paper) : Colour{Colour::Graphics};
+            uint8_t underline = shown && (attr & kAttrUnderline) ? kSgrUnderline : 0;
+            if (blank && !reverse) {
+                // Blinking a blank shows nothing; the vertical-line effect is not shown.
+                cell.sgr = underline;
+                if (back.glyph != 0) {
+                    cell.glyph = back.glyph;
+                    cell.fg = palette_colour(m, back.ink);
+                } else if (underline) {
+                    cell.fg = text_colour(attr >> 5);
+                }
+                continue;
+            }
+            cell.fg = text_colour(attr >> 5);
+            cell.sgr = static_cast<uint8_t>(underline | (reverse ? kSgrReverse : 0) |
+                                            (attr & kAttrBlink ? kSgrBlink : 0));
+            if (blank) continue;
+            cell.glyph = t.glyph;
+            if (t.width == 2) {
+                cell.width = 2;
+                Cell& right = frame[static_cast<size_t>(i + 1)];
+                right = cell;
+                right.glyph = 0;
+                right.width = 0;
+                ++column;
+            }
+        }
+    }
+}
+
+// ---- Output ----
+
+// Glyphs whose width every terminal agrees on: wide CJK ideographs, kana, CJK punctuation
+// and full-width forms; narrow half-width katakana. Any other non-ASCII glyph is followed by
+// an explicit cursor move, so that a terminal disagreeing on its width cannot shift the line.
+bool width_is_certain(char32_t c, int width) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kWide[] = {{0x3000, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+                                      {0xF900, 0xFAFF}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6}};
+    if (width == 1) return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F);
+    return std::any_of(std::begin(kWide), std::end(kWide),
+                       [c](const Range& r) { return c >= r.first && c <= r.last; });
+}
+
+int ansi_of_digital(const Colour& c) {
+    return (c.r ? 1 : 0) | (c.g ? 2 : 0) | (c.b ? 4 : 0);
+}
+
+int distance(int r1, int g1, int b1, int r2, int g2, int b2) {
+    return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+}
+
+// Nearest entry of the xterm 256-colour table, from its 6 x 6 x 6 cube or its grey ramp.
+int nearest_256(const Colour& c) {
+    static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+    auto step = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i)
+            if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
+        return best;
+    };
+    int ri = step(c.r), gi = step(c.g), bi = step(c.b);
+    int cube = 16 + 36 * ri + 6 * gi + bi;
+    int cube_distance = distance(c.r, c.g, c.b, kLevels[ri], kLevels[gi], kLevels[bi]);
+    int grey_index = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
+    int grey = 8 + 10 * grey_index;
+    return distance(c.r, c.g, c.b, grey, grey, grey) < cube_distance ? 232 + grey_index : cube;
+}
+
+// Nearest of the eight ANSI colours as xterm shows them by default.
+int nearest_ansi(const Colour& c) {
+    static constexpr uint8_t kAnsi[8][3] = {{0, 0, 0},     {205, 0, 0},    {0, 205, 0},
+                                            {205, 205, 0}, {0, 0, 238},    {205, 0, 205},
+                                            {0, 205, 205}, {229, 229, 229}};
+    int best = 0;
+    for (int i = 1; i < 8; ++i) {
+        if (distance(c.r, c.g, c.b, kAnsi[i][0], kAnsi[i][1], kAnsi[i][2]) <
+            distance(c.r, c.g, c.b, kAnsi[best][0], kAnsi[best][1], kAnsi[best][2]))
+            best = i;
+    }
+    return best;
+}
+
+void append_number(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+void append_truecolor(std::string& out, const Colour& c, bool background) {
+    out += background ? "48;2;" : "38;2;";
+    out += std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+}
+
+void append_256(std::string& out, const Colour& c, bool background) {
+    out += background ? "48;5;" : "38;5;";
+    append_number(out, nearest_256(c));
+}
+
+// Text colours are the bright set, except black, which bright would turn grey.
+void append_basic8(std::string& out, const Colour& c, bool background) {
+    if (background) {
+        append_number(out, 40 + nearest_ansi(c));
+    } else if (c.kind == Colour::Text) {
+        int ansi = ansi_of_digital(c);
+        append_number(out, ansi == 0 ? 30 : 90 + ansi);
+    } else {
+        append_number(out, 30 + nearest_ansi(c));
+    }
+}
+
+// By ColourMode, in its order.
+constexpr void (*kAppendColour[])(std::string&, const Colour&, bool) = {append_truecolor,
+                                                                        append_256, append_basic8};
+
+void append_colour(std::string& out, ColourMode mode, const Colour& c, bool background) {
+    if (!out.empty() && out.back() != '[') out += ';';
+    kAppendColour[static_cast<size_t>(mode)](out, c, background);
+}
+
+struct SgrFlag {
+    uint8_t bit;
+    int on, off;
+};
+constexpr SgrFlag kSgrFlags[] = {{kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}};
+
+}  // namespace
+
+ColourMode colour_mode_from_environment() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
+        return ColourMode::Truecolor;
+    const char* term = std::getenv("TERM");
+    if (term && std::strstr(term, "256color")) return ColourMode::Palette256;
+    return ColourMode::Basic8;
+}
+
+struct TermRenderer::Impl {
+    ColourMode mode;
+    int columns = kColumns;
+    int lines = kLines;
+    bool redraw_all = true;     // the terminal's contents are unknown
+    bool notice_shown = false;  // the enlarge request is on screen
+    Frame shown{};              // what the terminal shows
+    Frame next{};
+
+    // What the terminal's own state is known to be.
+    bool cursor_known = false;
+    int cursor_row = 0, cursor_column = 0;
+    bool sgr_known = false;
+    Cell pen;                // the colours and flags last sent
+    int caret_visible = -1;  // the text cursor: -1 unknown, 0 hidden, 1 shown
+    int caret_form = -1;
+
+    explicit Impl(ColourMode m) : mode(m) {}
+
+    void render(const Machine& m, std::string& out);
+    void show_notice(std::string& out);
+    void draw_row(int row, std::string& out);
+    int emit_cell(int row, int column, std::string& out);
+    void move_to(int row, int column, std::string& out);
+    void set_pen(const Cell& cell, std::string& out);
+    void place_caret(const Machine& m, std::string& out);
+};
+
+void TermRenderer::Impl::show_notice(std::string& out) {
+    if (notice_shown) return;
+    std::string text = "Please enlarge the terminal to 80 x 25 (now " + std::to_string(columns) +
+                       " x " + std::to_string(lines) + ")";
+    text.resize(std::min(text.size(), static_cast<size_t>(std::max(columns, 0))));
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += text;
+    notice_shown = true;
+    redraw_all = true;
+    cursor_known = sgr_known = false;
+    caret_visible = 0;
+}
+
+void TermRenderer::Impl::render(const Machine& m, std::string& out) {
+    if (columns < kColumns || lines < kLines) {
+        show_notice(out);
+        return;
+    }
+    notice_shown = false;
+    build_frame(m, next);
+    if (redraw_all) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        cursor_known = true;
+        cursor_row = cursor_column = 0;
+        sgr_known = false;
+        caret_visible = caret_form = -1;
+    }
+    for (int row = 0; row < kLines; ++row) draw_row(row, out);
+    redraw_all = false;
+    shown = next;
+    place_caret(m, out);
+}
+
+void TermRenderer::Impl::draw_row(int row, std::string& out) {
+    auto dirty = [&](int column) {
+        size_t i = static_cast<size_t>(row * kColumns + column);
+        return redraw_all || next[i] != shown[i];
+    };
+    for (int column = 0; column < kColumns;) {
+        const Cell& cell = next[static_cast<size_t>(row * kColumns + column)];
+        bool changed = dirty(column) || (cell.width == 2 && dirty(column + 1));
+        column += changed ? emit_cell(row, column, out) : 1;
+    }
+}
+
+// Sends the cell at (row, column); returns the number of cells it covered.
+int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
+    const Cell& cell = next[static_cast<size_t>(row * kColumns + column)];
+    bool plain_blank = cell.glyph == U' ' && cell.sgr == 0;
+    if (plain_blank) {
+        // A run of equal blanks is erased with one ECH, which paints the background.
+        int run = 1;
+        while (column + run < kColumns &&
+               next[static_cast<size_t>(row * kColumns + column + run)] == cell)
+            ++run;
+        if (run >= 8) {
+            move_to(row, column, out);
+            set_pen(cell, out);
+            out += "\x1b[";
+            append_number(out, run);
+            out += 'X';
+            return run;
+        }
+    }
+    if (cell.width == 2 && !width_is_certain(cell.glyph, 2)) {
+        // Blank the right cell first: a terminal that draws the glyph narrow leaves it so,
+        // one that draws it wide covers it.
+        move_to(row, column + 1, out);
+        set_pen(cell, out);
+        out += ' ';
+        cursor_column = column + 2;
+        cursor_known = cursor_column < kColumns;
+    }
+    move_to(row, column, out);
+    set_pen(cell, out);
+    append_utf8(out, cell.glyph);
+    cursor_column += cell.width;
+    if (!width_is_certain(cell.glyph, cell.width) || cursor_column >= kColumns)
+        cursor_known = false;  // unsure width, or the pending wrap at the right margin
+    return cell.width;
+}
+
+void TermRenderer::Impl::move_to(int row, int column, std::string& out) {
+    if (cursor_known && cursor_row == row && cursor_column == column) return;
+    std::string move;
+    if (cursor_known && cursor_row == row) {
+        int gap = column - cursor_column;
+        bool refill = gap > 0 && gap <= 3;
+        for (int k = 0; refill && k < gap; ++k) {
+            const Cell& c = next[static_cast<size_t>(row * kColumns + cursor_column + k)];
+            refill = c.width == 1 && c.glyph < 0x7F && c.sgr == pen.sgr && c.bg == pen.bg &&
+                     (c.fg == pen.fg || (c.glyph == U' ' && c.sgr == 0));
+        }
+        if (refill && sgr_known) {
+            // Writing the unchanged cells again is shorter than a cursor move.
+            for (int k = 0; k < gap; ++k)
+                out += static_cast<char>(
+                    next[static_cast<size_t>(row * kColumns + cursor_column + k)].glyph);
+            cursor_column = column;
+            return;
+        }
+        if (column == 0) {
+            move = "\r";
+        } else {
+            std::string cha = "\x1b[" + std::to_string(column + 1) + "G";
+            int n = std::abs(gap);
+            std::string rel = "\x1b[" + (n > 1 ? std::to_string(n) : "") + (gap > 0 ? "C" : "D");
+            move = rel.size() < cha.size() ? rel : cha;
+        }
+    } else {
+        move = "\x1b[";
+        if (row > 0 || column > 0) move += std::to_string(row + 1);
+        if (column > 0) move += ";" + std::to_string(column + 1);
+        move += 'H';
+    }
+    out += move;
+    cursor_known = true;
+    cursor_row = row;
+    cursor_column = column;
+}
+
+void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
+    std::string sgr = "\x1b[";
+    if (!sgr_known) {
+        sgr += '0';
+        pen = Cell{};
+    }
+    for (const SgrFlag& f : kSgrFlags) {
+        bool want = cell.sgr & f.bit;
+        if (want == bool(pen.sgr & f.bit) && sgr_known) continue;
+        if (!want && !sgr_known) continue;  // already off after the reset
+        if (sgr.back() != '[') sgr += ';';
+        append_number(sgr, want ? f.on : f.off);
+    }
+    bool ink_matters = !(cell.glyph == U' ' && cell.sgr == 0);
+    if (ink_matters && (!sgr_known || cell.fg != pen.fg)) {
+        append_colour(sgr, mode, cell.fg, false);
+        pen.fg = cell.fg;
+    }
+    if (!sgr_known || cell.bg != pen.bg) {
+        append_colour(sgr, mode, cell.bg, true);
+        pen.bg = cell.bg;
+    }
+    pen.sgr = cell.sgr;
+    sgr_known = true;
+    if (sgr.size() > 2) out += sgr + "m";
+}
+
+void TermRenderer::Impl::place_caret(const Machine& m, std::string& out) {
+    if (!m.cursor.shown) {
+        if (caret_visible != 0) out += "\x1b[?25l";
+        caret_visible = 0;
+        return;
+    }
+    move_to(std::clamp(m.cursor.line, 1, kLines) - 1, std::clamp(m.cursor.column, 1, kColumns) - 1,
+            out);
+    int form = m.cursor.form == CursorForm::Block ? 2 : 4;  // DECSCUSR steady block, underline
+    if (caret_form != form) {
+        out += "\x1b[";
+        append_number(out, form);
+        out += " q";
+        caret_form = form;
+    }
+    if (caret_visible != 1) out += "\x1b[?25h";
+    caret_visible = 1;
+}
+
+TermRenderer::TermRenderer(ColourMode mode) : impl_(std::make_shared<Impl>(mode)) {}
+
+void TermRenderer::resize(int columns, int lines) {
+    impl_->columns = columns;
+    impl_->lines = lines;
+    impl_->notice_shown = false;
+    impl_->redraw_all = true;
+}
+
+void TermRenderer::invalidate() {
+    impl_->redraw_all = true;
+    impl_->notice_shown = false;
+    impl_->cursor_known = impl_->sgr_known = false;
+}
+
+void TermRenderer::render(const Machine& m, std::string& out) {
+    impl_->render(m, out);
+}
+
+}  // namespace pc98

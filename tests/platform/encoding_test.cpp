@@ -1,0 +1,159 @@
+#include "encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pc98 {
+namespace {
+
+struct PairCase {
+    uint16_t sjis;
+    char32_t unicode;  // 0: no Unicode form
+};
+
+class PairToUnicode : public testing::TestWithParam<PairCase> {};
+
+TEST_P(PairToUnicode, MapsThePc98RowsAndCp932) {
+    const PairCase& c = GetParam();
+    EXPECT_EQ(sjis_pair_to_unicode(c.sjis >> 8, c.sjis & 0xFF), c.unicode) << std::hex << c.sjis;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PairToUnicode,
+    testing::Values(PairCase{0x8540, U'!'},      // first one-cell code: half-width ASCII
+                    PairCase{0x857B, U'¥'},      // ASCII 5Ch as the PC-98 font draws it
+                    PairCase{0x859F, U'｡'},      // half-width katakana row starts at A1h
+                    PairCase{0x85DD, U'ﾟ'},      // ... and ends at DFh
+                    PairCase{0x8643, U'─'},      // first ruled line
+                    PairCase{0x8644, U'━'},      // heavy set of the printed sheets
+                    PairCase{0x867E, U'┻'},      // last before the trail byte gap at 7Fh
+                    PairCase{0x8680, U'┼'},      // first after the gap
+                    PairCase{0x868F, U'╋'},      // last ruled line
+                    PairCase{0x8690, 0},         // past the ruled lines
+                    PairCase{0x84AA, U'━'},      // CP932's own two-cell box line
+                    PairCase{0x889F, U'亜'},     // first kanji
+                    PairCase{0x8740, U'①'},      // NEC special row
+                    PairCase{0xEB40, 0},         // unassigned in CP932
+                    PairCase{0x8140 + 0x3F, 0},  // trail byte 7Fh is never a trail
+                    PairCase{0xA040, 0}));       // A0h is never a lead
+
+struct ByteCase {
+    uint8_t byte;
+    char32_t unicode;
+};
+
+class ByteToUnicode : public testing::TestWithParam<ByteCase> {};
+
+TEST_P(ByteToUnicode, DrawsAsThePc98Font) {
+    EXPECT_EQ(sjis_byte_to_unicode(GetParam().byte), GetParam().unicode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ByteToUnicode,
+                         testing::Values(ByteCase{0x41, U'A'}, ByteCase{0x20, U' '},
+                                         ByteCase{0x5C, U'¥'}, ByteCase{0x7E, U'‾'},
+                                         ByteCase{0xA1, U'｡'}, ByteCase{0xDF, U'ﾟ'},
+                                         ByteCase{0x1B, 0}, ByteCase{0x7F, 0}, ByteCase{0x80, 0},
+                                         ByteCase{0xA0, 0}, ByteCase{0xFD, 0}));
+
+struct Utf8Case {
+    const char* utf8;
+    const char* sjis;
+};
+
+class Utf8ToSjis : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8ToSjis, Converts) {
+    EXPECT_EQ(utf8_to_sjis(GetParam().utf8), GetParam().sjis);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ToSjis,
+                         testing::Values(Utf8Case{"\\", "\x5C"}, Utf8Case{"¥", "\x5C"},
+                                         Utf8Case{"~", "\x7E"}, Utf8Case{"‾", "\x7E"},
+                                         Utf8Case{"ｱﾞ", "\xB1\xDE"},
+                                         Utf8Case{"漢字A",
+                                                  "\x8A\xBF\x8E\x9A"
+                                                  "A"},
+                                         Utf8Case{"━", "\x84\xAA"},  // CP932's form comes first
+                                         Utf8Case{"┄", "\x86\x47"},  // only the PC-98 has it
+                                         Utf8Case{"a😀b", "a?b"},     // no Shift-JIS form
+                                         Utf8Case{"a\xFF\xC3"
+                                                  "b",
+                                                  "a??b"},              // malformed UTF-8
+                                         Utf8Case{"\xE3\x81", "??"}));  // cut short
+
+TEST(SjisToUtf8, ShowsPc98FormsAndMarksWhatHasNone) {
+    EXPECT_EQ(sjis_to_utf8("a\\~\xB1\x85\x40\x86\x44\x88\x9F\r\n"), "a¥‾ｱ!━亜\r\n");
+    EXPECT_EQ(sjis_to_utf8("\xEB\x40"
+                           "x"),
+              "?x");
+    EXPECT_EQ(sjis_to_utf8("x\x88"), "x?");     // a lead byte with nothing after it
+    EXPECT_EQ(sjis_to_utf8("\x88\x20"), "? ");  // not a trail byte: taken on its own
+}
+
+// Every character CP932 knows comes back from UTF-8 as itself, half-width katakana as
+// single bytes.
+TEST(Encoding, EveryCp932CharacterRoundTrips) {
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            char32_t c =
+                sjis_pair_to_unicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+            if (c == 0) continue;
+            std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+            std::string utf8 = sjis_to_utf8(sjis);
+            std::string back = utf8_to_sjis(utf8);
+            ASSERT_EQ(sjis_to_utf8(back), utf8) << std::hex << lead << ' ' << trail;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 7000);
+    for (int b = 0xA1; b <= 0xDF; ++b) {
+        std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(utf8_to_sjis(sjis_to_utf8(one)), one) << std::hex << b;
+    }
+}
+
+struct JisCase {
+    uint8_t lead, trail, row, column;
+};
+
+class JisCells : public testing::TestWithParam<JisCase> {};
+
+TEST_P(JisCells, ConvertsBothWays) {
+    const JisCase& c = GetParam();
+    uint8_t row, column, lead, trail;
+    sjis_to_jis(c.lead, c.trail, row, column);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.column);
+    jis_to_sjis(c.row, c.column, lead, trail);
+    EXPECT_EQ(lead, c.lead);
+    EXPECT_EQ(trail, c.trail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JisCells,
+                         testing::Values(JisCase{0x81, 0x40, 0x21, 0x21},
+                                         JisCase{0x81, 0x9E, 0x21, 0x7E},  // odd row's end
+                                         JisCase{0x81, 0x9F, 0x22, 0x21},  // even row's start
+                                         JisCase{0x85, 0x40, 0x29, 0x21},
+                                         JisCase{0x86, 0x80, 0x2B, 0x60},  // after the 7Fh gap
+                                         JisCase{0x88, 0x9F, 0x30, 0x21},
+                                         JisCase{0x9F, 0xFC, 0x5E, 0x7E},
+                                         JisCase{0xE0, 0x40, 0x5F, 0x21},
+                                         JisCase{0xEA, 0xA4, 0x74, 0x26}));
+
+TEST(JisCells, EveryJisCodeRoundTrips) {
+    for (int row = 0x21; row <= 0x7E; ++row) {
+        for (int column = 0x21; column <= 0x7E; ++column) {
+            uint8_t lead, trail, r, c;
+            jis_to_sjis(static_cast<uint8_t>(row), static_cast<uint8_t>(column), lead, trail);
+            sjis_to_jis(lead, trail, r, c);
+            ASSERT_EQ(r, row);
+            ASSERT_EQ(c, column);
+            EXPECT_TRUE(trail >= 0x40 && trail <= 0xFC && trail != 0x7F);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pc98

@@ -1,0 +1,450 @@
+// The renderer's output is fed to libvterm, a real terminal emulator, and the test reads its
+// cells back. libvterm is loaded at run time, so that this test program needs no link
+// dependency on it; without it the emulator tests are skipped.
+#include "term_render.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "encoding.h"
+
+namespace pc98 {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << '(' << c.r << ',' << c.g << ',' << c.b << ')';
+}
+
+struct ReadCell {
+    std::string text;
+    Rgb fg, bg;
+    bool reverse, underline, blink;
+};
+
+// The libvterm calls the tests use, looked up in the shared library.
+struct VTermApi {
+    decltype(&vterm_new) new_;
+    decltype(&vterm_free) free_;
+    decltype(&vterm_set_utf8) set_utf8;
+    decltype(&vterm_obtain_screen) obtain_screen;
+    decltype(&vterm_obtain_state) obtain_state;
+    decltype(&vterm_screen_reset) screen_reset;
+    decltype(&vterm_input_write) input_write;
+    decltype(&vterm_screen_get_cell) get_cell;
+    decltype(&vterm_screen_convert_color_to_rgb) to_rgb;
+    decltype(&vterm_state_get_cursorpos) cursorpos;
+};
+
+const VTermApi* vterm_api() {
+    static const VTermApi* api = []() -> const VTermApi* {
+        void* lib = dlopen("libvterm.so.0", RTLD_NOW);
+        if (!lib) return nullptr;
+        static VTermApi a;
+        bool ok = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            ok = ok && fn;
+        };
+        get(a.new_, "vterm_new");
+        get(a.free_, "vterm_free");
+        get(a.set_utf8, "vterm_set_utf8");
+        get(a.obtain_screen, "vterm_obtain_screen");
+        get(a.obtain_state, "vterm_obtain_state");
+        get(a.screen_reset, "vterm_screen_reset");
+        get(a.input_write, "vterm_input_write");
+        get(a.get_cell, "vterm_screen_get_cell");
+        get(a.to_rgb, "vterm_screen_convert_color_to_rgb");
+        get(a.cursorpos, "vterm_state_get_cursorpos");
+        return ok ? &a : nullptr;
+    }();
+    return api;
+}
+
+class Emulator {
+  public:
+    Emulator(int columns, int lines) : vt_(api().new_(lines, columns)) {
+        api().set_utf8(vt_, 1);
+        screen_ = api().obtain_screen(vt_);
+        api().screen_reset(screen_, 1);
+    }
+    ~Emulator() { api().free_(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes) { api().input_write(vt_, bytes.data(), bytes.size()); }
+
+    // column and line 1-based, as the PC-98 counts them.
+    ReadCell cell(int column, int line) const {
+        VTermScreenCell c;
+        api().get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
+        ReadCell out;
+        // libvterm gives 0 for an erased cell and ~0 for the right half of a wide glyph.
+        if (c.chars[0] == 0)
+            out.text = " ";
+        else if (c.chars[0] != ~uint32_t{0})
+            append_utf8(out.text, c.chars[0]);
+        out.fg = rgb(c.fg);
+        out.bg = rgb(c.bg);
+        out.reverse = c.attrs.reverse;
+        out.underline = c.attrs.underline;
+        out.blink = c.attrs.blink;
+        return out;
+    }
+
+    std::string row(int line, int from = 1, int to = 80) const {
+        std::string s;
+        for (int column = from; column <= to; ++column) s += cell(column, line).text;
+        return s;
+    }
+
+    std::pair<int, int> cursor() const {
+        VTermPos pos;
+        api().cursorpos(api().obtain_state(vt_), &pos);
+        return {pos.col + 1, pos.row + 1};
+    }
+
+  private:
+    static const VTermApi& api() { return *vterm_api(); }
+
+    Rgb rgb(VTermColor c) const {
+        api().to_rgb(screen_, &c);
+        return {c.rgb.red, c.rgb.green, c.rgb.blue};
+    }
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// Writes Shift-JIS text into text VRAM the way the console library stores it.
+void put(Machine& m, int column, int line, std::string_view sjis, uint8_t attr = kAttrDefault) {
+    int i = cell_index(column, line);
+    for (size_t k = 0; k < sjis.size(); ++k) {
+        uint8_t b = static_cast<uint8_t>(sjis[k]);
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+        if (!lead) {
+            m.text.attrs[i] = attr;
+            m.text.chars[i++] = b;
+            continue;
+        }
+        uint8_t row, col;
+        sjis_to_jis(b, static_cast<uint8_t>(sjis[++k]), row, col);
+        uint16_t word = static_cast<uint16_t>(col << 8 | (row - 0x20));
+        m.text.attrs[i] = attr;
+        m.text.chars[i++] = word;
+        if (!jis_row_is_half_width(row)) {
+            m.text.attrs[i] = attr;
+            m.text.chars[i++] = word | 0x8000;
+        }
+    }
+}
+
+void pixels_box(Machine& m, int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            m.pages[0].pixels[y * kWidth + x] = static_cast<uint8_t>(colour);
+}
+
+// One-pixel outline: left and top in c1, right and bottom in c2, drawn in that order.
+void pixels_edges(Machine& m, int x1, int y1, int x2, int y2, int c1, int c2) {
+    pixels_box(m, x1, y1, x1, y2, c1);
+    pixels_box(m, x1, y1, x2, y1, c1);
+    pixels_box(m, x2, y1, x2, y2, c2);
+    pixels_box(m, x1, y2, x2, y2, c2);
+}
+
+Rgb level(int l) {
+    return {l * 17, l * 17, l * 17};
+}
+
+uint8_t attr_of(int colour, int effect = 0) {
+    return static_cast<uint8_t>(colour * 32 + effect + 1);
+}
+
+class TermRenderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!vterm_api()) GTEST_SKIP() << "libvterm.so.0 cannot be loaded";
+        term_ = std::make_unique<Emulator>(80, 25);
+        machine_reset();
+        m().palette[0] = {6, 6, 6};
+        m().palette[1] = {2, 2, 2};
+        m().palette[2] = {10, 10, 10};
+        m().palette[3] = {4, 4, 4};
+        m().palette[4] = {9, 9, 9};
+        m().palette[7] = {0, 15, 0};
+    }
+    static Machine& m() { return machine(); }
+
+    // Renders and feeds the emulator; returns the bytes of this render.
+    std::string render() {
+        std::string out;
+        renderer.render(m(), out);
+        term_->feed(out);
+        return out;
+    }
+
+    TermRenderer renderer{ColourMode::Truecolor};
+    Emulator& term() { return *term_; }
+    std::unique_ptr<Emulator> term_;
+};
+
+TEST_F(TermRenderTest, NothingChangedSendsNothing) {
+    put(m(), 3, 2, "\x8A\xBF\x8E\x9A abc");
+    m().cursor = {true, 10, 5, CursorForm::Underline};
+    EXPECT_FALSE(render().empty());
+    EXPECT_EQ(render(), "");
+    EXPECT_EQ(term().row(2, 3, 10), "漢字 abc");
+}
+
+TEST_F(TermRenderTest, OneChangedCellSendsOnlyThatCell) {
+    TermRenderer basic(ColourMode::Basic8);
+    std::string out;
+    basic.render(m(), out);
+    m().text.chars[cell_index(10, 5)] = 'A';
+    out.clear();
+    basic.render(m(), out);
+    EXPECT_EQ(out, "\x1b[5;10H\x1b[97mA");
+
+    render();
+    m().text.chars[cell_index(40, 12)] = 'B';
+    std::string one = render();
+    EXPECT_LE(one.size(), 40u) << one;
+    EXPECT_EQ(term().cell(40, 12).text, "B");
+    EXPECT_EQ(term().cell(41, 12).text, " ");
+}
+
+struct ColourCase {
+    int colour;
+    Rgb rgb;
+    const char* sgr256;
+    const char* sgr8;
+};
+
+class TextColour : public TermRenderTest, public testing::WithParamInterface<ColourCase> {};
+
+// The PC-98 numbers its colour bits blue, red, green; ANSI numbers them red, green, blue.
+TEST_P(TextColour, FollowsThePc98BitOrder) {
+    const ColourCase& c = GetParam();
+    uint8_t attr = attr_of(c.colour);
+    put(m(), 1, 1, "X", attr);
+    render();
+    EXPECT_EQ(term().cell(1, 1).fg, c.rgb);
+
+    for (auto [mode, sgr] :
+         {std::pair{ColourMode::Palette256, c.sgr256}, std::pair{ColourMode::Basic8, c.sgr8}}) {
+        TermRenderer r(mode);
+        std::string out;
+        r.render(m(), out);
+        EXPECT_NE(out.find(sgr), std::string::npos) << sgr << " in " << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextColour,
+                         testing::Values(ColourCase{1, {0, 0, 255}, "38;5;21", "94"},
+                                         ColourCase{2, {255, 0, 0}, "38;5;196", "91"},
+                                         ColourCase{4, {0, 255, 0}, "38;5;46", "92"},
+                                         ColourCase{6, {255, 255, 0}, "38;5;226", "93"},
+                                         ColourCase{7, {255, 255, 255}, "38;5;231", "97"}));
+
+TEST_F(TermRenderTest, EffectsBecomeSgrAndHiddenCellsAreBlank) {
+    put(m(), 1, 1, "R", attr_of(7, 4));
+    put(m(), 2, 1, "U", attr_of(7, 8));
+    put(m(), 3, 1, "K", attr_of(7, 2));
+    put(m(), 4, 1, "H", 0xE0);  // visible bit clear
+    render();
+    EXPECT_TRUE(term().cell(1, 1).reverse);
+    EXPECT_TRUE(term().cell(2, 1).underline);
+    EXPECT_TRUE(term().cell(3, 1).blink);
+    EXPECT_FALSE(term().cell(3, 1).reverse);
+    EXPECT_EQ(term().cell(4, 1).text, " ");
+
+    put(m(), 1, 1, "R", attr_of(7));
+    render();
+    EXPECT_FALSE(term().cell(1, 1).reverse);
+}
+
+// The widths come from the Shift-JIS codes: a two-cell box line that the terminal takes as
+// narrow, and the one-cell PC-98 rows, must not shift what follows.
+TEST_F(TermRenderTest, WidthsComeFromTheCellsNotTheTerminal) {
+    put(m(), 1, 3,
+        "\x8A\xBF\x84\xAA"
+        "A\x86\x44"
+        "B\x83\xBF"
+        "C\x81\x9A"
+        "D");
+    render();
+    EXPECT_EQ(term().cell(1, 3).text, "漢");
+    EXPECT_EQ(term().cell(3, 3).text, "━");
+    EXPECT_EQ(term().cell(4, 3).text, " ");
+    EXPECT_EQ(term().cell(5, 3).text, "A");
+    EXPECT_EQ(term().cell(6, 3).text, "━");  // row 2Bh: one cell
+    EXPECT_EQ(term().cell(7, 3).text, "B");
+    EXPECT_EQ(term().cell(8, 3).text, "α");
+    EXPECT_EQ(term().cell(10, 3).text, "C");
+    EXPECT_EQ(term().cell(11, 3).text, "★");
+    EXPECT_EQ(term().cell(13, 3).text, "D");
+
+    // One-cell ¥ and ‾ are ambiguous too; a change after them still lands in place.
+    put(m(), 1, 4, "\\~E");
+    render();
+    EXPECT_EQ(term().row(4, 1, 3), "¥‾E");
+}
+
+TEST_F(TermRenderTest, BrokenCellsShowAsSpaces) {
+    put(m(), 1, 1,
+        "\x8A\xBF"
+        "x");
+    put(m(), 1, 1, "y");                         // overwrites the left half of 漢
+    m().text.chars[cell_index(5, 1)] = 0x3F01;   // JIS row 21h, column 3Fh: a left half alone
+    m().text.chars[cell_index(7, 1)] = 0x7F30;   // column 7Fh does not exist
+    m().text.chars[cell_index(80, 1)] = 0x3021;  // 亜 cut at the right margin
+    render();
+    EXPECT_EQ(term().row(1, 1, 8), "y x     ");
+    EXPECT_EQ(term().cell(80, 1).text, " ");
+}
+
+TEST_F(TermRenderTest, SmallTerminalGetsAnEnlargeRequest) {
+    Emulator small(70, 20);
+    renderer.resize(70, 20);
+    put(m(), 1, 1, "hello");
+    std::string out;
+    renderer.render(m(), out);
+    small.feed(out);
+    EXPECT_EQ(small.row(1, 1, 70),
+              "Please enlarge the terminal to 80 x 25 (now 70 x 20)" + std::string(18, ' '));
+    out.clear();
+    renderer.render(m(), out);
+    EXPECT_EQ(out, "");
+
+    Emulator narrow(30, 30);
+    renderer.resize(30, 30);
+    out.clear();
+    renderer.render(m(), out);
+    narrow.feed(out);
+    EXPECT_EQ(narrow.row(1, 1, 30), "Please enlarge the terminal to");
+
+    renderer.resize(80, 25);
+    EXPECT_EQ(term().row(1, 1, 5), "     ");  // nothing reached the big terminal yet
+    render();
+    EXPECT_EQ(term().row(1, 1, 5), "hello");
+}
+
+TEST_F(TermRenderTest, CursorShownOnlyWhereTheProgramShowsIt) {
+    m().cursor = {true, 10, 5, CursorForm::Underline};
+    std::string out = render();
+    EXPECT_NE(out.find("\x1b[4 q"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(term().cursor(), std::make_pair(10, 5));
+
+    m().text.chars[cell_index(30, 20)] = 'Z';  // drawing elsewhere brings the cursor back
+    render();
+    EXPECT_EQ(term().cursor(), std::make_pair(10, 5));
+
+    m().cursor.form = CursorForm::Block;
+    EXPECT_EQ(render(), "\x1b[2 q");
+    m().cursor.shown = false;
+    EXPECT_EQ(render(), "\x1b[?25l");
+}
+
+TEST_F(TermRenderTest, BackgroundIsTheShownGraphicsPage) {
+    m().palette[5] = {0, 15, 15};
+    m().pages[1].pixels.fill(5);
+    put(m(), 1, 1, "a");
+    render();
+    EXPECT_EQ(term().cell(1, 1).bg, level(6));
+    m().shown_page = 1;
+    render();
+    EXPECT_EQ(term().cell(1, 1).bg, (Rgb{0, 255, 255}));
+    EXPECT_EQ(term().cell(1, 1).text, "a");
+    m().graphics_on = false;
+    render();
+    EXPECT_EQ(term().cell(1, 1).bg, (Rgb{0, 0, 0}));
+}
+
+// A raised frame (light left and top, dark right and bottom) around the lower half of the
+// main screen, and a double-outlined panel inside it.
+TEST_F(TermRenderTest, FrameEdgesBecomeLinesInTheirColours) {
+    pixels_edges(m(), 15, 204, 623, 388, 2, 1);
+    pixels_edges(m(), 31, 220, 311, 244, 4, 3);
+    pixels_edges(m(), 32, 221, 310, 243, 4, 3);
+    put(m(), 10, 15, "TEXT");
+    render();
+
+    struct Expect {
+        int column, line;
+        const char* glyph;
+        int level;
+    };
+    const Expect expected[] = {
+        {2, 13, "┌", 10},
+        {3, 13, "▁", 10},
+        {40, 13, "▁", 10},
+        {78, 13, "▁", 10},
+        {2, 14, "▕", 10},
+        {2, 24, "▕", 10},
+        {78, 14, "▕", 2},
+        {78, 24, "▕", 2},
+        {3, 25, "─", 2},
+        {40, 25, "─", 2},  // bottom edge at pixel row 4 of line 25
+        {4, 14, "┌", 9},
+        {5, 14, "▁", 9},  // the panel's top, two lines 1 pixel apart
+        {39, 14, "▁", 9},
+        {4, 15, "▕", 9},
+        {5, 15, "▏", 9},  // its left edge across a cell
+                          // boundary
+        {39, 15, "▕", 4},
+        {20, 16, "▔", 4},  // its right edge; its bottom
+    };
+    for (const Expect& e : expected) {
+        ReadCell c = term().cell(e.column, e.line);
+        EXPECT_EQ(c.text, e.glyph) << e.column << ", " << e.line;
+        EXPECT_EQ(c.fg, level(e.level)) << e.column << ", " << e.line;
+        EXPECT_EQ(c.bg, level(6)) << e.column << ", " << e.line;
+    }
+    EXPECT_EQ(term().row(15, 10, 13), "TEXT");
+    EXPECT_EQ(term().cell(20, 20).text, " ");
+}
+
+// A button with its lamp: the lamp's filled square shows as blocks in the lamp colour.
+TEST_F(TermRenderTest, ButtonLampShowsAsBlocks) {
+    const int x1 = 271, y1 = 92;
+    pixels_edges(m(), x1 + 20, y1 + 8, x1 + 32, y1 + 16, 1, 2);
+    pixels_box(m(), x1 + 22, y1 + 10, x1 + 30, y1 + 14, 7);
+    render();
+    EXPECT_EQ(term().row(7, 37, 38), "▗▖");
+    EXPECT_EQ(term().cell(37, 7).fg, (Rgb{0, 255, 0}));
+    EXPECT_EQ(term().cell(38, 7).fg, (Rgb{0, 255, 0}));
+}
+
+TEST(ColourMode, FromEnvironment) {
+    struct Case {
+        const char* colorterm;
+        const char* term;
+        ColourMode mode;
+    };
+    const Case cases[] = {{"truecolor", "xterm", ColourMode::Truecolor},
+                          {"24bit", "xterm-256color", ColourMode::Truecolor},
+                          {nullptr, "xterm-256color", ColourMode::Palette256},
+                          {"yes", "screen-256color", ColourMode::Palette256},
+                          {nullptr, "vt100", ColourMode::Basic8},
+                          {nullptr, nullptr, ColourMode::Basic8}};
+    for (const Case& c : cases) {
+        c.colorterm ? setenv("COLORTERM", c.colorterm, 1) : unsetenv("COLORTERM");
+        c.term ? setenv("TERM", c.term, 1) : unsetenv("TERM");
+        EXPECT_EQ(colour_mode_from_environment(), c.mode)
+            << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+    }
+}
+
+}  // namespace
+}  // namespace pc98

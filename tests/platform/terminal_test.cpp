@@ -1,0 +1,240 @@
+// The terminal front end on a pseudo-terminal, in a child process that owns it as its
+// controlling terminal, so that raw mode, restoring and dying of a signal are real.
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace pc98 {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+const std::string kEnterScreen = "\x1b[?1049h";
+const std::string kLeaveScreen = "\x1b[?1049l";
+
+// Serves the front end's descriptors until the key queue holds count keys (at most 5 s).
+bool serve_keys(FrontEnd& fe, Machine& m, std::size_t count) {
+    auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (m.keys.size() < count && Clock::now() < give_up) {
+        std::vector<int> fds = fe.poll_fds();
+        std::vector<pollfd> p;
+        for (int fd : fds) p.push_back({fd, POLLIN, 0});
+        if (poll(p.data(), p.size(), 50) <= 0) continue;
+        for (const pollfd& q : p)
+            if (q.revents) fe.on_readable(m, q.fd);
+    }
+    return m.keys.size() >= count;
+}
+
+// Reads the master side into out until it holds needle or 5 s pass.
+bool read_until(int master, std::string& out, const std::string& needle) {
+    auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (out.find(needle) == std::string::npos && Clock::now() < give_up) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[512];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+        if (n <= 0) break;
+    }
+    return out.find(needle) != std::string::npos;
+}
+
+// Waits for the child, killing it when it takes longer than 5 s.
+int wait_child(pid_t pid) {
+    auto give_up = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > give_up) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "child did not end";
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return status;
+}
+
+struct PtyRun {
+    termios before{};
+    termios during{};
+    termios after{};
+    int status = 0;
+    std::string output;
+};
+
+// Runs child_body with a terminal front end on a fresh pseudo-terminal; parent_action runs
+// once the front end has taken the terminal. The child's result is its exit status.
+PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
+                  const std::function<void(pid_t, int)>& parent_action) {
+    PtyRun run;
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed";
+        return run;
+    }
+    tcgetattr(slave, &run.before);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        if (login_tty(slave) != 0) _exit(100);
+        std::unique_ptr<FrontEnd> fe = make_terminal_frontend();
+        if (!fe) _exit(101);
+        _exit(child_body(*fe, machine()));
+    }
+    if (read_until(master, run.output, kEnterScreen)) {
+        tcgetattr(slave, &run.during);
+        parent_action(pid, master);
+    } else {
+        ADD_FAILURE() << "the front end never entered the alternate screen";
+    }
+    run.status = wait_child(pid);
+    read_until(master, run.output, kLeaveScreen);
+    tcgetattr(slave, &run.after);
+    close(master);
+    close(slave);
+    return run;
+}
+
+void send(int master, const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void expect_raw(const termios& t) {
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+}
+
+void expect_restored(const PtyRun& run) {
+    EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
+    EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
+    EXPECT_EQ(run.after.c_oflag, run.before.c_oflag);
+    std::size_t enter = run.output.find(kEnterScreen);
+    EXPECT_NE(enter, std::string::npos);
+    EXPECT_NE(run.output.find(kLeaveScreen, enter), std::string::npos) << "main screen not back";
+}
+
+TEST(TerminalFrontEnd, RawWhileRunningKeysDecodedAndRestoredOnShutdown) {
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            if (!serve_keys(fe, m, 2)) return 102;
+            int scan = m.keys.front().scan;
+            fe.shutdown();
+            return scan;
+        },
+        [](pid_t, int master) { send(master, "\x1b[6~q"); });
+    expect_raw(run.during);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0x36);  // Page Down is ROLL UP
+    expect_restored(run);
+}
+
+TEST(TerminalFrontEnd, RestoredOnNormalExit) {
+    PtyRun run = run_on_pty([](FrontEnd&, Machine&) -> int { std::exit(7); }, [](pid_t, int) {});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 7);
+    expect_restored(run);
+}
+
+class EndSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(EndSignalTest, RestoresThenDiesOfTheSignal) {
+    int sig = GetParam();
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            serve_keys(fe, m, 1);
+            return 102;
+        },
+        [sig](pid_t pid, int) { kill(pid, sig); });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), sig);
+    expect_restored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT));
+
+TEST(TerminalFrontEnd, CtrlCIsAKeyNotASignal) {
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            if (!serve_keys(fe, m, 1)) return 102;
+            fe.shutdown();
+            return m.keys.front().ch == 0x03 ? 0 : 103;
+        },
+        [](pid_t, int master) { send(master, "\x03"); });
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+// SHIFT has no release event in a terminal: it is held after a shifted key until the next
+// unshifted key or 400 ms later.
+TEST(TerminalFrontEnd, ShiftHeldAfterShiftedKeyUntilTimeoutOrUnshiftedKey) {
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            int failures = 0;
+            if (!serve_keys(fe, m, 1)) return 102;
+            if (!(m.shift & kShiftShift)) failures |= 1;
+            auto due = fe.next_deadline();
+            auto now = Clock::now();
+            if (!due || *due < now + milliseconds(300) || *due > now + milliseconds(450))
+                failures |= 2;
+            if (due) std::this_thread::sleep_until(*due);
+            fe.on_deadline(m);
+            if (m.shift & kShiftShift) failures |= 4;
+
+            static const char kReady[] = "ready";
+            if (write(STDOUT_FILENO, kReady, 5) != 5) return 103;
+            if (!serve_keys(fe, m, 3)) return 104;
+            if (m.shift & kShiftShift) failures |= 8;
+            if (fe.next_deadline()) failures |= 16;
+            fe.shutdown();
+            return failures;
+        },
+        [](pid_t, int master) {
+            send(master, "\x1b[6;2~");
+            std::string seen;
+            if (read_until(master, seen, "ready")) send(master, "\x1b[5;2~a");
+        });
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+TEST(TerminalFrontEnd, RefusedWithoutATerminal) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        _exit(make_terminal_frontend() ? 1 : 0);
+    }
+    close(err[1]);
+    std::string message;
+    read_until(err[0], message, "\n");
+    close(err[0]);
+    int status = wait_child(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(message.find("no terminal"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace pc98
