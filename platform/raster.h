@@ -14,11 +14,16 @@ namespace pc98 {
 // as on; the cursor is not drawn.
 void compose_screen(const Machine& m, std::vector<uint8_t>& rgb);
 
-// Writes the composed screen as a PNG file; false on failure.
+// Writes the composed screen as a new PNG file; false on failure and when the file exists
+// (a screenshot never replaces a file).
 bool write_screenshot(const Machine& m, const std::string& path);
 
-// Writes a screenshot named zk-YYYYMMDD-HHMMSS.png into the home directory; returns its path,
-// or an empty string on failure.
+// Writes a screenshot named zk-YYYYMMDD-HHMMSS.png into the home directory (-2, -3 and so on
+// before .png when that name is taken); returns its path, or an empty string on failure.
 std::string write_screenshot_to_home(const Machine& m);
+
+// Forgets the font and the glyphs decoded from it, so that the next picture reads the font
+// again (tests that point $ZK_UNIFONT_DIR elsewhere).
+void raster_reset();
 
 }  // namespace pc98

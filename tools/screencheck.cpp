@@ -67,6 +67,7 @@ void fill_wide_box() {
 
 bool write_shot(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
+    std::remove(path.c_str());  // screenshots never replace a file; these are ours to renew
     if (!pc98::write_screenshot(pc98::machine(), path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return false;

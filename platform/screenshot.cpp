@@ -1,0 +1,74 @@
+// Screenshots as 8-bit RGB PNG files. A screenshot never replaces a file: the name is taken
+// with O_EXCL, so two pictures in the same second get -2, -3 and no existing file is lost.
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host.h"
+#include "raster.h"
+
+namespace pc98 {
+namespace {
+
+enum class WriteResult { Written, NameTaken, Failed };
+
+// Writes the picture into a new file; a partly written file is removed.
+WriteResult write_new_png(const std::vector<uint8_t>& rgb, const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? WriteResult::NameTaken : WriteResult::Failed;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(path.c_str());
+        return WriteResult::Failed;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) unlink(path.c_str());
+    return ok ? WriteResult::Written : WriteResult::Failed;
+}
+
+// "zk-YYYYMMDD-HHMMSS" for the clock's present time.
+std::string time_stamp_name() {
+    host::DateTime t = host::now();
+    char name[48];
+    std::snprintf(name, sizeof name, "zk-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return name;
+}
+
+}  // namespace
+
+bool write_screenshot(const Machine& m, const std::string& path) {
+    std::vector<uint8_t> rgb;
+    compose_screen(m, rgb);
+    return write_new_png(rgb, path) == WriteResult::Written;
+}
+
+std::string write_screenshot_to_home(const Machine& m) {
+    const std::string& home = host::home_dir();
+    if (home.empty()) return {};
+    std::vector<uint8_t> rgb;
+    compose_screen(m, rgb);
+    const std::string base = home + "/" + time_stamp_name();
+    // Bounded, so that a folder full of same-second screenshots cannot keep us looping.
+    constexpr int kMaxSuffix = 1000;
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        std::string path = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
+        WriteResult r = write_new_png(rgb, path);
+        if (r == WriteResult::Written) return path;
+        if (r == WriteResult::Failed) return {};
+    }
+    return {};
+}
+
+}  // namespace pc98
