@@ -115,8 +115,8 @@ Config& config();
 // Back to the defaults (tests, and each program before reading).
 void config_reset();
 
-// Flat frames and a black background: "NT+" in ZK.DEF, and the /G option. The frame colours
-// of frame_style() (dark 2 when flat) are set by the programs' start-up from flat_frames.
+// Flat frames and a black background: "NT+" in ZK.DEF, and the /G option. frame_style()
+// follows flat_frames by itself (dark line colour 2 when flat).
 void set_flat_frames();
 
 // Paths from the environment (ZKDEF, ZKM_DAT) or the /M option longer than 127 bytes are

@@ -1,13 +1,14 @@
 // Bevelled frames, panels, buttons and grooves drawn on the graphics plane.
 #pragma once
 
-// The frame colours: light line L, dark line D, and flat frames ("NT+" or /G).
+// The frame colours: light line L, dark line D, and flat frames ("NT+" or /G, which also
+// make D the same colour as L). Derived from config() at each call.
 struct FrameStyle {
     int light = 2;
     int dark = 1;
     bool flat_frames = false;
 };
-FrameStyle& frame_style();
+FrameStyle frame_style();
 
 void frame_edges(int x1, int y1, int x2, int y2, int c1, int c2);
 void frame_raised(int x1, int y1, int x2, int y2);

@@ -1,9 +1,7 @@
-// The standard and the wide dialog boxes.
+// The standard and the wide dialog boxes. They do not nest: one text and one graphics save
+// slot keep what lies under the open box. The address program's standard box saves a
+// narrower strip (console_program()).
 #pragma once
-
-// Which program draws: the address program's standard box saves a narrower strip.
-enum class Program { Manager, Address };
-void popup_set_program(Program program);
 
 void popup_open();
 void popup_close();

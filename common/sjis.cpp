@@ -1,0 +1,46 @@
+#include "sjis.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "encoding.h"
+
+bool sjis_is_lead(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+void sjis_cut(char* text, int n) {
+    if (text == nullptr) return;
+    int budget = n;
+    for (char* p = text;;) {
+        if (budget <= 0) {
+            *p = '\0';
+            return;
+        }
+        auto byte = static_cast<unsigned char>(*p);
+        if (byte == '\0') return;
+        if (sjis_is_lead(byte)) {
+            // A lead byte right before the terminator has no second byte to keep: stepping
+            // over the pair would walk past the end of the string.
+            if (budget < 2 || p[1] == '\0') {
+                *p = '\0';
+                return;
+            }
+            p += 2;
+            budget -= 2;
+            continue;
+        }
+        ++p;
+        --budget;
+        if (byte == '\r') return;
+    }
+}
+
+const char* sj(const char* utf8) {
+    if (utf8 == nullptr) return "";
+    // Nodes of an unordered_map never move, so the returned pointers stay valid.
+    static std::unordered_map<const char*, std::string> cache;
+    auto [it, fresh] = cache.try_emplace(utf8);
+    if (fresh) it->second = pc98::utf8_to_sjis(utf8);
+    return it->second.c_str();
+}
