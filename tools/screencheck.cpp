@@ -40,14 +40,15 @@ void draw_screen() {
         line += sj(names[colour]);
         line += sj(" 漢字 ｶﾀｶﾅ ");
         line += kRuledLines;
-        txt_print(6, 15 + colour, colour, line.c_str(), kNoEffect);
+        // Lines 17-23 lie inside the two lower panels, clear of their edges.
+        txt_print(colour < 4 ? 6 : 44, 17 + colour % 4, colour, line.c_str(), kNoEffect);
     }
-    txt_print(44, 15, kYellow, sj("反転 Reverse"), kReverse);
-    txt_print(44, 16, kGreen, sj("下線 Underline"), kUnderline);
-    txt_print(44, 17, kRed, sj("点滅 Blink"), kBlink);
-    txt_print(44, 18, kWhite, sj("縦線 Vertical line"), kVerticalLine);
-    txt_print(44, 20, kWhite, sj("[1] 標準 [2] ワイド [3] 二つ"), kNoEffect);
-    txt_print(44, 21, kWhite, "[SPACE] mark  [ESC] end", kNoEffect);
+    txt_print(6, 21, kYellow, sj("反転 Reverse"), kReverse);
+    txt_print(6, 22, kGreen, sj("下線 Underline"), kUnderline);
+    txt_print(6, 23, kRed, sj("点滅 Blink"), kBlink);
+    txt_print(44, 21, kWhite, sj("縦線 Vertical line"), kVerticalLine);
+    txt_print(44, 22, kWhite, sj("[1] 標準 [2] ワイド [3] 二つ"), kNoEffect);
+    txt_print(44, 23, kWhite, "[SPACE] mark  [ESC] end", kNoEffect);
     for (int i = 0; i < 3; ++i) {
         static const char* const labels[3] = {"Today", "Weekly", "Monthly"};
         txt_print(38, 7 + 2 * i, kWhite, labels[i], kNoEffect);

@@ -25,7 +25,11 @@ TermSession start_screencheck(const std::string& home) {
                        {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor"});
 }
 
-bool showing_screen(const TermSession& t) { return t.row(14).find("漢字") != std::string::npos; }
+bool showing_screen(const TermSession& t) { return t.row(16).find("漢字") != std::string::npos; }
+
+// Colours 0-3 stand on lines 17-20 from column 6, colours 4-7 from column 44 (0-based).
+int colour_line(int colour) { return 16 + colour % 4; }
+int colour_column(int colour) { return colour < 4 ? 5 : 43; }
 
 struct Snapshot {
     std::vector<std::string> rows;
@@ -42,7 +46,11 @@ Snapshot snapshot(const TermSession& t) {
         for (int col = 0; col < 80; ++col) {
             if (line == 1 && col >= 70) continue;
             ScreenCell c = t.cell(line, col);
-            s.colours.push_back({c.fg[0], c.fg[1], c.fg[2], c.bg[0], c.bg[1], c.bg[2]});
+            // The text colour of a blank is not seen.
+            bool blank = c.text == " " && !c.reverse && !c.underline;
+            uint8_t red = blank ? 0 : c.fg[0], green = blank ? 0 : c.fg[1],
+                    blue = blank ? 0 : c.fg[2];
+            s.colours.push_back({red, green, blue, c.bg[0], c.bg[1], c.bg[2]});
         }
     }
     return s;
@@ -58,30 +66,30 @@ TEST(ScreenCheck, ShowsCharactersInThePc98Colours) {
     const uint8_t expected[8][3] = {{0, 0, 0},     {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
                                     {0, 255, 0},   {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
     for (int colour = 0; colour < 8; ++colour) {
-        int line = 14 + colour;
+        int line = colour_line(colour);
         std::string r = t.row(line);
         EXPECT_NE(r.find(std::to_string(colour) + " "), std::string::npos) << r;
         EXPECT_NE(r.find("漢字 ｶﾀｶﾅ ━┃┏┓┗┛┣┫┳┻╋"), std::string::npos) << r;
-        ScreenCell digit = t.cell(line, 5);
+        ScreenCell digit = t.cell(line, colour_column(colour));
         EXPECT_EQ(digit.text, std::to_string(colour));
         EXPECT_EQ(digit.fg[0], expected[colour][0]) << "colour " << colour;
         EXPECT_EQ(digit.fg[1], expected[colour][1]) << "colour " << colour;
         EXPECT_EQ(digit.fg[2], expected[colour][2]) << "colour " << colour;
     }
     // "0 黒 漢字 ｶﾀｶﾅ " then the ruled lines: each half-width character fills one cell.
-    ScreenCell kanji = t.cell(14, 10);
+    ScreenCell kanji = t.cell(16, 10);
     EXPECT_EQ(kanji.text, "漢");
     EXPECT_EQ(kanji.width, 2);
-    ScreenCell kana = t.cell(14, 15);
+    ScreenCell kana = t.cell(16, 15);
     EXPECT_EQ(kana.text, "ｶ");
     EXPECT_EQ(kana.width, 1);
-    EXPECT_EQ(t.cell(14, 20).text, "━");
-    EXPECT_EQ(t.cell(14, 21).text, "┃");
-    EXPECT_EQ(t.cell(14, 30).text, "╋");
+    EXPECT_EQ(t.cell(16, 20).text, "━");
+    EXPECT_EQ(t.cell(16, 21).text, "┃");
+    EXPECT_EQ(t.cell(16, 30).text, "╋");
 
-    EXPECT_TRUE(t.cell(14, 43).reverse);
-    EXPECT_TRUE(t.cell(15, 43).underline);
-    EXPECT_TRUE(t.cell(16, 43).blink);
+    EXPECT_TRUE(t.cell(20, 5).reverse);
+    EXPECT_TRUE(t.cell(21, 5).underline);
+    EXPECT_TRUE(t.cell(22, 5).blink);
 
     t.send("\x1b");
     EXPECT_EQ(t.wait_exit(), 0);

@@ -118,8 +118,13 @@ ScreenCell TermSession::cell(int line, int column) const {
     VTermPos pos = {line, column};
     vterm_screen_get_cell(screen_, pos, &c);
     ScreenCell out;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(out.text, c.chars[i]);
-    if (out.text.empty() && c.width != 0) out.text = " ";
+    // libvterm marks the right half of a wide character with ~0 and an erased cell with 0.
+    if (c.chars[0] == 0) {
+        out.text.push_back(' ');
+    } else if (c.chars[0] != ~uint32_t{0}) {
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+            append_utf8(out.text, c.chars[i]);
+    }
     out.width = c.width;
     VTermColor fg = c.fg, bg = c.bg;
     vterm_screen_convert_color_to_rgb(screen_, &fg);
@@ -138,8 +143,9 @@ std::string TermSession::row(int line) const {
         VTermScreenCell c;
         VTermPos pos = {line, col};
         vterm_screen_get_cell(screen_, pos, &c);
+        if (c.chars[0] == ~uint32_t{0}) continue;
         if (c.chars[0] == 0) {
-            if (c.width != 0) out += ' ';
+            out += ' ';
             continue;
         }
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(out, c.chars[i]);
