@@ -1,9 +1,7 @@
 // The renderer's output is fed to libvterm, a real terminal emulator, and the test reads its
-// cells back. libvterm is loaded at run time, so that this test program needs no link
-// dependency on it; without it the emulator tests are skipped.
+// cells back.
 #include "term_render.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -31,62 +29,23 @@ struct ReadCell {
     bool reverse, underline, blink;
 };
 
-// The libvterm calls the tests use, looked up in the shared library.
-struct VTermApi {
-    decltype(&vterm_new) new_;
-    decltype(&vterm_free) free_;
-    decltype(&vterm_set_utf8) set_utf8;
-    decltype(&vterm_obtain_screen) obtain_screen;
-    decltype(&vterm_obtain_state) obtain_state;
-    decltype(&vterm_screen_reset) screen_reset;
-    decltype(&vterm_input_write) input_write;
-    decltype(&vterm_screen_get_cell) get_cell;
-    decltype(&vterm_screen_convert_color_to_rgb) to_rgb;
-    decltype(&vterm_state_get_cursorpos) cursorpos;
-};
-
-const VTermApi* vterm_api() {
-    static const VTermApi* api = []() -> const VTermApi* {
-        void* lib = dlopen("libvterm.so.0", RTLD_NOW);
-        if (!lib) return nullptr;
-        static VTermApi a;
-        bool ok = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            ok = ok && fn;
-        };
-        get(a.new_, "vterm_new");
-        get(a.free_, "vterm_free");
-        get(a.set_utf8, "vterm_set_utf8");
-        get(a.obtain_screen, "vterm_obtain_screen");
-        get(a.obtain_state, "vterm_obtain_state");
-        get(a.screen_reset, "vterm_screen_reset");
-        get(a.input_write, "vterm_input_write");
-        get(a.get_cell, "vterm_screen_get_cell");
-        get(a.to_rgb, "vterm_screen_convert_color_to_rgb");
-        get(a.cursorpos, "vterm_state_get_cursorpos");
-        return ok ? &a : nullptr;
-    }();
-    return api;
-}
-
 class Emulator {
   public:
-    Emulator(int columns, int lines) : vt_(api().new_(lines, columns)) {
-        api().set_utf8(vt_, 1);
-        screen_ = api().obtain_screen(vt_);
-        api().screen_reset(screen_, 1);
+    Emulator(int columns, int lines) : vt_(vterm_new(lines, columns)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
     }
-    ~Emulator() { api().free_(vt_); }
+    ~Emulator() { vterm_free(vt_); }
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    void feed(const std::string& bytes) { api().input_write(vt_, bytes.data(), bytes.size()); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
     // column and line 1-based, as the PC-98 counts them.
     ReadCell cell(int column, int line) const {
         VTermScreenCell c;
-        api().get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
+        vterm_screen_get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
         ReadCell out;
         // libvterm gives 0 for an erased cell and ~0 for the right half of a wide glyph.
         if (c.chars[0] == 0)
@@ -109,15 +68,14 @@ class Emulator {
 
     std::pair<int, int> cursor() const {
         VTermPos pos;
-        api().cursorpos(api().obtain_state(vt_), &pos);
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         return {pos.col + 1, pos.row + 1};
     }
 
   private:
-    static const VTermApi& api() { return *vterm_api(); }
 
     Rgb rgb(VTermColor c) const {
-        api().to_rgb(screen_, &c);
+        vterm_screen_convert_color_to_rgb(screen_, &c);
         return {c.rgb.red, c.rgb.green, c.rgb.blue};
     }
 
@@ -173,7 +131,6 @@ uint8_t attr_of(int colour, int effect = 0) {
 class TermRenderTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!vterm_api()) GTEST_SKIP() << "libvterm.so.0 cannot be loaded";
         term_ = std::make_unique<Emulator>(80, 25);
         machine_reset();
         m().palette[0] = {6, 6, 6};
