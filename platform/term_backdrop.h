@@ -1,0 +1,22 @@
+// What a terminal cell can show of the graphics plane under it. The PC-98 draws text without
+// a background: the glyph's pixels take the text colour, the rest show the graphics. A
+// terminal cell has one background, so a cell takes the dominant colour of its 8 x 16 pixels,
+// and a blank cell through which one of the 1-pixel frame lines runs shows that line as a
+// box-drawing or block character.
+#pragma once
+
+#include "machine.h"
+
+namespace pc98 {
+
+struct Backdrop {
+    int paper = 0;       // palette index of the dominant colour
+    char32_t glyph = 0;  // a line or block standing for the other pixels, 0 for none
+    int ink = 0;         // its palette index
+};
+
+// The backdrop of the cell at (column, line), both 0-based; with wants_glyph false only the
+// paper colour is worked out.
+Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph);
+
+}  // namespace pc98
