@@ -9,8 +9,6 @@
 #include "sjis.h"
 #include "txt.h"
 
-namespace {
-
 void save_graphics_or_end(int x1, int y1, int x2, int y2) {
     if (!gr_save(x1, y1, x2, y2)) console_fatal(sj("ｸﾞﾗﾌｲｯｸﾊﾞｯﾌｱｰが確保出来ません"));
 }
@@ -18,6 +16,8 @@ void save_graphics_or_end(int x1, int y1, int x2, int y2) {
 void save_text_or_end(int column1, int line1, int column2, int line2) {
     if (!txt_save(column1, line1, column2, line2)) console_fatal(sj("ﾃｷｽﾄﾊﾞｯﾌｱｰが確保出来ません"));
 }
+
+namespace {
 
 void shadow(int x1, int y1, int x2, int y2) {
     if (!config().flat_frames) gr_box(x1, y1, x2, y2, 8);

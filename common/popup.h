@@ -8,3 +8,8 @@ void popup_close();
 void popup_wide_open(int two_buttons);
 void popup_wide_close();
 void message_box(const char* text1, const char* text2);
+
+// Save what lies under a window into the save slots, or end the program with the message
+// of the failed slot (a busy slot means a window is already open).
+void save_graphics_or_end(int x1, int y1, int x2, int y2);
+void save_text_or_end(int column1, int line1, int column2, int line2);

@@ -1,0 +1,4 @@
+// The main menu's date prompt: the user types a date, which becomes the shown and selected day.
+#pragma once
+
+void enter_day();

@@ -1,0 +1,284 @@
+// Entry operations on the personal schedule and personal event images, in the wide dialog box.
+// Records of the lists are checked against their image before use, so that a stale or
+// out-of-range record is reported as missing data instead of touching another line.
+#include "entry.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "config.h"
+#include "console.h"
+#include "lineedit.h"
+#include "listed.h"
+#include "mode_state.h"
+
+namespace {
+
+constexpr int kFieldColumn = 11;
+constexpr int kFieldLine = 14;
+constexpr int kFieldWidth = 60;
+constexpr int kEditBufferSize = 80;
+
+constexpr const char* kDataNotFound = " Data Cannot be Found!!   Please Hit anykey..";
+
+constexpr int kMonthly = 0;
+constexpr int kWeekly = 1;
+
+// The list a side acts on and the image behind it.
+struct SideList {
+    const listed_entry* records;
+    int count;
+    int image;
+};
+
+SideList side_list(int side) {
+    ListedEntries& l = listed();
+    if (side == 1) return {l.events, l.events_listed, kImagePersonalEvent};
+    return {l.personal, l.personal_loaded, kImageSchedule};
+}
+
+// The record at index when it names a line of its image, else nullptr.
+const listed_entry* chosen_record(const SideList& list, int index) {
+    if (index < 0 || index >= list.count) return nullptr;
+    const listed_entry* record = &list.records[index];
+    return line_in_image(list.image, record->offset) ? record : nullptr;
+}
+
+// A key as the operations take it: clicked when beeps are on, with the typeahead discarded.
+uint8_t take_accepted_scan() {
+    const uint16_t key = key_wait();
+    if (config().beeps_on) beep_short();
+    key_flush();
+    return static_cast<uint8_t>(key >> 8);
+}
+
+void open_box(int two_buttons, const char* title) {
+    popup_wide_open(two_buttons);
+    txt_print(14, 12, kYellow, title, kNoEffect);
+}
+
+// The key of a new or edited line of the side; repeat is the personal event's kind.
+void side_key(int side, int repeat, char* key) {
+    const Date date = operation_date();
+    if (side == 0) {
+        format_day_key(key, kKeySize, date.year, date.month, date.day);
+    } else if (repeat == kMonthly) {
+        format_monthly_key(key, kKeySize, date.day);
+    } else {
+        format_weekly_key(key, kKeySize, date.weekday);
+    }
+}
+
+// Edits field (a buffer of at least kFieldWidth bytes) under the key and closes the box;
+// true when finished with RETURN.
+bool type_value(const char* key, char* field) {
+    txt_print(33, 12, kCyan, key, kNoEffect);
+    input_begin(kFieldColumn, kFieldLine);
+    const int finished = line_input(kFieldColumn, kFieldLine, field, kFieldWidth, 0, 0);
+    input_end();
+    popup_wide_close();
+    return finished == 1;
+}
+
+void refuse_full_image() {
+    txt_print(14, 14, kYellow, kDateOverMessage, kNoEffect);
+    if (config().beeps_on) beep_long();
+    key_wait();
+    popup_wide_close();
+}
+
+// The selection of the repeat-kind chooser: reverse video over its label.
+struct RepeatLabel {
+    int first_column, last_column;
+};
+constexpr RepeatLabel kRepeatLabels[] = {{48, 57}, {61, 70}};
+
+void show_repeat_choice(int choice) {
+    for (int k = kMonthly; k <= kWeekly; ++k) {
+        const RepeatLabel& label = kRepeatLabels[k];
+        txt_attr(label.first_column, 12, label.last_column, 12, kWhite,
+                 k == choice ? kReverse : kNoEffect);
+    }
+}
+
+enum class RepeatAction { Toggle, Choose, Cancel };
+
+struct RepeatKey {
+    uint8_t scan;
+    RepeatAction action;
+};
+
+constexpr RepeatKey kRepeatKeys[] = {
+    {kScanLeft, RepeatAction::Toggle},   {kScanRight, RepeatAction::Toggle},
+    {kScanReturn, RepeatAction::Choose}, {kScanEsc, RepeatAction::Cancel},
+    {kScanBs, RepeatAction::Cancel},     {kScanQ, RepeatAction::Cancel},
+};
+
+}  // namespace
+
+Date operation_date() {
+    return mode_state().moved_date ? date_state().normalised : date_state().today;
+}
+
+void clear_clipboard() {
+    ModeState& mode = mode_state();
+    mode.clipboard_full = false;
+    std::memset(mode.clipboard, 0, sizeof mode.clipboard);
+    txt_clear(3, 2, 4, 2);
+}
+
+int wait_yes_no() {
+    for (;;) {
+        const uint8_t scan = take_accepted_scan();
+        if (scan == kScanY || scan == kScanReturn) return 1;
+        if (scan == kScanN || scan == kScanSpace || scan == kScanEsc) return 0;
+    }
+}
+
+void copy_whole_chars(char* out, std::size_t out_size, const char* text, std::size_t text_size) {
+    if (out_size == 0) return;
+    const std::size_t limit = out_size - 1 < text_size ? out_size - 1 : text_size;
+    std::size_t n = 0;
+    while (n < limit && text[n] != '\0') {
+        const bool lead = sjis_is_lead(static_cast<unsigned char>(text[n]));
+        // A lead byte whose second byte is cut off or missing would pair with whatever
+        // follows it later.
+        if (lead && (n + 1 >= limit || text[n + 1] == '\0')) break;
+        n += lead ? 2 : 1;
+    }
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+void make_entry_line(const char* key, const char* separator, const char* value,
+                     uint8_t line[kLineSize]) {
+    char text[kLineText + 1] = {};
+    std::size_t used = 0;
+    for (const char* part : {key, separator, value}) {
+        copy_whole_chars(text + used, sizeof text - used, part, sizeof text);
+        used = std::strlen(text);
+    }
+    make_line(text, line);
+}
+
+bool line_in_image(int index, int offset) {
+    const FileImage& image = file_image(index);
+    return image.buffer != nullptr && offset >= 0 && offset % kLineSize == 0 &&
+           offset + kLineSize <= image.used;
+}
+
+int ask_repeat_kind() {
+    txt_print(49, 12, kWhite, "Monthly", kNoEffect);
+    txt_print(62, 12, kWhite, "Weekly", kNoEffect);
+    int choice = kMonthly;
+    show_repeat_choice(choice);
+    for (;;) {
+        const uint8_t scan = take_accepted_scan();
+        for (const RepeatKey& k : kRepeatKeys) {
+            if (k.scan != scan) continue;
+            if (k.action == RepeatAction::Choose) return choice;
+            if (k.action == RepeatAction::Cancel) return -1;
+            choice = kWeekly - choice;
+            show_repeat_choice(choice);
+        }
+    }
+}
+
+int input_entry(int side) {
+    const bool pasting = mode_state().clipboard_full;
+    char value[kFieldWidth] = {};
+    if (pasting) {
+        copy_whole_chars(value, sizeof value, mode_state().clipboard, kClipboardSize);
+        side = 0;
+    } else {
+        open_box(0, "Input Mode");
+    }
+    const SideList list = side_list(side);
+    if (!image_has_room(list.image)) {
+        if (pasting) {
+            popup_wide_open(0);
+            clear_clipboard();
+        }
+        refuse_full_image();
+        return 0;
+    }
+    int repeat = kMonthly;
+    if (side == 1) {
+        repeat = ask_repeat_kind();
+        if (repeat < 0) {
+            popup_wide_close();
+            return 0;
+        }
+    }
+    char key[kKeySize] = {};
+    side_key(side, repeat, key);
+    if (pasting) {
+        clear_clipboard();
+    } else if (!type_value(key, value)) {
+        return 0;
+    }
+    uint8_t line[kLineSize];
+    make_entry_line(key, " ", value, line);
+    append_line(list.image, line);
+    return 1;
+}
+
+int edit_entry(int side, int index) {
+    open_box(0, "Edit Mode");
+    const SideList list = side_list(side);
+    const listed_entry* record = chosen_record(list, index);
+    if (record == nullptr) {
+        message_box("Edit Mode", kDateNotFoundMessage);
+        return 0;
+    }
+    char key[kKeySize] = {};
+    side_key(side, record->kind == 0 ? kMonthly : kWeekly, key);
+    const char* stored = record->text;
+    const char* end = record->text + sizeof record->text;
+    while (stored < end && (*stored == ' ' || *stored == '\t')) ++stored;
+    char field[kEditBufferSize] = {};
+    copy_whole_chars(field, sizeof field, stored, static_cast<std::size_t>(end - stored));
+    if (!type_value(key, field)) return 0;
+    uint8_t line[kLineSize];
+    make_entry_line(key, " ", field, line);
+    replace_line(list.image, record->offset, line);
+    return 1;
+}
+
+int delete_entry(int side, int index) {
+    open_box(1, "Delete Mode");
+    const SideList list = side_list(side);
+    const listed_entry* record = chosen_record(list, index);
+    if (record == nullptr) {
+        message_box("Delete Mode", kDateNotFoundMessage);
+        return 0;
+    }
+    txt_print(33, 12, kYellow, sj(kDeleteQuestion), kNoEffect);
+    char text[sizeof record->text + 1] = {};
+    copy_whole_chars(text, sizeof text, record->text, sizeof record->text);
+    txt_print(11, 14, kWhite, text, kNoEffect);
+    const int yes = wait_yes_no();
+    if (yes) delete_line(list.image, record->offset);
+    popup_wide_close();
+    return yes;
+}
+
+int copy_entry(int index) {
+    ListedEntries& l = listed();
+    if (index < 0 || index >= l.personal_loaded) {
+        popup_wide_open(0);
+        message_box("Copy Mode", kDataNotFound);
+        return 0;
+    }
+    ModeState& mode = mode_state();
+    std::memset(mode.clipboard, 0, sizeof mode.clipboard);
+    // The display copy starts with the blank after the key; the clipboard holds the text as
+    // shown. Only whole characters are kept, so a paste never ends in half a character.
+    const char* shown = l.personal_display[index] + 1;
+    char kept[kClipboardSize + 1] = {};
+    copy_whole_chars(kept, sizeof kept, shown, sizeof l.personal_display[index] - 1);
+    std::memcpy(mode.clipboard, kept, std::strlen(kept));
+    mode.clipboard_full = true;
+    txt_print(3, 2, kYellow, sj("★"), kNoEffect);
+    return 1;
+}

@@ -1,0 +1,94 @@
+#include "listed.h"
+
+#include <cstring>
+
+#include "sjis.h"
+#include "store.h"
+#include "txt.h"
+
+namespace {
+
+ListedEntries g_listed;
+
+constexpr int kTextSize = sizeof(listed_entry::text);
+
+// The value as a list of the given width shows it.
+void cut_copy(char* out, const char* value, int width) {
+    std::memcpy(out, value, kTextSize);
+    out[kTextSize - 1] = '\0';
+    sjis_cut(out, width);
+}
+
+// Every line under key in the image, in file order, while visit(line offset, value) answers
+// true.
+template <typename Visit>
+void walk_key(int image, const char* key, Visit visit) {
+    if (!file_image(image).has_data || key[0] == '\0') return;
+    char value[kTextSize];
+    for (int offset = 0;;) {
+        const int line = image_find_line(image, offset, key);
+        const int next = image_find(image, offset, key, value, kTextSize);
+        if (next == 0 || !visit(line, value)) return;
+        offset = next;
+    }
+}
+
+}  // namespace
+
+ListedEntries& listed() {
+    return g_listed;
+}
+
+void listed_reset() {
+    g_listed = ListedEntries{};
+}
+
+void load_personal_array(int width) {
+    ListedEntries& l = g_listed;
+    for (int i = 0; i < kPersonalEntries; ++i) {
+        l.personal[i] = listed_entry{};
+        l.personal_display[i][0] = '\0';
+    }
+    l.personal_loaded = 0;
+    l.personal_last = 0;
+    walk_key(kImageSchedule, file_image(kImageSchedule).key[0], [&](int line, const char* value) {
+        listed_entry& e = l.personal[l.personal_loaded];
+        e.kind = 0;
+        e.offset = line;
+        std::memcpy(e.text, value, kTextSize);
+        cut_copy(l.personal_display[l.personal_loaded], value, width);
+        l.personal_last = l.personal_loaded++;
+        return l.personal_loaded < kPersonalEntries;
+    });
+}
+
+int list_personal_events(int column, int first_line, int width, int max_index, bool store) {
+    ListedEntries& l = g_listed;
+    if (store) {
+        for (listed_entry& e : l.events) e = listed_entry{};
+        // The records hold at most this many: the list stops where they end.
+        if (max_index >= kEventEntries) max_index = kEventEntries - 1;
+    }
+    int index = 0;
+    int last = 0;
+    const FileImage& image = file_image(kImagePersonalEvent);
+    for (int kind = 0; kind < 2; ++kind) {
+        walk_key(kImagePersonalEvent, image.key[kind], [&](int line, const char* value) {
+            if (index > max_index) return false;
+            char shown[kTextSize];
+            cut_copy(shown, value, width);
+            txt_print(column, first_line + index, kYellow, shown, kNoEffect);
+            if (store) {
+                l.events[index] = listed_entry{kind, line, {}};
+                std::memcpy(l.events[index].text, value, kTextSize);
+            }
+            last = index++;
+            return true;
+        });
+    }
+    if (store) {
+        l.events_listed = index;
+        l.events_last = last;
+    }
+    return last;
+}

@@ -1,0 +1,133 @@
+#include "title_art.h"
+
+#include <string_view>
+#include <vector>
+
+#include "gr.h"
+#include "unifont.h"
+
+namespace {
+
+constexpr int kCellSize = 32;
+constexpr int kLetterWidth = 16;
+constexpr int kLetterHeight = 16;
+constexpr int kCellRowBytes = kCellSize / 8;
+constexpr int kTitleRow = 17;
+constexpr int kTitleBody = 5;
+constexpr int kTitleShadow = 8;
+
+// The words, each padded with blanks to whole cells of two letters; a blank is an empty half.
+// The schedule manager's words must keep their order: its views name their cells by number.
+constexpr std::string_view kWords[] = {
+    "VEvivozad ", "Schedule", "Calendar", "Search",     "Today ",       "Weekly",
+    " Monthly  ", "Plan",     "Address ", "Telephone ", "Pocket Bell ",
+};
+
+using Grid = std::array<std::array<bool, kCellSize>, kCellSize>;
+
+std::vector<TitleCell> g_cells;
+
+// The letter at x0 as a bitmap twice as wide as the font's half-width glyph.
+void put_letter(Grid& letter, char c, int x0) {
+    if (c == ' ') return;
+    const pc98::Glyph& glyph = pc98::unifont_glyph(static_cast<unsigned char>(c));
+    if (glyph.width == 0) return;
+    const int scale = kLetterWidth / glyph.width;
+    for (int y = 0; y < kLetterHeight; ++y) {
+        for (int x = 0; x < kLetterWidth; ++x) {
+            const int source = x / scale;
+            letter[y][x0 + x] = (glyph.rows[y] & (0x8000 >> source)) != 0;
+        }
+    }
+}
+
+bool at(const Grid& g, int y, int x) {
+    return y >= 0 && y < kCellSize && x >= 0 && x < kCellSize && g[y][x];
+}
+
+// The letters grown by one pixel in every direction.
+Grid grown(const Grid& letter) {
+    Grid g{};
+    for (int y = 0; y < kCellSize; ++y)
+        for (int x = 0; x < kCellSize; ++x)
+            for (int dy = -1; dy <= 1 && !g[y][x]; ++dy)
+                for (int dx = -1; dx <= 1 && !g[y][x]; ++dx) g[y][x] = at(letter, y + dy, x + dx);
+    return g;
+}
+
+void set_bit(std::array<uint8_t, kTitleCellBytes>& plane, int y, int x) {
+    plane[y * kCellRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+// Body: the outline around the strokes. Shadow: the outlined shape moved one pixel right
+// and down, where the shape itself does not lie.
+TitleCell make_cell(char left, char right) {
+    Grid letter{};
+    put_letter(letter, left, 0);
+    put_letter(letter, right, kLetterWidth);
+    const Grid shape = grown(letter);
+    TitleCell cell;
+    for (int y = 0; y < kCellSize; ++y) {
+        for (int x = 0; x < kCellSize; ++x) {
+            if (shape[y][x] && !letter[y][x]) set_bit(cell.body, y, x);
+            if (at(shape, y - 1, x - 1) && !shape[y][x]) set_bit(cell.shadow, y, x);
+        }
+    }
+    return cell;
+}
+
+const std::vector<TitleCell>& cells() {
+    if (g_cells.empty()) {
+        for (std::string_view word : kWords)
+            for (size_t i = 0; i + 1 < word.size(); i += 2)
+                g_cells.push_back(make_cell(word[i], word[i + 1]));
+    }
+    return g_cells;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+TitleWord title_word(const char* letters) {
+    if (letters == nullptr) return {};
+    int first = 0;
+    for (std::string_view word : kWords) {
+        const int count = static_cast<int>(word.size() / 2);
+        if (trimmed(word) == letters) return TitleWord{first, count};
+        first += count;
+    }
+    return {};
+}
+
+int title_cell_count() {
+    return static_cast<int>(cells().size());
+}
+
+const TitleCell& title_cell(int index) {
+    static const TitleCell kEmpty{};
+    if (index < 0 || index >= title_cell_count()) return kEmpty;
+    return cells()[static_cast<size_t>(index)];
+}
+
+void draw_title_cells(int column, int pixel_row, int first_cell, int last_offset, int body_colour,
+                      int shadow_colour) {
+    for (int k = 0; k <= last_offset; ++k) {
+        const TitleCell& cell = title_cell(first_cell + k);
+        const int byte_column = column + k * kCellRowBytes;
+        gr_pattern(byte_column, pixel_row, cell.body.data(), kCellSize, kCellSize, body_colour);
+        gr_pattern(byte_column, pixel_row, cell.shadow.data(), kCellSize, kCellSize, shadow_colour);
+    }
+}
+
+void draw_title_art(int column, int first_cell, int last_offset) {
+    draw_title_cells(column, kTitleRow, first_cell, last_offset, kTitleBody, kTitleShadow);
+}
+
+void title_art_reset() {
+    g_cells.clear();
+}

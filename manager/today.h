@@ -1,0 +1,15 @@
+// Today mode: the one-day view with its two lists, and the pieces of it the other views use.
+#pragma once
+
+#include "calendar.h"
+
+// Runs the view until a key leaves it; returns the next-mode code (mode_state.h).
+int run_today_mode();
+
+// Makes the date (month, day and weekday of the shown year) the selected day of every
+// lookup. Unless keys_only, also prints the "Schedule" header with the date on line 15.
+void select_day(int month, int day, int weekday, int keys_only);
+
+// The days of the calendar date's month in one line from column + 2, two columns a day:
+// the number on days 1, 5, 10 ... 30 and on today, a dot on the others, coloured by rule.
+void draw_day_strip(int column, int line, DayColour (*rule)(int day, int weekday));

@@ -1,0 +1,143 @@
+// Shared by the manager's screen tests: a temporary home with data files, the headless machine
+// fed one key press per wait, and the text cells read back as UTF-8.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "config.h"
+#include "encoding.h"
+#include "headless.h"
+#include "host.h"
+#include "listed.h"
+#include "machine.h"
+#include "mode_state.h"
+#include "store.h"
+
+namespace manager_test {
+
+// Key codes: scan code high, character low.
+constexpr uint16_t kEsc = 0x001B, kTab = 0x0F09, kRollUp = 0x3600, kRollDown = 0x3700,
+                   kDel = 0x3900, kUp = 0x3A0B, kLeft = 0x3B08, kRight = 0x3C0C, kDown = 0x3D0A,
+                   kHome = 0x3E00, kHelp = 0x3F00, kComma = 0x302C, kPeriod = 0x312E,
+                   kSpace = 0x3420, kYen = 0x0D5C, kQ = 0x1071, kW = 0x1177, kE = 0x1265,
+                   kP = 0x1970, kC = 0x2B63, kM = 0x2F6D, kY = 0x1579;
+
+// One 80-byte line of a schedule file.
+inline std::string schedule_line(const std::string& key, const std::string& value) {
+    std::string text = key + " " + value;
+    text.resize(78, ' ');
+    return text + "\r\n";
+}
+
+// What the screen held while the program waited for the next key.
+struct Seen {
+    pc98::TextVram text;
+    std::vector<uint8_t> pixels;
+};
+
+// The text of count cells from the column, as UTF-8 (two cells per double-width character).
+inline std::string cells_text(const pc98::TextVram& text, int column, int line, int count) {
+    std::string sjis;
+    for (int c = column; c < column + count; ++c) {
+        const uint16_t word = text.chars[pc98::cell_index(c, line)];
+        if ((word >> 8) == 0) {
+            sjis += static_cast<char>(word & 0xFF);
+        } else if ((word & 0x8000) == 0) {
+            uint8_t lead = 0, trail = 0;
+            pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
+                              static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
+            sjis += static_cast<char>(lead);
+            sjis += static_cast<char>(trail);
+        }
+    }
+    return pc98::sjis_to_utf8(sjis);
+}
+
+inline std::string screen_text(int column, int line, int count) {
+    return cells_text(pc98::machine().text, column, line, count);
+}
+
+inline uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
+    return text.attrs[pc98::cell_index(column, line)];
+}
+
+inline bool reversed(const pc98::TextVram& text, int column, int line) {
+    return (attr_at(text, column, line) & pc98::kAttrReverse) != 0;
+}
+
+inline int colour_at(const pc98::TextVram& text, int column, int line) {
+    return attr_at(text, column, line) >> 5;
+}
+
+// A fresh machine, configuration, mode-loop state and store, a home folder of its own and
+// the clock fixed on a date.
+class ManagerScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zk-manager-XXXXXX").string();
+        home_ = mkdtemp(tmpl.data());
+        setenv("ZK_HOME", home_.c_str(), 1);
+        for (const char* name : {"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE"}) unsetenv(name);
+        pc98::machine_reset();
+        pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
+        config_reset();
+        date_state_reset();
+        mode_state_reset();
+        listed_reset();
+        store_reset();
+        set_date(1994, 3, 5);
+    }
+    void TearDown() override {
+        pc98::headless_set_idle(nullptr);
+        host::set_clock_for_tests(std::nullopt);
+        release_images();
+        store_reset();
+        unsetenv("ZK_HOME");
+        std::filesystem::remove_all(home_);
+    }
+
+    // The system date; also the shown date and today's date, as the mode loop leaves them.
+    static void set_date(int year, int month, int day) {
+        const int weekday = weekday_of(year, month, day);
+        host::set_clock_for_tests(host::DateTime{year, month, day, weekday, 10, 0, 0});
+        take_system_date();
+        date_state().calendar = date_state().today;
+    }
+
+    void write_file(const char* name, const std::string& bytes) const {
+        std::ofstream(home_ + "/" + name, std::ios::binary) << bytes;
+    }
+
+    // Feeds one press per wait; seen_[k] is the screen after k presses. A script that runs
+    // out fails the test and leaves with Q.
+    void feed(std::vector<uint16_t> keys) {
+        seen_.clear();
+        pc98::headless_set_idle([this, keys = std::move(keys),
+                                 next = size_t{0}](pc98::Machine& m) mutable {
+            if (!m.keys.empty()) return;
+            seen_.push_back(
+                {m.text, std::vector<uint8_t>(m.pages[0].pixels.begin(), m.pages[0].pixels.end())});
+            uint16_t key = kQ;
+            if (next < keys.size()) {
+                key = keys[next++];
+            } else {
+                ADD_FAILURE() << "the view wants more keys than the script has";
+            }
+            pc98::machine_push_key(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+        });
+    }
+
+    std::string home_;
+    std::vector<Seen> seen_;
+};
+
+}  // namespace manager_test
