@@ -14,13 +14,32 @@ struct FileImage {
     bool has_data = false;
     uint8_t* buffer = nullptr;  // capacity bytes; nullptr when not loaded
     int capacity = 0;
-    int used = 0;               // bytes in use
-    int lines = 0;              // 80-byte lines (images 0-2)
+    int used = 0;   // bytes in use
+    int lines = 0;  // 80-byte lines (images 0-2)
     bool modified = false;
     char path[128] = {};
-    char key[2][20] = {};       // the current lookup keys (set by select_day and the views)
+    char key[2][20] = {};  // the current lookup keys (set by select_day and the views)
 };
 
+// What a file held beyond its image: the lines that did not fit, as the file's own bytes.
+struct ImageTail {
+    uint8_t* file = nullptr;  // the file as read, kept while it has such lines
+    int from = 0;             // those lines are the bytes from..to of file
+    int to = 0;
+    bool overflowed = false;
+};
+
+// Everything the store keeps, in one place so that tests can start from a clean state.
+struct ScheduleStore {
+    FileImage images[kImages];
+    ImageTail tails[kImages];
+    // False when the file's content is not known whole (no memory to read it, a path that does
+    // not fit, a file too large to keep): writing the image back would then erase entries.
+    bool writable[kImages] = {};
+};
+
+ScheduleStore& store();
+// index 0-3.
 FileImage& file_image(int index);
 
 void load_schedule_files();
@@ -41,13 +60,15 @@ int image_read_line(int index, int offset, char* buffer);
 
 // Makes an 80-byte line from a text: at most 78 bytes of it, blanks to 78, CR LF.
 void make_line(const char* text, uint8_t line[kLineSize]);
-// 1 when two more lines would still leave the image below its capacity.
+// 1 when two more lines would still leave the image below its capacity (never for an image
+// that cannot be written back).
 bool image_has_room(int index);
 // Appends a line and sorts the image (sets has-data and modified).
 void append_line(int index, const uint8_t line[kLineSize]);
-// Overwrites the line at offset (sets modified; no sort).
+// Overwrites the line that holds offset (sets modified; no sort). An offset inside a line, as a
+// lookup gives after a ";", names that whole line.
 void replace_line(int index, int offset, const uint8_t line[kLineSize]);
-// Removes the line at offset, moving the later lines down (sets modified).
+// Removes the line that holds offset, moving the later lines down (sets modified).
 void delete_line(int index, int offset);
 
 // True when the file held more than its image could take; the lines that did not fit are

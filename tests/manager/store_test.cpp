@@ -1,0 +1,409 @@
+// The schedule store: loading the files into sorted 80-byte lines, the lookups, the three
+// changes, and the files written back at the end, byte for byte.
+#include "store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "encoding.h"
+#include "keys.h"
+#include "machine.h"
+#include "sjis.h"
+#include "txt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A line as the images hold it: the text, blanks to 78 bytes, CR LF.
+std::string row(const std::string& text) {
+    return text + std::string(kLineText - text.size(), ' ') + "\r\n";
+}
+
+// Distinct lines "1994/01/01 0001" and on, in ascending order.
+std::string numbered_rows(int first, int count) {
+    std::string rows;
+    char text[32];
+    for (int i = first; i < first + count; ++i) {
+        std::snprintf(text, sizeof text, "1994/01/01 %05d", i);
+        rows += row(text);
+    }
+    return rows;
+}
+
+std::string line_text(const char* text) {
+    uint8_t line[kLineSize];
+    make_line(text, line);
+    return std::string(reinterpret_cast<const char*>(line), kLineSize);
+}
+
+const uint8_t* line_bytes(const std::string& line) {
+    return reinterpret_cast<const uint8_t*>(line.data());
+}
+
+// The Shift-JIS text shown in count bytes' worth of cells from (column, line).
+std::string screen_text(int column, int line, std::size_t count) {
+    std::string text;
+    const auto& chars = pc98::machine().text.chars;
+    for (int i = pc98::cell_index(column, line); text.size() < count; ++i) {
+        const uint16_t word = chars[static_cast<std::size_t>(i)];
+        if ((word & 0xFF00) == 0) {
+            text += static_cast<char>(word & 0xFF);
+            continue;
+        }
+        uint8_t lead, trail;
+        pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
+                          static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
+        text += static_cast<char>(lead);
+        text += static_cast<char>(trail);
+        ++i;  // the right half of the character
+    }
+    return text;
+}
+
+class StoreTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        std::string pattern = (fs::temp_directory_path() / "zk-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+        setenv("ZK_HOME", home_.c_str(), 1);
+        pc98::machine_reset();
+        config_reset();
+        store_reset();
+    }
+    void TearDown() override {
+        store_reset();
+        for (std::size_t i = 0; i < std::size(kVariables); ++i)
+            saved_[i] ? setenv(kVariables[i], saved_[i]->c_str(), 1) : unsetenv(kVariables[i]);
+        fs::remove_all(home_);
+    }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = (home_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(home_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::vector<std::string> folder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static constexpr const char* kVariables[] = {"ZK_HOME", "ZKM_SCH", "ZKM_PEV", "ZKM_PLA",
+                                                 "ZKM_EVE"};
+    std::vector<std::optional<std::string>> saved_;
+    fs::path home_;
+};
+
+TEST_F(StoreTest, LoadCutsPadsAndSortsLinesAndWritesThemBack) {
+    const std::string kanji = "\x88\x9f";  // a two-byte character across the 78-byte limit
+    std::string file;
+    file += "1994/03/07 c\r\n";
+    file += "1994/03/05 dentist 10:00\r\n";
+    file += "1994/03/06 " + std::string(89, 'x') + "\r\n";
+    file += "1994/03/08 " + std::string(140, 'y') + "\r\n";
+    file += "\r\n";
+    file += "1994/03/09 z" + std::string(1, '\0') + "hidden\r\n";
+    file += "1994/03/04 bare LF\n";
+    file += "1994/03/10 " + std::string(66, 'k') + kanji + "\r\n";
+    file += std::string("1994/03/11 q") + '\x1a' + "after the mark\r\n";
+    file += "1994/03/03 no CR LF at the end";
+    write("ZKM_SCHE.DAT", file);
+    load_schedule_files();
+
+    const FileImage& image = file_image(kImageSchedule);
+    EXPECT_TRUE(image.has_data);
+    EXPECT_EQ(image.lines, 10);
+    EXPECT_EQ(image.used, 10 * kLineSize);
+    EXPECT_TRUE(image.modified);  // the file was not in order
+    EXPECT_FALSE(image_overflowed(kImageSchedule));
+
+    write_schedule_files();
+    std::string expected = row("");
+    expected += row("1994/03/03 no CR LF at the end");
+    expected += row("1994/03/04 bare LF");
+    expected += row("1994/03/05 dentist 10:00");
+    expected += row("1994/03/06 " + std::string(67, 'x'));
+    expected += row("1994/03/07 c");
+    expected += row("1994/03/08 " + std::string(67, 'y'));
+    expected += row("1994/03/09 z");
+    expected += row("1994/03/10 " + std::string(66, 'k'));
+    expected += row("1994/03/11 q");
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), expected);
+}
+
+struct OrderCase {
+    const char* name;
+    std::string file;
+    int lines;
+    bool has_data;
+    bool modified;
+};
+
+class LoadOrderTest : public StoreTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(LoadOrderTest, ModifiedOnlyWhenTheOrderChanged) {
+    const OrderCase& c = GetParam();
+    write("ZKM_SCHE.DAT", c.file);
+    load_schedule_files();
+    const FileImage& image = file_image(kImageSchedule);
+    EXPECT_EQ(image.lines, c.lines);
+    EXPECT_EQ(image.has_data, c.has_data);
+    EXPECT_EQ(image.modified, c.modified);
+    EXPECT_FALSE(image_overflowed(kImageSchedule));
+    // An image that did not change leaves its file as it was, short lines and all.
+    write_schedule_files();
+    if (!c.modified) {
+        EXPECT_EQ(read("ZKM_SCHE.DAT"), c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadOrderTest,
+    testing::Values(
+        OrderCase{"Sorted", "1994/03/04 a\r\n1994/03/05 b\r\n", 2, true, false},
+        OrderCase{"Reversed", "1994/03/05 b\r\n1994/03/04 a\r\n", 2, true, true},
+        OrderCase{"SameTextTwice", "1994/03/05 b\r\n1994/03/05 b\r\n", 2, true, false},
+        // Bytes compare unsigned: a two-byte character sorts after ASCII.
+        OrderCase{"KanjiAfterAscii", "1994/03/05 a\r\n1994/03/05 \x88\x9f\r\n", 2, true, false},
+        OrderCase{"KanjiBeforeAscii", "1994/03/05 \x88\x9f\r\n1994/03/05 a\r\n", 2, true, true},
+        OrderCase{"EndMark", "1994/03/05 b\r\n\x1a", 1, true, false},
+        OrderCase{"FourBytes", "abc\n", 0, false, false}),
+    [](const testing::TestParamInfo<OrderCase>& param) { return param.param.name; });
+
+struct LimitCase {
+    int index;
+    const char* name;
+    int loaded;     // lines a load takes
+    int reachable;  // lines that adding can reach
+};
+
+class LimitTest : public StoreTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, LinesBeyondTheImageAreKeptAndWrittenAfterIt) {
+    const LimitCase& c = GetParam();
+    // In reverse order, so that the sort has the whole image to move.
+    std::string file;
+    for (int i = c.loaded + 2; i >= 1; --i) file += numbered_rows(i, 1);
+    // Kept as the file had them, whatever their form.
+    file += "1994/01/01 short tail line\n";
+    write(c.name, file);
+    load_schedule_files();
+
+    const FileImage& image = file_image(c.index);
+    EXPECT_EQ(image.lines, c.loaded);
+    EXPECT_TRUE(image_overflowed(c.index));
+    EXPECT_FALSE(image_has_room(c.index));
+
+    delete_line(c.index, 0);
+    write_schedule_files();
+    const std::size_t image_bytes = static_cast<std::size_t>(c.loaded) * kLineSize;
+    EXPECT_EQ(read(c.name), numbered_rows(4, c.loaded - 1) + file.substr(image_bytes));
+}
+
+TEST_P(LimitTest, AnEndMarkAfterAFullImageIsNoOverflow) {
+    const LimitCase& c = GetParam();
+    write(c.name, numbered_rows(1, c.loaded) + "\x1a");
+    load_schedule_files();
+    EXPECT_EQ(file_image(c.index).lines, c.loaded);
+    EXPECT_FALSE(image_overflowed(c.index));
+}
+
+TEST_P(LimitTest, AddingStopsTwoLinesBelowTheCapacity) {
+    const LimitCase& c = GetParam();
+    write(c.name, numbered_rows(1, c.reachable - 1));
+    load_schedule_files();
+    ASSERT_TRUE(image_has_room(c.index));
+    append_line(c.index, line_bytes(line_text("1994/01/01 new")));
+    EXPECT_EQ(file_image(c.index).lines, c.reachable);
+    EXPECT_FALSE(image_has_room(c.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, LimitTest,
+                         testing::Values(LimitCase{kImageSchedule, "ZKM_SCHE.DAT", 799, 798},
+                                         LimitCase{kImagePersonalEvent, "ZKM_PEVT.DAT", 61, 61},
+                                         LimitCase{kImagePlan, "ZKM_PLAN.DAT", 249, 248}),
+                         [](const testing::TestParamInfo<LimitCase>& param) {
+                             return std::string(param.param.name).substr(4, 4);
+                         });
+
+TEST_F(StoreTest, AFileBeyondTheReadBlockKeepsItsRestWhole) {
+    // 122-byte lines: 524 of them end within 64000 bytes, the 525th runs past.
+    std::string file;
+    char text[32];
+    for (int i = 1; i <= 600; ++i) {
+        std::snprintf(text, sizeof text, "1994/02/01 %05d", i);
+        file += text + std::string(120 - std::strlen(text), 'w') + "\r\n";
+    }
+    write("ZKM_SCHE.DAT", file);
+    load_schedule_files();
+    EXPECT_EQ(file_image(kImageSchedule).lines, 524);
+    EXPECT_TRUE(image_overflowed(kImageSchedule));
+
+    delete_line(kImageSchedule, 0);
+    write_schedule_files();
+    std::string expected;
+    for (int i = 2; i <= 524; ++i) expected += row(file.substr((i - 1) * 122, kLineText));
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), expected + file.substr(524 * 122));
+}
+
+TEST_F(StoreTest, AFileTooLargeToKeepIsNeverWrittenBack) {
+    const std::string file = numbered_rows(1, 8 * 1024 * 1024 / kLineSize + 1);
+    write("ZKM_SCHE.DAT", file);
+    load_schedule_files();
+    EXPECT_EQ(file_image(kImageSchedule).lines, 799);
+    EXPECT_TRUE(image_overflowed(kImageSchedule));
+    EXPECT_FALSE(image_has_room(kImageSchedule));
+
+    replace_line(kImageSchedule, 0, line_bytes(line_text("1994/01/01 changed")));
+    write_schedule_files();
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), file);
+}
+
+TEST_F(StoreTest, LookupsWalkEveryEntryOfAKeyWithinTheUsedSize) {
+    write("ZKM_SCHE.DAT",
+          "1994/03/05 b\tx;note\r\n"
+          "1994/03/04 other\r\n"
+          "1994/03/05 a\r\n");
+    write("ZKM_EVET.DAT", "03/05 event ;comment\r\nno key\r\n");
+    load_schedule_files();
+
+    auto walk = [](std::vector<std::string>* values, std::vector<int>* lines) {
+        values->clear();
+        lines->clear();
+        char value[kValueSize];
+        for (int offset = 0;;) {
+            const int line = image_find_line(kImageSchedule, offset, "1994/03/05");
+            const int next = image_find(kImageSchedule, offset, "1994/03/05", value, sizeof value);
+            if (next == 0) return;
+            values->push_back(value);
+            lines->push_back(line);
+            offset = next;
+        }
+    };
+    std::vector<std::string> values;
+    std::vector<int> lines;
+    walk(&values, &lines);
+    // The value keeps the leading blank and the padding; ";" ends it and tabs are dropped.
+    EXPECT_EQ(values, (std::vector<std::string>{" a" + std::string(66, ' '), " bx"}));
+    EXPECT_EQ(lines, (std::vector<int>{80, 160}));
+
+    char text[kValueSize];
+    EXPECT_EQ(image_read_line(kImageSchedule, 80, text), 160);
+    EXPECT_EQ(std::string(text), "1994/03/05 a" + std::string(66, ' '));
+
+    // The deleted last line's bytes are still in the buffer, past the used size.
+    delete_line(kImageSchedule, 160);
+    walk(&values, &lines);
+    EXPECT_EQ(values.size(), 1u);
+
+    EXPECT_GT(image_find(kImageEvent, 0, "03/05", text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), " event ");
+    EXPECT_EQ(image_find(kImagePlan, 0, "1994", text, sizeof text), 0);
+    EXPECT_EQ(image_read_line(kImagePlan, 0, text), 0);
+    EXPECT_EQ(std::string(text), "");
+}
+
+TEST_F(StoreTest, AppendSortsReplaceKeepsThePlaceDeleteMovesDown) {
+    write("ZKM_SCHE.DAT", "1994/03/05 b\r\n1994/03/07 d\r\n");
+    load_schedule_files();
+    ASSERT_FALSE(file_image(kImageSchedule).modified);
+
+    append_line(kImageSchedule, line_bytes(line_text("1994/03/06 c")));
+    EXPECT_TRUE(file_image(kImageSchedule).modified);
+    const int last = image_find_line(kImageSchedule, 0, "1994/03/07");
+    EXPECT_EQ(last, 160);
+    replace_line(kImageSchedule, last, line_bytes(line_text("1994/03/01 z")));
+    delete_line(kImageSchedule, 0);
+    EXPECT_EQ(file_image(kImageSchedule).lines, 2);
+
+    write_schedule_files();
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), row("1994/03/06 c") + row("1994/03/01 z"));
+}
+
+TEST_F(StoreTest, AnEntryAfterASemicolonChangesItsWholeLine) {
+    write("ZKM_SCHE.DAT", "1994/03/07 x\r\n1994/03/08 e;1994/03/08 f\r\n1994/03/09 y\r\n");
+    load_schedule_files();
+    char value[kValueSize];
+    const int after_first = image_find(kImageSchedule, 0, "1994/03/08", value, sizeof value);
+    ASSERT_EQ(after_first, 80 + 13);
+    const int second = image_find_line(kImageSchedule, after_first, "1994/03/08");
+    ASSERT_EQ(second, after_first);  // inside the line
+
+    replace_line(kImageSchedule, second, line_bytes(line_text("1994/03/08 g")));
+    write_schedule_files();
+    EXPECT_EQ(read("ZKM_SCHE.DAT"),
+              row("1994/03/07 x") + row("1994/03/08 g") + row("1994/03/09 y"));
+}
+
+TEST_F(StoreTest, PathsFromTheVariableAndFilesInAnyLetterCase) {
+    fs::create_directory(home_ / "sub");
+    write("sub/mine.dat", "1994/03/05 a\r\n");
+    setenv("ZKM_SCH", (home_ / "sub/mine.dat").c_str(), 1);
+    write("zkm_plan.dat", "1994/03visit\r\n");
+    write("zkm_evet.dat", "03/05 event\r\n");
+    load_schedule_files();
+    EXPECT_EQ(file_image(kImagePlan).lines, 1);
+    EXPECT_EQ(file_image(kImageSchedule).lines, 1);
+
+    append_line(kImageSchedule, line_bytes(line_text("1994/03/06 b")));
+    append_line(kImagePersonalEvent, line_bytes(line_text("MON meeting")));
+    append_line(kImagePlan, line_bytes(line_text("1994/04trip")));
+    file_image(kImageEvent).modified = true;
+    write_schedule_files();
+
+    EXPECT_EQ(read("sub/mine.dat"), row("1994/03/05 a") + row("1994/03/06 b"));
+    EXPECT_EQ(read("zkm_plan.dat"), row("1994/03visit") + row("1994/04trip"));
+    EXPECT_EQ(read("ZKM_PEVT.DAT"), row("MON meeting"));
+    EXPECT_EQ(read("zkm_evet.dat"), "03/05 event\r\n");
+    EXPECT_EQ(folder(),
+              (std::vector<std::string>{"ZKM_PEVT.DAT", "sub", "zkm_evet.dat", "zkm_plan.dat"}));
+}
+
+TEST_F(StoreTest, AFailedWriteShowsTheMessageAndStopsWriting) {
+    setenv("ZKM_SCH", (home_ / "missing/ZKM_SCHE.DAT").c_str(), 1);
+    const std::string events = "MON meeting\r\n";
+    write("ZKM_PEVT.DAT", events);
+    load_schedule_files();
+    append_line(kImageSchedule, line_bytes(line_text("1994/03/06 b")));
+    append_line(kImagePersonalEvent, line_bytes(line_text("TUE lunch")));
+
+    pc98::machine_push_key(kScanReturn, 0x0D);
+    write_schedule_files();
+
+    const std::string message = sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
+    EXPECT_EQ(screen_text(25, 13, message.size()), message);
+    int colour = 0, effect = 0;
+    txt_attr_get(25, 13, colour, effect);
+    EXPECT_EQ(colour, kRed);
+    EXPECT_TRUE(pc98::machine().keys.empty());  // the key wait took it
+    EXPECT_EQ(read("ZKM_PEVT.DAT"), events);
+    EXPECT_FALSE(fs::exists(home_ / "missing"));
+}
+
+}  // namespace
