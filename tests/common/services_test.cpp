@@ -17,24 +17,11 @@
 #include "headless.h"
 #include "host.h"
 #include "machine.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zk-services-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 
 #include "host.h"
 #include "machine.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -74,36 +75,6 @@ std::string hex16(uint32_t code, const Rows16& rows) {
     }
     return hex_line(code, bytes.data(), bytes.size());
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zk-raster-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-// Sets or unsets an environment variable for one scope.
-class EnvOverride {
-  public:
-    EnvOverride(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvOverride() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // The test font, with the faults a damaged .hex file can have between good lines.
 void write_test_font(const std::string& dir) {
