@@ -1,0 +1,64 @@
+#include "confirm.h"
+
+#include <array>
+
+#include "config.h"
+#include "keys.h"
+#include "mode_state.h"
+#include "popup.h"
+#include "services.h"
+#include "sjis.h"
+#include "txt.h"
+
+namespace {
+
+struct Question {
+    int title_column;
+    const char* title;
+    int question_column;
+    const char* question;  // UTF-8
+};
+
+const std::array<Question, 4> kQuestions{{
+    {34, "Quit  mode", 25, "ＺＫmanagerを終了します  Yes/No"},
+    {34, "Write  mode", 25, "データーを書き込みます   Yes/No"},
+    {34, "Normal mode", 25, "ｵｰﾙﾄﾞﾃﾞｰﾀｰを削除しますか   Yes/No"},
+    {28, "Old data output  mode", 26, "削除を中止しますか   Yes/No"},
+}};
+
+// The old-data question has two texts, by the mode it would switch away from.
+const Question& question_of(int kind) {
+    if (kind == kConfirmOldData && mode_state().old_data_mode) return kQuestions[3];
+    return kQuestions[static_cast<std::size_t>(kind < 0 || kind > 2 ? 0 : kind)];
+}
+
+}  // namespace
+
+void show_clock() {
+    txt_print(63, 4, config().time_color, "TIME", kNoEffect);
+    clock_show(68, 4);
+    txt_attr(68, 4, 78, 4, kCyan, kNoEffect);
+}
+
+uint16_t wait_key_with_clock() {
+    uint16_t key = 0;
+    do {
+        show_clock();
+        key = key_poll();
+    } while (key == 0);
+    if (config().beeps_on) beep_short();
+    key_flush();
+    return key;
+}
+
+int ask_confirmation(int kind) {
+    const Question& q = question_of(kind);
+    popup_open();
+    txt_print(q.title_column, 11, kYellow, q.title, kNoEffect);
+    txt_print(q.question_column, 13, kCyan, sj(q.question), kNoEffect);
+    for (;;) {
+        const int scan = wait_key_with_clock() >> 8;
+        if (scan == kScanY || scan == kScanReturn) return kAnswerYes;
+        if (scan == kScanEsc || scan == kScanN || scan == kScanSpace) return kAnswerNo;
+    }
+}

@@ -1,0 +1,236 @@
+#include "main_menu.h"
+
+#include <array>
+
+#include "calendar.h"
+#include "config.h"
+#include "confirm.h"
+#include "enter_day.h"
+#include "entry.h"
+#include "frames.h"
+#include "help.h"
+#include "keys.h"
+#include "mode_state.h"
+#include "panels.h"
+#include "popup.h"
+#include "services.h"
+#include "sjis.h"
+#include "title_art.h"
+#include "today.h"
+#include "txt.h"
+
+namespace {
+
+constexpr int kStay = -100;  // the key was handled and the menu goes on
+
+struct MenuItem {
+    int column, line;
+    const char* label;
+};
+
+const std::array<MenuItem, 6> kItems{{
+    {40, 7, "Today"},
+    {40, 9, "Weekly"},
+    {40, 11, "Monthly"},
+    {62, 7, "Plan"},
+    {62, 9, "Search"},
+    {62, 11, "Address"},
+}};
+
+// Where the item of a menu column lies: its button in pixels, its text columns.
+struct MenuColumn {
+    int x1, x2;
+    int text1, text2;
+};
+const std::array<MenuColumn, 2> kColumns{{{271, 431, 36, 53}, {447, 607, 58, 75}}};
+
+void highlight_item(int row, int column, bool on) {
+    const MenuColumn& c = kColumns[static_cast<std::size_t>(column)];
+    if (frame_style().flat_frames) {
+        txt_attr(c.text1, 2 * row + 5, c.text2, 2 * row + 5, kWhite, on ? kReverse : kNoEffect);
+    } else if (on) {
+        button_on(c.x1, 32 * row + 60, c.x2, 32 * row + 84);
+    } else {
+        button_off(c.x1, 32 * row + 60, c.x2, 32 * row + 84);
+    }
+}
+
+void move_highlight() {
+    ModeState& m = mode_state();
+    highlight_item(m.last_row, m.last_column, false);
+    highlight_item(m.menu_row, m.menu_column, true);
+    m.last_row = m.menu_row;
+    m.last_column = m.menu_column;
+}
+
+void draw_title() {
+    const Config& c = config();
+    if (c.title_gr_off) {
+        txt_print(10, 2, c.title_color, sj("ＺＫ　ｍａｎａｇｅｒ"), kNoEffect);
+    } else {
+        const TitleWord title = title_word("VEvivozad");
+        draw_title_art(10, title.first_cell, title.cells - 1);
+    }
+    txt_print(33, 2, c.title_color, "ver1.84", kNoEffect);
+}
+
+void draw_mode_menu() {
+    draw_mode_menu_area();
+    const TitleWord word = title_word("Schedule");
+    draw_title_cells(37, 49, word.first_cell, word.cells - 1, 3, 4);
+    for (const MenuItem& item : kItems)
+        txt_print(item.column, item.line, kWhite, item.label, kNoEffect);
+}
+
+// The selected day with its header: the shown date once the user moved it, else today.
+void select_summary_day() {
+    DateState& d = date_state();
+    if (mode_state().moved_date) {
+        select_day(d.normalised.month, d.normalised.day, d.normalised.weekday, 0);
+    } else {
+        take_system_date();
+        select_day(d.shown.month, d.shown.day, d.shown.weekday, 0);
+    }
+}
+
+void draw_main_menu() {
+    mode_state().return_to = 0;
+    draw_main_frame();
+    draw_title();
+    draw_mode_menu();
+    move_highlight();
+    draw_today_line();
+    draw_week_header(4, 6);
+    draw_month_grid(4, 7);
+    select_summary_day();
+    draw_day_summary();
+    if (config().beeps_on) {
+        if (config().beep_change) beep_tone_2k();
+        beep_long();
+    }
+    key_flush();
+}
+
+int cursor_up() {
+    ModeState& m = mode_state();
+    if (m.menu_row == 1) {
+        m.menu_column ^= 1;
+        m.menu_row = 3;
+    } else {
+        --m.menu_row;
+    }
+    move_highlight();
+    return kStay;
+}
+
+int cursor_down() {
+    ModeState& m = mode_state();
+    if (m.menu_row == 3) {
+        m.menu_column ^= 1;
+        m.menu_row = 1;
+    } else {
+        ++m.menu_row;
+    }
+    move_highlight();
+    return kStay;
+}
+
+int switch_column() {
+    mode_state().menu_column ^= 1;
+    move_highlight();
+    return kStay;
+}
+
+int open_item() {
+    const ModeState& m = mode_state();
+    return m.menu_column == 0 && m.menu_row == 1 ? kModeToday : kStay;
+}
+
+int input_personal() {
+    if (input_entry(0)) draw_day_summary();
+    return kStay;
+}
+
+int choose_day() {
+    mode_state().moved_date = true;
+    enter_day();
+    return kStay;
+}
+
+void step_day(int days) {
+    DateState& d = date_state();
+    mode_state().moved_date = true;
+    d.shown.day += days;
+    normalise_shown_date();
+    check_date(d.shown.year, d.shown.month, d.shown.day);
+    d.shown.weekday = d.normalised.weekday;
+    select_day(d.normalised.month, d.normalised.day, d.normalised.weekday, 0);
+    draw_day_summary();
+}
+
+int back_or_quit() {
+    ModeState& m = mode_state();
+    if (m.moved_date) {
+        m.moved_date = false;
+        select_summary_day();
+        draw_day_summary();
+        return kStay;
+    }
+    const int answer = ask_confirmation(kConfirmQuit);
+    popup_close();
+    return answer == kAnswerYes ? kMenuEnd : kStay;
+}
+
+struct MenuKey {
+    uint8_t scan;
+    int (*action)();
+};
+
+const std::array<MenuKey, 18> kKeys{{
+    {kScanUp, cursor_up},
+    {kScanDown, cursor_down},
+    {kScanSpace, cursor_down},
+    {kScanLeft, switch_column},
+    {kScanRight, switch_column},
+    {kScanReturn, open_item},
+    {kScanT, [] { return static_cast<int>(kModeToday); }},
+    {kScanI, input_personal},
+    {kScanIns, input_personal},
+    {kScanN, choose_day},
+    {kScanRollUp,
+     [] {
+         step_day(1);
+         return kStay;
+     }},
+    {kScanRollDown,
+     [] {
+         step_day(-1);
+         return kStay;
+     }},
+    {kScanHelp,
+     [] {
+         show_help_window(kHelpMainMenu);
+         return kStay;
+     }},
+    {kScanEsc, back_or_quit},
+    {kScanBs, back_or_quit},
+    {kScanHome, back_or_quit},
+    {kScanNfer, back_or_quit},
+    {kScanQ, [] { return kMenuEnd; }},
+}};
+
+}  // namespace
+
+int run_main_menu() {
+    draw_main_menu();
+    for (;;) {
+        const int scan = wait_key_with_clock() >> 8;
+        if (scan > kScanNfer) continue;
+        for (const MenuKey& k : kKeys) {
+            if (k.scan != scan) continue;
+            const int next = k.action();
+            if (next != kStay) return next;
+            break;
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "mode_loop.h"
+
+#include <array>
+
+#include "confirm.h"
+#include "gr.h"
+#include "keys.h"
+#include "main_menu.h"
+#include "mode_state.h"
+#include "popup.h"
+#include "services.h"
+#include "store.h"
+#include "today.h"
+#include "txt.h"
+
+namespace {
+
+// Today mode leaves to the other dated views; its other codes lead to the main menu.
+int after_today(int code) {
+    return code == kModeWeekly || code == kModeMonthly || code == kModePlan ? code : kModeMenu;
+}
+
+struct View {
+    int mode;
+    int (*run)();
+    int (*next)(int code);  // the mode a code other than 0 and -1 leads to
+};
+
+const std::array<View, 1> kViews{{
+    {kModeToday, run_today_mode, after_today},
+}};
+
+const View* view_of(int mode) {
+    for (const View& v : kViews)
+        if (v.mode == mode) return &v;
+    return nullptr;
+}
+
+bool data_modified() {
+    return file_image(kImageSchedule).modified || file_image(kImagePersonalEvent).modified ||
+           file_image(kImagePlan).modified;
+}
+
+void shut_screen_down() {
+    const ModeState& m = mode_state();
+    txt_clear(1, 1, 80, 25);
+    gr_clear(0);
+    if (!m.handover) gr_restore_system();
+    cursor_move(1, 1);
+    release_images();
+    if (!m.handover) {
+        fkey_line_show(1);
+        cursor_show(1);
+    }
+    if (!m.keep_lines) screen_restore_lines();
+    break_keys_restore();
+    console_keys_restore();
+    if (m.handover) {
+        // The next program of the suite starts from an empty display.
+        gr_page_show(1);
+        gr_page_draw(1);
+        gr_clear(0);
+    }
+}
+
+}  // namespace
+
+void leave_program() {
+    key_flush();
+    if (data_modified()) {
+        if (mode_state().start_mode != 0) {
+            write_schedule_files();
+        } else {
+            if (ask_confirmation(kConfirmWrite) == kAnswerYes) write_schedule_files();
+            popup_close();
+        }
+    }
+    shut_screen_down();
+    fep_close();
+}
+
+void run_mode_loop() {
+    ModeState& m = mode_state();
+    int mode = m.start_mode != 0 ? m.start_mode : kModeMenu;
+    for (;;) {
+        if (mode == kModeMenu) {
+            mode = run_main_menu();
+            if (mode == kMenuEnd) break;
+            continue;
+        }
+        const View* view = view_of(mode);
+        if (!view) {
+            m.start_mode = 0;
+            mode = kModeMenu;
+            continue;
+        }
+        const int code = view->run();
+        if (code == kModeLeave && m.start_mode != 0) break;
+        m.start_mode = 0;
+        mode = code == kModeMenu || code == kModeLeave ? kModeMenu : view->next(code);
+    }
+    leave_program();
+}

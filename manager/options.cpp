@@ -1,0 +1,62 @@
+#include "options.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "config.h"
+#include "mode_state.h"
+#include "sjis.h"
+
+namespace {
+
+// Copies text into out when it fits whole; a /M path that does not fit counts as given but
+// names no file, since a cut path would name another one.
+void set_menu_path(const char* text) {
+    ModeState& m = mode_state();
+    m.menu_path_given = true;
+    const std::size_t length = std::strlen(text);
+    if (length >= sizeof m.menu_path) {
+        m.menu_path[0] = '\0';
+        return;
+    }
+    std::memcpy(m.menu_path, text, length + 1);
+}
+
+void set_search_text(const char* text) {
+    ModeState& m = mode_state();
+    m.start_mode = kModeSearch;
+    std::strncpy(m.search_text, text, sizeof m.search_text - 1);
+    m.search_text[sizeof m.search_text - 1] = '\0';
+    sjis_cut(m.search_text, sizeof m.search_text - 1);
+}
+
+struct Option {
+    char letter;
+    void (*apply)(const char* rest);
+};
+
+const std::array<Option, 9> kOptions{{
+    {'@', [](const char*) { mode_state().handover = true; }},
+    {'G', [](const char*) { set_flat_frames(); }},
+    {'M', set_menu_path},
+    {'T', [](const char*) { mode_state().start_mode = kModeToday; }},
+    {'W', [](const char*) { mode_state().start_mode = kModeWeekly; }},
+    {'O', [](const char*) { mode_state().start_mode = kModeMonthly; }},
+    {'P', [](const char*) { mode_state().start_mode = kModePlan; }},
+    {'S', set_search_text},
+    {'[', [](const char*) { mode_state().keep_lines = true; }},
+}};
+
+}  // namespace
+
+// From the last argument to the first, so that the first of two conflicting options wins.
+void parse_command_line(int argc, const char* const* argv) {
+    for (int i = argc - 1; i >= 1; --i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] == '\0' || arg[1] == '\0') continue;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
+        for (const Option& o : kOptions)
+            if (o.letter == letter) o.apply(arg + 2);
+    }
+}

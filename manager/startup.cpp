@@ -1,0 +1,107 @@
+#include "startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calendar.h"
+#include "config.h"
+#include "console.h"
+#include "loader_link.h"
+#include "mode_loop.h"
+#include "mode_state.h"
+#include "options.h"
+#include "store.h"
+#include "today.h"
+
+namespace {
+
+constexpr int kStatusRestart = 2;
+
+int refuse_direct_start() {
+    beep_long();
+    txt_print(25, 9, kRed, sj("ZKMANAG.EXEが直接起動されました"), kNoEffect);
+    txt_print(25, 10, kRed, sj("ZKMANAG.COMから、起動してください・・"), kNoEffect);
+    txt_print(25, 12, kWhite, "Please Hit Anykey.", kNoEffect);
+    key_wait();
+    return 1;
+}
+
+const char* file_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// A file larger than its image was loaded only in part; the rest is written back unchanged,
+// but the user should know that its last lines are not shown.
+void tell_overflowed_files() {
+    for (int i = 0; i < kImages; ++i) {
+        if (!image_overflowed(i)) continue;
+        // Wide enough for any path, then cut to the box.
+        char title[sizeof FileImage::path + 16];
+        std::snprintf(title, sizeof title, "Load Mode  %s", file_name(file_image(i).path));
+        sjis_cut(title, 60);
+        popup_wide_open(0);
+        message_box(title, " File Too Large!!  Rest Kept.   Please Hit anykey..");
+    }
+}
+
+void prepare_graphics() {
+    if (mode_state().handover) {
+        // The previous program of the suite left the plane running.
+        gr_page_show(0);
+        gr_page_draw(0);
+        gr_clear(0);
+        gr_on();
+    } else {
+        gr_prepare();
+        gr_on();
+        gr_page_show(0);
+        gr_page_draw(0);
+        gr_clear(0);
+    }
+    palette_load();
+}
+
+void prepare_screen() {
+    const ModeState& m = mode_state();
+    if (!m.keep_lines) screen_force_25();
+    cursor_show(0);
+    fkey_line_show(0);
+    fep_open();
+    txt_clear(1, 1, 80, 25);
+    prepare_graphics();
+}
+
+// The view of the start mode is entered on today's date.
+void select_today_for_start() {
+    DateState& d = date_state();
+    take_system_date();
+    d.calendar = d.today;
+    select_day(d.shown.month, d.shown.day, d.shown.weekday, 1);
+    if (config().beeps_on) beep_short();
+    key_flush();
+}
+
+}  // namespace
+
+int run_manager(int argc, const char* const* argv) {
+    console_set_program(ConsoleProgram::Manager);
+    const int loader = check_loader();
+    if (loader == 0) return refuse_direct_start();
+    break_keys_off();
+    home_directory();  // made on the first start, before anything is read from it
+    console_keys_set();
+    config_reset();
+    read_zk_def();
+    parse_command_line(argc, argv);
+    if (loader == kStatusRestart) restore_state();
+    const ModeState& m = mode_state();
+    read_manager_menu(m.menu_path_given ? m.menu_path : nullptr);
+    load_schedule_files();
+    if (config().current_drive) dir_change(home_directory());
+    prepare_screen();
+    tell_overflowed_files();
+    if (m.start_mode != 0) select_today_for_start();
+    run_mode_loop();
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The schedule manager through its loader in a real terminal emulator: the refusal to run
+// without the loader, and one entry from the keyboard to the data file and back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "term_session.h"
+
+namespace {
+
+std::string temp_home() {
+    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> manager_env(const std::string& home) {
+    return {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
+            "ZK_LOADER_FD=", "ZK_LOADER_PID="};
+}
+
+// The loader under faketime, so that today is Monday 21 December 2026.
+TermSession start_manager(const std::string& home, const std::string& option = "") {
+    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
+                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
+    if (!option.empty()) argv.push_back(option);
+    return TermSession(argv, manager_env(home));
+}
+
+// Blanks over a frame line show that line, so only texts without blanks are looked for.
+bool contains(const TermSession& t, const char* text) {
+    return t.screen_contains(text);
+}
+
+// A lone ESC counts as the ESC key once the terminal's escape timeout has passed.
+void press_escape(TermSession& t) {
+    t.send("\x1b");
+    t.settle(600);
+}
+
+TEST(Manager, RefusesToRunWithoutItsLoader) {
+    TermSession t({bin_path("zkmanag-main")}, manager_env(temp_home()));
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "ZKMANAG.EXEが直接起動されました"); }))
+        << t.row(8);
+    EXPECT_NE(t.row(9).find("ZKMANAG.COMから、起動してください・・"), std::string::npos);
+    EXPECT_NE(t.row(11).find("Please Hit Anykey."), std::string::npos);
+    t.send("x");
+    EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST(Manager, AnEntryTypedInTodayModeIsWrittenAndShownAfterARestart) {
+    const std::string home = temp_home();
+    {
+        TermSession t = start_manager(home);
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, "ver1.84"); })) << t.row(1);
+        t.settle();
+        t.send("t");
+        ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }))
+            << t.row(1);
+        t.settle();
+        t.send("\x1b[2~");  // INS
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, "Input Mode"); }));
+        t.settle();
+        t.send("dentist\r");
+        ASSERT_TRUE(t.wait_until([&] { return t.row(4).find("dentist") != std::string::npos; }))
+            << t.row(4);
+        t.settle();
+        press_escape(t);
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, "ver1.84"); }));
+        press_escape(t);
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, "ＺＫmanagerを終了します"); }));
+        t.send("y");
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, "データーを書き込みます"); }));
+        t.settle();
+        t.send("y");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+    const std::string line = "2026/12/21 dentist" + std::string(78 - 18, ' ') + "\r\n";
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), line);
+
+    TermSession again = start_manager(home);
+    ASSERT_TRUE(again.wait_until([&] {
+        return again.row(16).find("dentist") != std::string::npos;
+    })) << again.row(16);
+    // The stored value keeps the blank after the key: " dentist" from column 7.
+    EXPECT_EQ(again.cell(16, 7).text, "d");
+    again.send("q");
+    EXPECT_EQ(again.wait_exit(), 0);
+}
+
+TEST(Manager, QuitFromTheStartViewWritesWithoutAsking) {
+    const std::string home = temp_home();
+    TermSession t = start_manager(home, "/T");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }))
+        << t.row(1);
+    t.settle();
+    t.send("\x1b[2~");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "Input Mode"); }));
+    t.settle();
+    t.send("gym\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find("gym") != std::string::npos; }));
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
+              "2026/12/21 gym" + std::string(78 - 14, ' ') + "\r\n");
+}
+
+}  // namespace
