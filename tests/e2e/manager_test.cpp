@@ -115,4 +115,71 @@ TEST(Manager, QuitFromTheStartViewWritesWithoutAsking) {
               "2026/12/21 gym" + std::string(78 - 14, ' ') + "\r\n");
 }
 
+// Kanji typed through the terminal arrive as UTF-8 and are stored as Shift-JIS.
+TEST(Manager, KanjiEntriesAndPersonalEventsReachTheirFilesByteExact) {
+    const std::string home = temp_home();
+    TermSession t = start_manager(home, "/T");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+    t.settle();
+    t.send("\x1b[2~");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "Input Mode"); }));
+    t.settle();
+    t.send("歯医者 10:00\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find("歯医者") != std::string::npos; }))
+        << t.row(4);
+    t.settle();
+
+    t.send("\t");  // the personal-event side
+    t.settle();
+    t.send("\x1b[2~");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "Monthly"); }));
+    t.settle();
+    t.send("\r");  // Monthly
+    t.settle();
+    t.send("給料日\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(17).find("給料日") != std::string::npos; }))
+        << t.row(17);
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+
+    const std::string schedule = "2026/12/21 \x8e\x95\x88\xe3\x8e\xd2 10:00";
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
+              schedule + std::string(78 - schedule.size(), ' ') + "\r\n");
+    const std::string event = "M/21 \x8b\x8b\x97\xbf\x93\xfa";
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"),
+              event + std::string(78 - event.size(), ' ') + "\r\n");
+}
+
+// A file with more lines than its image holds: the user is told once, and writing it back
+// keeps every line.
+TEST(Manager, AnOverlongFileIsReportedAndKeepsAllItsLines) {
+    const std::string home = temp_home();
+    // 70 weekly events (the image holds 61), not in order, so the file is written back.
+    std::string lines;
+    for (int i = 69; i >= 0; --i) {
+        std::string text = "MON meeting " + std::to_string(100 + i);
+        lines += text + std::string(78 - text.size(), ' ') + "\r\n";
+    }
+    std::ofstream(home + "/ZKM_PEVT.DAT", std::ios::binary) << lines;
+
+    TermSession t = start_manager(home, "/T");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "Too"); })) << t.row(13);
+    EXPECT_TRUE(contains(t, "ZKM_PEVT.DAT"));
+    t.settle();
+    t.send("x");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+
+    const std::string written = read_file(home + "/ZKM_PEVT.DAT");
+    ASSERT_EQ(written.size(), lines.size());
+    // The 61 loaded lines come back sorted, the 9 that did not fit after them as they were.
+    EXPECT_EQ(written.rfind("MON meeting 109", 0), 0u);
+    EXPECT_EQ(written.find("MON meeting 108"), 61u * 80u);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_NE(written.find("MON meeting " + std::to_string(100 + i)), std::string::npos) << i;
+}
+
 }  // namespace
