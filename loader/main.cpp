@@ -160,7 +160,9 @@ int main(int argc, char** argv) {
 
     for (;;) {
         int status = run_and_wait(manager, fd);
-        if (area[host::kLoaderStatus] != kStatusCommand) return status;
+        // Only a manager that ended normally can have left a command; one that could not
+        // start or died would otherwise be started again and again.
+        if (status != 0 || area[host::kLoaderStatus] != kStatusCommand) return status;
         std::string command = take_command(area);
         if (!command.empty()) {
             int result = run_and_wait({"/bin/sh", "-c", command}, -1);
