@@ -68,6 +68,12 @@ void console_keys_restore() {}
 void break_keys_off() {}
 void break_keys_restore() {}
 
+int yes_no_answer(uint8_t scan) {
+    if (scan == kScanY || scan == kScanReturn) return 1;
+    if (scan == kScanN || scan == kScanEsc || scan == kScanSpace) return 0;
+    return -1;
+}
+
 bool shift_held_for_views(uint8_t state) {
     return (state & ~kLocks) == pc98::kShiftShift;
 }

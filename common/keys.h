@@ -30,6 +30,10 @@ void console_keys_restore();
 void break_keys_off();
 void break_keys_restore();
 
+// The answer a key gives to a Yes/No question: 1 for Y and RETURN, 0 for N, ESC and SPACE,
+// -1 for any other key.
+int yes_no_answer(uint8_t scan);
+
 // SHIFT as the views see it: the state byte is exactly 1, 3, 5 or 7.
 bool shift_held_for_views(uint8_t state);
 // A modifier as the calendar browsing sees it: anything but 0, 2, 4 or 6.

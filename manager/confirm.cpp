@@ -57,8 +57,7 @@ int ask_confirmation(int kind) {
     txt_print(q.title_column, 11, kYellow, q.title, kNoEffect);
     txt_print(q.question_column, 13, kCyan, sj(q.question), kNoEffect);
     for (;;) {
-        const int scan = wait_key_with_clock() >> 8;
-        if (scan == kScanY || scan == kScanReturn) return kAnswerYes;
-        if (scan == kScanEsc || scan == kScanN || scan == kScanSpace) return kAnswerNo;
+        const int answer = yes_no_answer(static_cast<uint8_t>(wait_key_with_clock() >> 8));
+        if (answer >= 0) return answer == 1 ? kAnswerYes : kAnswerNo;
     }
 }

@@ -129,9 +129,8 @@ void clear_clipboard() {
 
 int wait_yes_no() {
     for (;;) {
-        const uint8_t scan = take_accepted_scan();
-        if (scan == kScanY || scan == kScanReturn) return 1;
-        if (scan == kScanN || scan == kScanSpace || scan == kScanEsc) return 0;
+        const int answer = yes_no_answer(take_accepted_scan());
+        if (answer >= 0) return answer;
     }
 }
 
