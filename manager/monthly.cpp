@@ -1,0 +1,353 @@
+#include "monthly.h"
+
+#include "config.h"
+#include "console.h"
+#include "entry.h"
+#include "help.h"
+#include "listed.h"
+#include "mode_state.h"
+#include "month_fast.h"
+#include "store.h"
+#include "title_art.h"
+#include "today.h"
+
+namespace {
+
+// A key handler's answer for "stay in Monthly mode"; any other value is the next-mode code.
+constexpr int kStay = 0x7FFF;
+
+constexpr int kSaturday = 6;
+constexpr int kWeekDays = 7;
+constexpr int kCellEntries = 2;
+constexpr int kCellWidth = 10;
+constexpr int kHeaderColumn = 56;
+constexpr int kHeaderLine = 2;
+
+MonthTable g_table;
+
+struct MonthlyView {
+    int cursor = 1;    // the day under the cursor
+    int previous = 1;  // the day highlighted before it
+};
+
+int days_in_calendar_month() {
+    const Date& calendar = date_state().calendar;
+    return month_length(calendar.year, calendar.month);
+}
+
+bool in_system_month() {
+    const DateState& dates = date_state();
+    return dates.calendar.year == dates.today.year && dates.calendar.month == dates.today.month;
+}
+
+void clear_screen() {
+    txt_clear(1, 1, 80, 25);
+    gr_clear(0);
+}
+
+void clear_flags() {
+    date_state().month_step = false;
+    mode_state().moved_date = false;
+}
+
+void print_two_wide(int column, int line, int colour, int value, int effect) {
+    char number[8];
+    format_right_aligned(number, sizeof number, value, 2);
+    txt_print(column, line, colour, number, effect);
+}
+
+// The day number keeps its colour; only the reverse video comes and goes.
+void mark_day(int day, bool on) {
+    if (day < 1 || day > kMonthDays || g_table.days[day - 1].unused) return;
+    const MonthDay& cell = g_table.days[day - 1];
+    int colour = kWhite, effect = kNoEffect;
+    txt_attr_get(cell.column + 1, cell.line, colour, effect);
+    txt_attr(cell.column, cell.line, cell.column + 1, cell.line, colour, on ? kReverse : kNoEffect);
+}
+
+void highlight(const MonthlyView& v) {
+    mark_day(v.previous, false);
+    mark_day(v.cursor, true);
+}
+
+void move_to(MonthlyView& v, int day) {
+    mode_state().moved_date = true;
+    v.previous = v.cursor;
+    v.cursor = day;
+    highlight(v);
+}
+
+// A fresh drawing of the calendar month with the cursor on the day; the day also becomes the
+// calendar date's, which the system month marks as today.
+void redraw(MonthlyView& v, int day) {
+    txt_clear(1, 1, 80, 25);
+    date_state().calendar.day = day;
+    draw_month();
+    v.cursor = v.previous = day;
+    highlight(v);
+}
+
+// Day 1, or the system date's day in the system month.
+int first_cursor_day() {
+    return in_system_month() ? date_state().today.day : 1;
+}
+
+void fill_table() {
+    g_table = MonthTable{};
+    int weekday = first_weekday();
+    int row = 0;
+    for (int d = 1; d <= days_in_calendar_month(); ++d) {
+        g_table.days[d - 1] = MonthDay{d, weekday, 10 + 10 * weekday, 6 + 3 * row, false};
+        if (weekday == kSaturday) ++row;
+        weekday = (weekday + 1) % kWeekDays;
+    }
+}
+
+void print_weekday_header() {
+    txt_print(9, 5, config().sunday_color, "SUN ", kNoEffect);
+    txt_print(19, 5, kWhite, "MON       TUE       WED       THU       FRI", kNoEffect);
+    txt_print(69, 5, config().saturday_color, "SAT", kNoEffect);
+}
+
+void print_day_numbers() {
+    date_state().substitute = false;
+    for (int d = 1; d <= days_in_calendar_month(); ++d) {
+        const MonthDay& cell = g_table.days[d - 1];
+        const DayColour c = day_colour_main(d, cell.weekday);
+        print_two_wide(cell.column, cell.line, c.colour, d, c.effect);
+    }
+}
+
+// The entries of each day in its cell. The personal schedule image is sorted, so each day's
+// search goes on from where the day before it ended.
+void print_day_entries() {
+    DateState& dates = date_state();
+    const Date shown = dates.shown;
+    dates.shown.year = dates.calendar.year;
+    const char* key = file_image(kImageSchedule).key[0];
+    int resume = 0;
+    for (int d = 1; d <= days_in_calendar_month(); ++d) {
+        const MonthDay& cell = g_table.days[d - 1];
+        select_day(dates.calendar.month, d, cell.weekday, 1);
+        int shown_entries = 0;
+        char value[kValueSize];
+        while (shown_entries < kCellEntries) {
+            const int next = image_find(kImageSchedule, resume, key, value, sizeof value);
+            if (next == 0) break;
+            sjis_cut(value, kCellWidth);
+            txt_print(cell.column - 4, cell.line + 1 + shown_entries, kWhite, value, kNoEffect);
+            ++shown_entries;
+            resume = next;
+        }
+        if (shown_entries < kCellEntries)
+            list_personal_events(cell.column - 4, cell.line + 1 + shown_entries, kCellWidth,
+                                 kCellEntries - 1 - shown_entries, false);
+    }
+    dates.shown = shown;
+}
+
+// The cursor day of the calendar month as the shown date, for the entry operations and the
+// views that open on it.
+void show_cursor_day(const MonthlyView& v) {
+    DateState& dates = date_state();
+    mode_state().moved_date = true;
+    dates.shown = Date{dates.calendar.year, dates.calendar.month, v.cursor, 0};
+    normalise_shown_date();
+    if (!check_date(dates.shown.year, dates.shown.month, dates.shown.day)) return;
+    dates.shown.weekday = dates.normalised.weekday;
+    select_day(dates.normalised.month, dates.normalised.day, dates.normalised.weekday, 1);
+}
+
+int cursor_up(MonthlyView& v) {
+    int day = v.cursor - kWeekDays;
+    if (day < 1) {
+        day = v.cursor;
+        while (day + kWeekDays <= days_in_calendar_month()) day += kWeekDays;
+    }
+    move_to(v, day);
+    return kStay;
+}
+
+int cursor_down(MonthlyView& v) {
+    const int day = v.cursor + kWeekDays;
+    move_to(v, day <= days_in_calendar_month() ? day : (v.cursor - 1) % kWeekDays + 1);
+    return kStay;
+}
+
+int cursor_left(MonthlyView& v) {
+    move_to(v, v.cursor > 1 ? v.cursor - 1 : days_in_calendar_month());
+    return kStay;
+}
+
+int cursor_right(MonthlyView& v) {
+    move_to(v, v.cursor < days_in_calendar_month() ? v.cursor + 1 : 1);
+    return kStay;
+}
+
+int input(MonthlyView& v) {
+    show_cursor_day(v);
+    if (input_entry(0)) redraw(v, in_system_month() ? date_state().today.day : v.cursor);
+    return kStay;
+}
+
+// The views opened on the cursor day. The month-stepped flag is not handed on: it would make
+// the day steps of those views stop at the end of the month.
+template <int Mode>
+int open_view(MonthlyView& v) {
+    show_cursor_day(v);
+    date_state().month_step = false;
+    if (Mode == kModeToday) mode_state().return_to = kModeMonthly;
+    clear_screen();
+    return Mode;
+}
+
+template <int Delta>
+int step_month(MonthlyView& v) {
+    step_calendar_month(Delta);
+    redraw(v, first_cursor_day());
+    return kStay;
+}
+
+// Back to the system month first; from there out of the view.
+int back(MonthlyView& v) {
+    txt_clear(1, 1, 80, 25);
+    const bool moved = date_state().month_step || mode_state().moved_date;
+    clear_flags();
+    if (moved) {
+        take_system_date();
+        date_state().calendar = date_state().today;
+        redraw(v, date_state().today.day);
+        return kStay;
+    }
+    gr_clear(0);
+    cursor_show(0);
+    return kModeMenu;
+}
+
+int quit(MonthlyView&) {
+    clear_flags();
+    take_system_date();
+    date_state().calendar = date_state().today;
+    clear_screen();
+    cursor_show(0);
+    return kModeLeave;
+}
+
+int help(MonthlyView&) {
+    show_help_window(kHelpMonthly);
+    return kStay;
+}
+
+struct MonthlyKey {
+    uint8_t scan;
+    int (*run)(MonthlyView&);
+};
+
+constexpr MonthlyKey kKeys[] = {
+    {kScanUp, cursor_up},
+    {kScanDown, cursor_down},
+    {kScanSpace, cursor_down},
+    {kScanLeft, cursor_left},
+    {kScanRight, cursor_right},
+    {kScanI, input},
+    {kScanIns, input},
+    {kScanT, open_view<kModeToday>},
+    {kScanReturn, open_view<kModeToday>},
+    {kScanW, open_view<kModeWeekly>},
+    {kScanP, open_view<kModePlan>},
+    {kScanRollUp, step_month<1>},
+    {kScanRollDown, step_month<-1>},
+    {kScanEsc, back},
+    {kScanBs, back},
+    {kScanHome, back},
+    {kScanQ, quit},
+    {kScanHelp, help},
+};
+
+// SHIFT held: the months go by with only the header redrawn, and the month reached is drawn
+// once SHIFT is let go.
+void step_fast(MonthlyView& v) {
+    step_month_fast(kFastHeaderMonthly);
+    if (mode_state().moved_date) {
+        if (in_system_month()) clear_flags();
+        redraw(v, first_cursor_day());
+    } else {
+        highlight(v);
+    }
+    key_buffer_clear();
+}
+
+void draw_frames() {
+    frame_panel(15, 13, 39, 35);
+    frame_panel(42, 13, 596, 35);
+    frame_panel(599, 13, 623, 35);
+    frame_raised(15, 44, 623, 388);
+    frame_sunken(19, 48, 619, 384);
+    frame_panel(39, 60, 599, 372);
+    for (int r = 0; r < 6; ++r) {
+        groove_h(39, 80 + 48 * r, 599, 80 + 48 * r);
+        groove_h(39, 96 + 48 * r, 599, 96 + 48 * r);
+    }
+    for (int k = 0; k <= 5; ++k) groove_v(119 + 80 * k, 60, 119 + 80 * k, 372);
+    const TitleWord monthly = title_word("Monthly");
+    const TitleWord schedule = title_word("Schedule");
+    draw_title_art(12, monthly.first_cell, monthly.cells - 1);
+    draw_title_art(33, schedule.first_cell, schedule.cells - 1);
+}
+
+}  // namespace
+
+const MonthTable& month_table() {
+    return g_table;
+}
+
+void print_year_month(int column, int line) {
+    const Date& calendar = date_state().calendar;
+    char number[8];
+    format_right_aligned(number, sizeof number, calendar.year, 4);
+    txt_print(column, line, config().info_color, number, kNoEffect);
+    txt_print(column + 5, line, config().info_color, "-", kNoEffect);
+    format_right_aligned(number, sizeof number, calendar.month, 2);
+    txt_print(column + 7, line, config().info_color, number, kNoEffect);
+}
+
+void draw_month() {
+    fill_table();
+    print_year_month(kHeaderColumn, kHeaderLine);
+    print_weekday_header();
+    print_day_numbers();
+    txt_print(55, kHeaderLine, kCyan, "Searching .....", kBlink);
+    print_day_entries();
+    txt_clear(54, kHeaderLine, 70, kHeaderLine);
+    print_year_month(kHeaderColumn, kHeaderLine);
+    beep_long();
+}
+
+int run_monthly_mode() {
+    mode_state().return_to = 0;
+    clear_screen();
+    draw_frames();
+    open_calendar_date();
+    MonthlyView v;
+    draw_month();
+    v.cursor = v.previous = date_state().calendar.day;
+    highlight(v);
+    key_flush();
+    for (;;) {
+        if (shift_held_for_views(key_shift())) {
+            step_fast(v);
+            continue;
+        }
+        const uint16_t key = key_poll();
+        if (key == 0) continue;
+        if (config().beeps_on) beep_short();
+        key_flush();
+        const auto scan = static_cast<uint8_t>(key >> 8);
+        for (const MonthlyKey& k : kKeys) {
+            if (k.scan != scan) continue;
+            const int next = k.run(v);
+            if (next != kStay) return next;
+            break;
+        }
+    }
+}

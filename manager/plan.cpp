@@ -1,0 +1,238 @@
+#include "plan.h"
+
+#include "calendar.h"
+#include "config.h"
+#include "console.h"
+#include "entry.h"
+#include "help.h"
+#include "listed.h"
+#include "mode_state.h"
+#include "month_fast.h"
+#include "plan_entry.h"
+#include "store.h"
+#include "title_art.h"
+#include "today.h"
+
+namespace {
+
+// A key handler's answer for "stay in Plan mode"; any other value is the next-mode code.
+constexpr int kStay = 0x7FFF;
+
+constexpr int kShownPlans = 12;
+constexpr int kFirstPlanLine = 12;
+constexpr int kPlanColumn = 11;
+constexpr int kPlanWidth = 67;
+constexpr int kBarFirst = 7;
+constexpr int kBarLast = 74;
+constexpr int kBarColourColumn = 9;
+
+struct PlanView {
+    int cursor = 0;
+};
+
+void clear_screen() {
+    txt_clear(1, 1, 80, 25);
+    gr_clear(0);
+}
+
+void clear_flags() {
+    date_state().month_step = false;
+    mode_state().moved_date = false;
+}
+
+// The bar keeps the colour of its line and only turns reverse video on or off.
+void mark_line(int index, bool on) {
+    const int line = kFirstPlanLine + index;
+    int colour = kWhite, effect = kNoEffect;
+    txt_attr_get(kBarColourColumn, line, colour, effect);
+    txt_attr(kBarFirst, line, kBarLast, line, colour, on ? kReverse : kNoEffect);
+}
+
+void move_to(PlanView& v, int index) {
+    mark_line(v.cursor, false);
+    v.cursor = index;
+    mark_line(v.cursor, true);
+}
+
+void redraw(PlanView& v) {
+    const Date& calendar = date_state().calendar;
+    draw_plan_month(calendar.year, calendar.month);
+    v.cursor = 0;
+    mark_line(0, true);
+}
+
+int redraw_on_change(PlanView& v, int changed) {
+    if (changed) redraw(v);
+    return kStay;
+}
+
+int cursor_up(PlanView& v) {
+    move_to(v, v.cursor == 0 ? listed().plans_last : v.cursor - 1);
+    return kStay;
+}
+
+int cursor_down(PlanView& v) {
+    move_to(v, v.cursor >= listed().plans_last ? 0 : v.cursor + 1);
+    return kStay;
+}
+
+int input(PlanView& v) {
+    return redraw_on_change(v, input_plan_entry());
+}
+
+int edit(PlanView& v) {
+    return redraw_on_change(v, edit_plan_entry(v.cursor));
+}
+
+int remove(PlanView& v) {
+    return redraw_on_change(v, delete_plan_entry(v.cursor));
+}
+
+template <int Delta>
+int step_month(PlanView& v) {
+    step_calendar_month(Delta);
+    redraw(v);
+    return kStay;
+}
+
+// Back to the system month after a month step; otherwise out of the view.
+int back(PlanView& v) {
+    const bool stepped = date_state().month_step;
+    clear_flags();
+    if (stepped) {
+        take_system_date();
+        date_state().calendar = date_state().today;
+        redraw(v);
+        return kStay;
+    }
+    clear_screen();
+    return kModeMenu;
+}
+
+template <int Mode>
+int leave_for(PlanView&) {
+    clear_flags();
+    clear_screen();
+    return Mode;
+}
+
+int help(PlanView&) {
+    show_help_window(kHelpPlan);
+    return kStay;
+}
+
+struct PlanKey {
+    uint8_t scan;
+    int (*run)(PlanView&);
+};
+
+constexpr PlanKey kKeys[] = {
+    {kScanUp, cursor_up},
+    {kScanDown, cursor_down},
+    {kScanSpace, cursor_down},
+    {kScanI, input},
+    {kScanIns, input},
+    {kScanE, edit},
+    {kScanReturn, edit},
+    {kScanD, remove},
+    {kScanDel, remove},
+    {kScanRollUp, step_month<1>},
+    {kScanRollDown, step_month<-1>},
+    {kScanEsc, back},
+    {kScanBs, back},
+    {kScanHome, back},
+    {kScanQ, leave_for<kModeLeave>},
+    {kScanT, leave_for<kModeToday>},
+    {kScanW, leave_for<kModeWeekly>},
+    {kScanM, leave_for<kModeMonthly>},
+    {kScanHelp, help},
+};
+
+// SHIFT held: only the header follows the months; the month reached is drawn, with the long
+// beep of a finished drawing, once SHIFT is let go.
+void step_fast(PlanView& v) {
+    step_month_fast(kFastHeaderPlan);
+    if (!mode_state().moved_date) return;
+    redraw(v);
+    beep_long();
+}
+
+void draw_frames() {
+    frame_panel(15, 13, 39, 35);
+    frame_panel(42, 13, 596, 35);
+    frame_panel(599, 13, 623, 35);
+    frame_raised(15, 44, 623, 388);
+    frame_sunken(19, 48, 619, 384);
+    frame_raised(39, 60, 599, 164);
+    frame_sunken(55, 76, 583, 100);
+    groove_h(55, 112, 583, 112);
+    groove_v(55, 108, 55, 116);
+    for (int k = 0; k <= 4; ++k) groove_v(143 + 80 * k, 108, 143 + 80 * k, 116);
+    groove_v(583, 108, 583, 116);
+    frame_sunken(55, 124, 583, 148);
+    frame_raised(39, 172, 599, 372);
+}
+
+void list_plans() {
+    ListedEntries& l = listed();
+    for (listed_entry& e : l.plans) e = listed_entry{};
+    l.plans_listed = 0;
+    l.plans_last = 0;
+    if (!file_image(kImagePlan).has_data) return;
+    const char* key = file_image(kImagePlan).key[0];
+    char value[kValueSize];
+    for (int offset = 0; l.plans_listed < kShownPlans;) {
+        const int line = image_find_line(kImagePlan, offset, key);
+        const int next = image_find(kImagePlan, offset, key, value, sizeof value);
+        if (next == 0) break;
+        listed_entry& e = l.plans[l.plans_listed];
+        e.offset = line;
+        copy_whole_chars(e.text, sizeof e.text, value, sizeof value);
+        sjis_cut(value, kPlanWidth);
+        txt_print(kPlanColumn, kFirstPlanLine + l.plans_listed, kWhite, value, kNoEffect);
+        l.plans_last = l.plans_listed++;
+        offset = next;
+    }
+}
+
+}  // namespace
+
+void draw_plan_month(int year, int month) {
+    txt_clear(1, 1, 80, 25);
+    Date& calendar = date_state().calendar;
+    calendar.year = year;
+    calendar.month = month;
+    draw_day_strip(8, 6, day_colour_main);
+    FileImage& plans = file_image(kImagePlan);
+    format_plan_key(plans.key[0], sizeof plans.key[0], year, month);
+    txt_print(56, 2, kCyan, plans.key[0], kNoEffect);
+    list_plans();
+}
+
+int run_plan_mode() {
+    clear_screen();
+    draw_frames();
+    open_calendar_date();
+    const TitleWord plan = title_word("Plan");
+    draw_title_art(25, plan.first_cell, plan.cells - 1);
+    PlanView v;
+    redraw(v);
+    key_flush();
+    for (;;) {
+        if (shift_held_for_views(key_shift())) {
+            step_fast(v);
+            continue;
+        }
+        const uint16_t key = key_poll();
+        if (key == 0) continue;
+        if (config().beeps_on) beep_short();
+        key_flush();
+        const auto scan = static_cast<uint8_t>(key >> 8);
+        for (const PlanKey& k : kKeys) {
+            if (k.scan != scan) continue;
+            const int next = k.run(v);
+            if (next != kStay) return next;
+            break;
+        }
+    }
+}
