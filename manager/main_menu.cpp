@@ -18,6 +18,7 @@
 #include "title_art.h"
 #include "today.h"
 #include "txt.h"
+#include "wide_calendar.h"
 
 namespace {
 
@@ -26,15 +27,17 @@ constexpr int kStay = -100;  // the key was handled and the menu goes on
 struct MenuItem {
     int column, line;
     const char* label;
+    int mode;  // what RETURN on it opens
 };
 
+// Column 0 rows 1-3, then column 1 rows 1-3. Address is the address-book launch.
 const std::array<MenuItem, 6> kItems{{
-    {40, 7, "Today"},
-    {40, 9, "Weekly"},
-    {40, 11, "Monthly"},
-    {62, 7, "Plan"},
-    {62, 9, "Search"},
-    {62, 11, "Address"},
+    {40, 7, "Today", kModeToday},
+    {40, 9, "Weekly", kModeWeekly},
+    {40, 11, "Monthly", kModeMonthly},
+    {62, 7, "Plan", kModePlan},
+    {62, 9, "Search", kModeSearch},
+    {62, 11, "Address", kStay},
 }};
 
 // Where the item of a menu column lies: its button in pixels, its text columns.
@@ -143,7 +146,13 @@ int switch_column() {
 
 int open_item() {
     const ModeState& m = mode_state();
-    return m.menu_column == 0 && m.menu_row == 1 ? kModeToday : kStay;
+    return kItems[static_cast<size_t>(3 * (m.menu_column & 1) + (m.menu_row - 1) % 3)].mode;
+}
+
+// The wide calendar restores the menu screen under it itself.
+int wide_calendar() {
+    show_wide_calendar();
+    return kStay;
 }
 
 int input_personal() {
@@ -186,7 +195,7 @@ struct MenuKey {
     int (*action)();
 };
 
-const std::array<MenuKey, 18> kKeys{{
+const std::array<MenuKey, 23> kKeys{{
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
@@ -194,6 +203,11 @@ const std::array<MenuKey, 18> kKeys{{
     {kScanRight, switch_column},
     {kScanReturn, open_item},
     {kScanT, [] { return static_cast<int>(kModeToday); }},
+    {kScanW, [] { return static_cast<int>(kModeWeekly); }},
+    {kScanM, [] { return static_cast<int>(kModeMonthly); }},
+    {kScanP, [] { return static_cast<int>(kModePlan); }},
+    {kScanS, [] { return static_cast<int>(kModeSearch); }},
+    {kScanC, wide_calendar},
     {kScanI, input_personal},
     {kScanIns, input_personal},
     {kScanN, choose_day},

@@ -10,24 +10,43 @@
 #include "popup.h"
 #include "services.h"
 #include "store.h"
+#include "monthly.h"
+#include "plan.h"
+#include "search.h"
 #include "today.h"
+#include "weekly.h"
 #include "txt.h"
 
 namespace {
 
-// Today mode leaves to the other dated views; its other codes lead to the main menu.
+// Where each view's codes lead (codes 0 and -1 lead to the main menu before this is asked).
 int after_today(int code) {
     return code == kModeWeekly || code == kModeMonthly || code == kModePlan ? code : kModeMenu;
 }
+int after_weekly(int code) {
+    return code == kModeToday || code == kModeMonthly ? code : kModePlan;
+}
+int after_monthly(int code) {
+    return code == kModeToday || code == kModeWeekly || code == kModePlan ? code : kModeSearch;
+}
+int after_plan(int code) {
+    return code == kModeToday || code == kModeWeekly ? code : kModeMonthly;
+}
+int after_search(int code) { return code == 1 ? kModeToday : kModeMenu; }
 
 struct View {
     int mode;
     int (*run)();
-    int (*next)(int code);  // the mode a code other than 0 and -1 leads to
+    int (*next)(int code);
+    bool ends_program;  // -1 while the start mode is set ends the program
 };
 
-const std::array<View, 1> kViews{{
-    {kModeToday, run_today_mode, after_today},
+const std::array<View, 5> kViews{{
+    {kModeToday, run_today_mode, after_today, true},
+    {kModeWeekly, run_weekly_mode, after_weekly, true},
+    {kModeMonthly, run_monthly_mode, after_monthly, true},
+    {kModePlan, run_plan_mode, after_plan, true},
+    {kModeSearch, run_search, after_search, false},
 }};
 
 const View* view_of(int mode) {
@@ -95,6 +114,11 @@ void run_mode_loop() {
             continue;
         }
         const int code = view->run();
+        if (!view->ends_program) {
+            m.start_mode = 0;
+            mode = view->next(code);
+            continue;
+        }
         if (code == kModeLeave && m.start_mode != 0) break;
         m.start_mode = 0;
         mode = code == kModeMenu || code == kModeLeave ? kModeMenu : view->next(code);

@@ -5,9 +5,11 @@
 #include "config.h"
 #include "console.h"
 #include "entry.h"
+#include "entry_text.h"
 #include "help.h"
 #include "listed.h"
 #include "mode_state.h"
+#include "search.h"
 #include "title_art.h"
 
 namespace {
@@ -242,6 +244,26 @@ int end_program(TodayView&) {
     return kModeLeave;
 }
 
+void build_screen(TodayView& v);
+
+// The bracketed text of the entry under the cursor is what Search looks for; a hit chosen
+// there comes back through the search-hit flag, which the rebuilt screen shows.
+int search(TodayView& v) {
+    clear_clipboard();
+    const ListedEntries& l = listed();
+    const int index = entry_index(v);
+    const listed_entry* entry = nullptr;
+    if (v.side == kPersonalSide && index < l.personal_loaded) entry = &l.personal[index];
+    if (v.side == kEventSide && index < l.events_listed) entry = &l.events[index];
+    char extract[kExtractSize] = {};
+    if (entry) extract_bracketed(entry->text, false, extract);
+    ModeState& mode = mode_state();
+    copy_whole_chars(mode.search_text, sizeof mode.search_text, extract, sizeof extract);
+    run_search();
+    build_screen(v);
+    return kStay;
+}
+
 // Back to the system date first; from there out of the view.
 int back(TodayView& v) {
     clear_clipboard();
@@ -290,6 +312,7 @@ constexpr TodayKey kKeys[] = {
     {kScanHome, back},
     {kScanYen, end_program},
     {kScanQ, leave_for<kModeLeave>},
+    {kScanS, search},
 };
 
 void draw_frames() {

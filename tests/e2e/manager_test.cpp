@@ -182,4 +182,31 @@ TEST(Manager, AnOverlongFileIsReportedAndKeepsAllItsLines) {
         EXPECT_NE(written.find("MON meeting " + std::to_string(100 + i)), std::string::npos) << i;
 }
 
+// /S searches at once; choosing the hit opens Today mode on the hit's date.
+TEST(Manager, StartingWithASearchLandsOnTheChosenHitsDay) {
+    const std::string home = temp_home();
+    std::string lines;
+    for (const char* text : {"2026/12/25 dentist [Tanaka]", "2027/01/08 lunch"}) {
+        std::string t(text);
+        lines += t + std::string(78 - t.size(), ' ') + "\r\n";
+    }
+    std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary) << lines;
+
+    TermSession t = start_manager(home, "/Sdentist");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "2026/12/25"); })) << t.row(6);
+    t.settle();
+    EXPECT_FALSE(contains(t, "lunch"));
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 25 FRI") != std::string::npos; }))
+        << t.row(1);
+    EXPECT_NE(t.row(4).find("dentist"), std::string::npos) << t.row(4);
+    t.settle();
+    // Search has returned, so the start mode is spent: Q leaves Today for the main menu.
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return contains(t, "ver1.84"); }));
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace
