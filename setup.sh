@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
-          libvterm-dev unifont faketime)
+          libvterm-dev libsdl2-dev unifont faketime)
 
 install_missing() {
     local missing=()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "headless.h"
+#include "sdl_frontend.h"
 #include "terminal.h"
 
 namespace pc98 {
@@ -34,8 +35,11 @@ bool frontend_start() {
     } else if (std::strcmp(name, "term") == 0) {
         fe = make_terminal_frontend();
         if (!fe) return false;
+    } else if (std::strcmp(name, "sdl") == 0) {
+        fe = make_sdl_frontend();
+        if (!fe) return false;
     } else {
-        std::fprintf(stderr, "ZK_DISPLAY=%s: unknown display (use term or headless)\n", name);
+        std::fprintf(stderr, "ZK_DISPLAY=%s: unknown display (use term, sdl or headless)\n", name);
         return false;
     }
     frontend_install(std::move(fe));

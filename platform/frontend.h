@@ -56,7 +56,7 @@ public:
     virtual void shutdown() {}
 };
 
-// Starts the front end named by ZK_DISPLAY (term, headless; default term). Returns false
+// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term). Returns false
 // with a message on stderr when it cannot start (no terminal, say).
 bool frontend_start();
 

@@ -5,12 +5,10 @@
 #include "term_keys.h"
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "encoding.h"
+#include "keymap.h"
 
 namespace pc98 {
 namespace {
@@ -20,65 +18,6 @@ using Kind = TermKey::Kind;
 constexpr uint8_t kEsc = 0x1B;
 constexpr std::size_t kMaxSequence = 32;
 
-// PC-98 scan codes of the keys that have no character of their own.
-constexpr uint8_t kScanEscKey = 0x00;
-constexpr uint8_t kScanBackSpace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanReturn = 0x1C;
-constexpr uint8_t kScanRollUp = 0x36;
-constexpr uint8_t kScanRollDown = 0x37;
-constexpr uint8_t kScanIns = 0x38;
-constexpr uint8_t kScanDel = 0x39;
-constexpr uint8_t kScanUp = 0x3A;
-constexpr uint8_t kScanLeft = 0x3B;
-constexpr uint8_t kScanRight = 0x3C;
-constexpr uint8_t kScanDown = 0x3D;
-constexpr uint8_t kScanHomeClr = 0x3E;
-constexpr uint8_t kScanHelp = 0x3F;
-constexpr uint8_t kScanKeypadComma = 0x4F;
-constexpr uint8_t kScanKeypadPeriod = 0x50;
-constexpr uint8_t kScanNfer = 0x51;
-constexpr uint8_t kScanF1 = 0x62;  // f·1 to f·10 follow one after another
-
-constexpr uint8_t kNoScan = 0xFF;
-
-// The characters of each key row, unshifted and shifted, from the row's first scan code.
-struct KeyRow {
-    uint8_t first_scan;
-    std::string_view chars;
-};
-
-constexpr KeyRow kKeyRows[] = {
-    {0x01, "1234567890-^\\"},
-    {0x01, "!\"#$%&'()"},
-    {0x0B, "=`|"},
-    {0x10, "qwertyuiop@["},
-    {0x10, "QWERTYUIOP~{"},
-    {0x1D, "asdfghjkl;:]"},
-    {0x1D, "ASDFGHJKL+*}"},
-    {0x29, "zxcvbnm,./_"},
-    {0x29, "ZXCVBNM<>?"},
-    {0x34, " "},
-};
-
-// Scan code of every byte below 80h. A control code sits on the key of its character + 40h
-// (CTRL+A on A, CTRL+[ on [), except the ones with keys of their own.
-constexpr std::array<uint8_t, 128> make_ascii_scans() {
-    std::array<uint8_t, 128> scans{};
-    scans.fill(kNoScan);
-    for (const KeyRow& row : kKeyRows)
-        for (std::size_t i = 0; i < row.chars.size(); ++i)
-            scans[static_cast<uint8_t>(row.chars[i])] = static_cast<uint8_t>(row.first_scan + i);
-    for (int c = 0; c < 0x20; ++c) scans[c] = scans[c | 0x40];
-    scans['\t'] = kScanTab;
-    scans['\r'] = kScanReturn;
-    scans[kEsc] = kScanEscKey;
-    scans[0x7F] = kScanBackSpace;
-    return scans;
-}
-
-constexpr std::array<uint8_t, 128> kAsciiScans = make_ascii_scans();
-
 constexpr TermKey key(uint8_t scan, uint8_t ch = 0) {
     return {Kind::Key, scan, ch, false};
 }
@@ -87,7 +26,7 @@ constexpr TermKey kEscKey = key(kScanEscKey, kEsc);
 // The key for a byte below 80h. DEL is what terminals send for BS; 08h stays CTRL+H.
 constexpr TermKey ascii_key(uint8_t byte) {
     if (byte == 0x7F) return key(kScanBackSpace, 0x08);
-    return key(kAsciiScans[byte], byte);
+    return key(ascii_scan(byte), byte);
 }
 
 // Which introducers a sequence comes with.
@@ -165,35 +104,11 @@ constexpr Sequence kSequences[] = {
     {kSs3, 'y', 1, ascii_key('9')},
 };
 
-// Characters whose PC-98 key we know although they arrive as UTF-8: the PC-98 font shows
-// 5Ch as ¥ and 7Eh as ‾, so a terminal with a Japanese layout may send those.
-struct TypedAlias {
-    std::string_view utf8;
-    uint8_t byte;
-};
-
-constexpr TypedAlias kTypedAliases[] = {{"\u00A5", '\\'}, {"\u203E", '~'}};
-
-// Length of the UTF-8 character that starts with lead, or 0 when it starts none.
-std::size_t utf8_length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// One character typed as UTF-8 becomes its Shift-JIS bytes, lead then trail, as the FEP
-// delivered them; a character that Shift-JIS does not have types nothing.
+// One character typed as UTF-8 becomes the keys it types on the PC-98.
 void emit_typed(std::string_view utf8, std::vector<TermKey>& out) {
-    for (const TypedAlias& alias : kTypedAliases) {
-        if (utf8 == alias.utf8) {
-            out.push_back(ascii_key(alias.byte));
-            return;
-        }
-    }
-    std::string sjis = utf8_to_sjis(utf8);
-    if (sjis == "?") return;
-    for (char c : sjis) out.push_back(key(kScanTyped, static_cast<uint8_t>(c)));
+    std::vector<KeyEvent> typed;
+    typed_text_keys(utf8, typed);
+    for (const KeyEvent& k : typed) out.push_back(key(k.scan, k.ch));
 }
 
 struct ParsedSequence {
@@ -240,10 +155,7 @@ bool parse_sequence(const std::vector<uint8_t>& seq, ParsedSequence& parsed) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder() {
-    const char* roll = std::getenv("ZK_ROLL_KEYS");
-    roll_keys_swapped_ = roll && std::strcmp(roll, "swap") == 0;
-}
+KeyDecoder::KeyDecoder() : roll_keys_swapped_(roll_keys_swapped_by_environment()) {}
 
 void KeyDecoder::feed(const char* data, std::size_t len, SteadyTime now,
                       std::vector<TermKey>& out) {
@@ -320,8 +232,7 @@ void KeyDecoder::continue_escape(uint8_t byte, SteadyTime now, std::vector<TermK
         }
         TermKey k = found->key;
         if (parsed.modifier >= 2 && ((parsed.modifier - 1) & 1)) k.shifted = true;
-        if (roll_keys_swapped_ && (k.scan == kScanRollUp || k.scan == kScanRollDown))
-            k.scan = k.scan == kScanRollUp ? kScanRollDown : kScanRollUp;
+        if (roll_keys_swapped_) k.scan = swap_roll_key(k.scan);
         out.push_back(k);
         pending_.clear();
         return;

@@ -1,0 +1,249 @@
+// The window front end on SDL's offscreen video driver and dummy audio driver: what the
+// window shows against the rasteriser, keys and text pushed as SDL events, and blink.
+#if ZK_HAVE_SDL
+#include "sdl_frontend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "headless.h"
+#include "raster.h"
+#include "sdl_audio.h"
+#include "support/scratch.h"
+
+namespace pc98 {
+namespace {
+
+constexpr int kScale = 2;
+constexpr uint8_t kWhite = 0xE1;
+constexpr uint8_t kWhiteReverse = 0xE5;
+
+std::vector<uint16_t> queued_codes() {
+    std::vector<uint16_t> codes;
+    for (const KeyEvent& k : machine().keys)
+        codes.push_back(static_cast<uint16_t>(k.scan << 8 | k.ch));
+    return codes;
+}
+
+void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode place, uint16_t mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym = {place, sym, mod, 0};
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void push_text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+// An empty font folder: no glyph has pixels, so a reversed cell is solid in its colour and
+// the expected pixels do not depend on the installed font.
+class SdlWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        raster_reset();
+        machine_reset();
+        auto fe = make_sdl_frontend();
+        if (!fe) GTEST_SKIP() << "SDL cannot open a window here";
+        window_ = fe.get();
+        frontend_install(std::move(fe));
+    }
+    void TearDown() override {
+        frontend_install(std::make_unique<HeadlessFrontEnd>());
+        machine_reset();
+        raster_reset();
+    }
+
+    // The window's pixel at the centre of screen pixel (x, y).
+    std::array<uint8_t, 3> window_pixel(int x, int y) {
+        if (shown_.empty()) {
+            int w = 0, h = 0;
+            EXPECT_TRUE(window_->read_window(shown_, w, h));
+            EXPECT_EQ(w, kWidth * kScale);
+            EXPECT_EQ(h, kHeight * kScale);
+        }
+        std::size_t at = (static_cast<std::size_t>(y * kScale + 1) * kWidth * kScale +
+                          static_cast<std::size_t>(x * kScale + 1)) *
+                         3;
+        return {shown_[at], shown_[at + 1], shown_[at + 2]};
+    }
+    void present() {
+        shown_.clear();
+        window_->present(machine());
+    }
+    bool cell_pixel_lit(int x, int y) { return window_pixel(x, y)[0] != 0; }
+
+    TempDir fonts_;
+    EnvOverride font_dir_{"ZK_UNIFONT_DIR", fonts_.path().c_str()};
+    EnvOverride video_{"SDL_VIDEODRIVER", "offscreen"};
+    EnvOverride audio_{"SDL_AUDIODRIVER", "dummy"};
+    EnvOverride scale_{"ZK_SCALE", "2"};
+    SdlFrontEnd* window_ = nullptr;
+    std::vector<uint8_t> shown_;
+};
+
+TEST_F(SdlWindowTest, ShowsWhatTheRasteriserComposes) {
+    Machine& m = machine();
+    m.palette[3] = {15, 0, 5};
+    m.palette[5] = {0, 9, 15};
+    for (int y = 40; y < 120; ++y)
+        for (int x = 30; x < 300; ++x) m.pages[0].pixels[y * kWidth + x] = 3;
+    for (int x = 0; x < kWidth; ++x) m.pages[0].pixels[200 * kWidth + x] = 5;
+    m.text.attrs[cell_index(5, 4)] = 0x45;    // red, reversed, over the graphics
+    m.text.attrs[cell_index(60, 13)] = 0x89;  // green underline over the line
+    present();
+
+    std::vector<uint8_t> composed;
+    compose_screen(m, composed);
+    std::vector<uint8_t> window;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window_->read_window(window, w, h));
+    ASSERT_EQ(w, kWidth * kScale);
+    ASSERT_EQ(h, kHeight * kScale);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wrong += std::memcmp(&window[(y * w + x) * 3],
+                                 &composed[((y / kScale) * kWidth + x / kScale) * 3], 3) != 0;
+    EXPECT_EQ(wrong, 0);
+    // The fixture shows what it means to: the panel, the line, the reversed cell.
+    EXPECT_EQ(window_pixel(31, 41), (std::array<uint8_t, 3>{255, 0, 85}));
+    EXPECT_EQ(window_pixel(400, 200), (std::array<uint8_t, 3>{0, 153, 255}));
+    EXPECT_EQ(window_pixel(4 * 8 + 3, 3 * 16 + 7), (std::array<uint8_t, 3>{255, 0, 0}));
+}
+
+TEST_F(SdlWindowTest, CursorFormsCoverTheirRowsAndBothHalvesOfAWideCharacter) {
+    Machine& m = machine();
+    m.text.chars[cell_index(10, 5)] = 0x4114;  // the two halves of 漢
+    m.text.chars[cell_index(11, 5)] = 0xC114;
+    struct Case {
+        int column;
+        CursorForm form;
+        int first_x, width, top;
+    };
+    const Case cases[] = {
+        {3, CursorForm::Block, 16, 8, 0},
+        {3, CursorForm::Underline, 16, 8, 13},
+        {10, CursorForm::Block, 72, 16, 0},
+        {11, CursorForm::Underline, 72, 16, 13},
+    };
+    for (const Case& c : cases) {
+        m.cursor = {true, c.column, 5, c.form};
+        present();
+        for (int x = c.first_x - 1; x <= c.first_x + c.width; ++x)
+            for (int r = 0; r < 16; ++r) {
+                bool inside = x >= c.first_x && x < c.first_x + c.width && r >= c.top;
+                EXPECT_EQ(cell_pixel_lit(x, 4 * 16 + r), inside)
+                    << "column " << c.column << " x " << x << " row " << r;
+            }
+    }
+    m.cursor.shown = false;
+    present();
+    EXPECT_FALSE(cell_pixel_lit(72, 4 * 16 + 15));
+}
+
+TEST_F(SdlWindowTest, BlinkChangesPhaseOnlyWhileAVisibleCellBlinks) {
+    Machine& m = machine();
+    present();
+    EXPECT_FALSE(window_->blink_deadline());
+
+    m.text.attrs[cell_index(1, 1)] = kWhiteReverse | kAttrBlink;
+    present();
+    auto due = window_->blink_deadline();
+    ASSERT_TRUE(due);
+    auto left = *due - std::chrono::steady_clock::now();
+    EXPECT_GT(left, std::chrono::milliseconds(0));
+    EXPECT_LE(left, std::chrono::milliseconds(500));
+    bool lit = cell_pixel_lit(2, 2);
+    std::this_thread::sleep_until(*due + std::chrono::milliseconds(5));
+    present();
+    EXPECT_NE(cell_pixel_lit(2, 2), lit);
+    std::this_thread::sleep_until(*window_->blink_deadline() + std::chrono::milliseconds(5));
+    present();
+    EXPECT_EQ(cell_pixel_lit(2, 2), lit);
+
+    m.text.attrs[cell_index(1, 1)] = (kWhiteReverse | kAttrBlink) & ~kAttrVisible;
+    present();
+    EXPECT_FALSE(window_->blink_deadline());
+    m.text.attrs[cell_index(1, 1)] = kWhiteReverse | kAttrBlink;
+    m.text_on = false;
+    present();
+    EXPECT_FALSE(window_->blink_deadline());
+}
+
+TEST_F(SdlWindowTest, ShiftHeldWithRollUpThenReleased) {
+    push_key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    push_key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
+    push_key(SDL_KEYUP, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
+    push_key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
+    machine_wait(1000);
+    EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x3600, 0x3600}));
+    EXPECT_EQ(machine().shift, kShiftShift);
+
+    machine().keys.clear();
+    push_key(SDL_KEYUP, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
+    push_key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 0);
+    machine_wait(100);
+    EXPECT_TRUE(machine().keys.empty());
+    EXPECT_EQ(machine().shift, 0);
+}
+
+TEST_F(SdlWindowTest, TextInputDeliversShiftJisPairsWithoutDoubles) {
+    frontend().text_input(true);
+    push_key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
+    push_text("a漢");
+    push_key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0);
+    machine_wait(1000);
+    EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x1D61, 0x7F8A, 0x7FBF, 0x0E08}));
+
+    machine().keys.clear();
+    frontend().text_input(false);
+    push_text("x");
+    push_key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, 0);
+    machine_wait(1000);
+    EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x2D62}));
+}
+
+TEST_F(SdlWindowTest, ClosingTheWindowIsEsc) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    machine_wait(1000);
+    EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x001B}));
+}
+
+TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
+    EnvOverride video("SDL_VIDEODRIVER", "no-such-driver");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(make_sdl_frontend(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
+}
+
+TEST(Buzzer, SquareWaveHasThePitchAndLength) {
+    struct Case {
+        int hz, ms;
+    };
+    for (const Case& c :
+         {Case{kBuzzerPitchDefault, 80}, Case{kBuzzerPitch2k, 80}, Case{kBuzzerPitch2k, 10}}) {
+        std::vector<int16_t> wave;
+        square_wave(48000, c.hz, c.ms, 1000, wave);
+        ASSERT_EQ(wave.size(), static_cast<std::size_t>(48 * c.ms));
+        int rises = 0;
+        for (std::size_t i = 1; i < wave.size(); ++i) rises += wave[i - 1] < 0 && wave[i] > 0;
+        EXPECT_NEAR(rises, c.hz * c.ms / 1000, 1) << c.hz << " Hz";
+        EXPECT_EQ(*std::max_element(wave.begin(), wave.end()), 1000);
+    }
+}
+
+}  // namespace
+}  // namespace pc98
+#endif
