@@ -32,10 +32,7 @@ case "${1:-}" in
         install_missing
         build >/dev/null
         shift
-        if [ -x build/bin/zkmanag-main ]; then
-            exec build/bin/zkmanag "$@"
-        fi
-        exec build/bin/zkscreencheck "$@"
+        exec build/bin/zkmanag "$@"
         ;;
     test)
         install_missing
