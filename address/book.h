@@ -1,0 +1,55 @@
+// The address file ZKMADD.DAT held whole in one 64 KB image: records of 8 lines of 50 bytes
+// (48 bytes of text and CR LF), the first a separator, then Read, Name, Post, Tel1, Tel2,
+// Addr, Note; then the end line "ADDRES_DAT_END:" CR LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kImageSize = 65536;
+constexpr int kReadLimit = 65000;
+constexpr int kRecordSize = 400;
+constexpr int kFieldLine = 50;
+constexpr int kFieldText = 48;
+constexpr int kFields = 7;
+constexpr int kMaxRecordStart = 64800;  // a new record must start below this
+enum : int { kRead = 0, kName, kPost, kTel1, kTel2, kAddr, kNote };
+
+// The current record: the separator line and the seven field buffers, each up to 48 bytes of
+// text, CR LF when padded for storing, and a NUL.
+struct address_record {
+    char separator[kFieldLine + 2] = {};
+    char fields[kFields][52] = {};
+};
+
+struct address_book {
+    uint8_t* image = nullptr;  // kImageSize bytes while open, NUL after the bytes read
+    char path[128] = {};
+    bool explicit_path = false;
+    bool modified = false;
+    int current = 0;  // offset of the current record, a multiple of 400
+    address_record record;
+};
+
+address_book& book();
+// Back to the state before opening (tests).
+void book_reset();
+
+bool open_address_book();
+// Writes the image whole through a temporary file; the file's write bits are the DOS
+// read-only attribute (cleared before, set after). false when it could not be written.
+bool save_address_book();
+// Saves when modified, then releases the image. false (and the book stays open, with its
+// changes) when the save failed.
+bool close_address_book();
+bool switch_address_book(const char* path);
+
+int end_offset();        // the first byte of the end line, or -1 when there is none
+int end_offset_after();  // just past the end line's LF, or -1
+int record_count();
+
+void load_current_record();
+void store_current_record();
+bool begin_new_record();
+void commit_new_record();
+void delete_current_record();
