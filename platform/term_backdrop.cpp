@@ -177,4 +177,14 @@ Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_gly
     return out;
 }
 
+void BackdropCache::refresh(const GraphicsPage& page) {
+    if (valid_ && page.pixels == copy_.pixels) return;
+    copy_ = page;
+    valid_ = true;
+    for (int line = 0; line < kLines; ++line)
+        for (int column = 0; column < kColumns; ++column)
+            cells_[static_cast<size_t>(line * kColumns + column)] =
+                classify(page, column, line, true);
+}
+
 }  // namespace pc98

@@ -5,6 +5,8 @@
 // box-drawing or block character.
 #pragma once
 
+#include <array>
+
 #include "machine.h"
 
 namespace pc98 {
@@ -18,5 +20,21 @@ struct Backdrop {
 // The backdrop of the cell at (column, line), both 0-based; with wants_glyph false only the
 // paper colour is worked out.
 Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph);
+
+// The backdrops of every cell of the shown page. Working them out reads all 256 000 pixels,
+// so they are worked out again only when the page's pixels have changed since the last
+// refresh; a screen where only text changes then costs one comparison of the page.
+class BackdropCache {
+public:
+    void refresh(const GraphicsPage& page);
+    const Backdrop& at(int column, int line) const {
+        return cells_[static_cast<size_t>(line * kColumns + column)];
+    }
+
+private:
+    bool valid_ = false;
+    GraphicsPage copy_{};
+    std::array<Backdrop, kCells> cells_{};
+};
 
 }  // namespace pc98

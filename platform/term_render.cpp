@@ -85,8 +85,8 @@ TextGlyph decode_text(const TextVram& text, int i, int column) {
 
 // ---- The frame of one render ----
 
-void build_frame(const Machine& m, Frame& frame) {
-    const GraphicsPage& page = m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))];
+void build_frame(const Machine& m, BackdropCache& backdrops, Frame& frame) {
+    if (m.graphics_on) backdrops.refresh(m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))]);
     for (int line = 0; line < kLines; ++line) {
         for (int column = 0; column < kColumns; ++column) {
             int i = line * kColumns + column;
@@ -97,7 +97,10 @@ void build_frame(const Machine& m, Frame& frame) {
             bool blank = !shown || (t.glyph == U' ' && t.width == 1);
 
             Backdrop back;
-            if (m.graphics_on) back = classify(page, column, line, blank && !reverse);
+            if (m.graphics_on) {
+                back = backdrops.at(column, line);
+                if (!blank || reverse) back.glyph = 0;  // a line shows only through a blank
+            }
             Cell& cell = frame[static_cast<size_t>(i)];
             cell = Cell{};
             cell.bg = m.graphics_on ? palette_colour(m, back.paper) : Colour{Colour::Graphics};
@@ -245,6 +248,7 @@ struct TermRenderer::Impl {
     bool notice_shown = false;  // the enlarge request is on screen
     Frame shown{};              // what the terminal shows
     Frame next{};
+    BackdropCache backdrops;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
@@ -284,7 +288,7 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
         return;
     }
     notice_shown = false;
-    build_frame(m, next);
+    build_frame(m, backdrops, next);
     if (redraw_all) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         cursor_known = true;
