@@ -145,6 +145,8 @@ int env_get(const char* name, char* out, std::size_t out_size) {
     const std::size_t name_len = std::strlen(name);
     for (char** entry = host::environment(); entry && *entry; ++entry) {
         if (std::strncmp(*entry, name, name_len) != 0) continue;
+        // The whole name only: an unrelated ZKDEFX= must not be taken for ZKDEF.
+        if ((*entry)[name_len] != '=') continue;
         const char* value = *entry + name_len;
         while (*value == '=' || is_blank(*value)) ++value;
         std::size_t n = 0;

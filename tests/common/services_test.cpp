@@ -75,13 +75,14 @@ class EnvGetTest : public ::testing::Test {
     }
 };
 
-TEST_F(EnvGetTest, LongerNameFirstInTheEnvironmentWins) {
+TEST_F(EnvGetTest, ALongerNameIsAnotherVariable) {
     // glibc appends new variables, so ZKTEST_DEFX comes before ZKTEST_DEF.
     setenv("ZKTEST_DEFX", "/a", 1);
-    setenv("ZKTEST_DEF", "/b", 1);
     char value[64];
+    EXPECT_EQ(env_get("ZKTEST_DEF", value, sizeof value), 0);
+    setenv("ZKTEST_DEF", "/b", 1);
     ASSERT_EQ(env_get("ZKTEST_DEF", value, sizeof value), 1);
-    EXPECT_STREQ(value, "X=/a");
+    EXPECT_STREQ(value, "/b");
 }
 
 TEST_F(EnvGetTest, SkipsEqualsSignsAndBlanksAndStopsAtCr) {
