@@ -10,7 +10,10 @@
 #include "frames.h"
 #include "help.h"
 #include "keys.h"
+#include "launch.h"
+#include "loader_link.h"
 #include "mode_state.h"
+#include "old_data.h"
 #include "panels.h"
 #include "popup.h"
 #include "services.h"
@@ -22,7 +25,8 @@
 
 namespace {
 
-constexpr int kStay = -100;  // the key was handled and the menu goes on
+constexpr int kStay = -100;         // the key was handled and the menu goes on
+constexpr int kAddressBook = -101;  // the address-book launch
 
 struct MenuItem {
     int column, line;
@@ -37,7 +41,7 @@ const std::array<MenuItem, 6> kItems{{
     {40, 11, "Monthly", kModeMonthly},
     {62, 7, "Plan", kModePlan},
     {62, 9, "Search", kModeSearch},
-    {62, 11, "Address", kStay},
+    {62, 11, "Address", kAddressBook},
 }};
 
 // Where the item of a menu column lies: its button in pixels, its text columns.
@@ -144,9 +148,55 @@ int switch_column() {
     return kStay;
 }
 
+const uint8_t kNoState[kStateBlockSize] = {};
+
+// A program of the suite; the restarted manager opens its main menu.
+template <const char* Command>
+int launch_suite() {
+    launch_program(Command, kNoState, kFormSuite);
+    return kMenuEnd;
+}
+
+constexpr char kZk[] = "ZK";
+constexpr char kAddress[] = "ZKMADD /[";
+constexpr char kDialing[] = "ZKMADD /[ /T";
+constexpr char kPager[] = "ZKMADD /[ /P";
+constexpr char kRara[] = "RARA /[";
+
 int open_item() {
     const ModeState& m = mode_state();
-    return kItems[static_cast<size_t>(3 * (m.menu_column & 1) + (m.menu_row - 1) % 3)].mode;
+    const int mode =
+        kItems[static_cast<size_t>(3 * (m.menu_column & 1) + (m.menu_row - 1) % 3)].mode;
+    return mode == kAddressBook ? launch_suite<kAddress>() : mode;
+}
+
+int edit_events() {
+    run_editor_on_events();
+    return kMenuEnd;
+}
+
+int print_file() {
+    if (!config().has_pr_execute || !choose_print_file()) return kStay;
+    launch_program(config().pr_execute, kNoState, kFormPlain);
+    return kMenuEnd;
+}
+
+int application_list() {
+    if (!config().has_application_list) return kStay;
+    const int chosen = run_application_list();
+    frame_panel(327, 220, 607, 244);
+    frame_panel(327, 252, 607, 372);
+    if (chosen < 0) return kStay;
+    launch_program(config().applications[chosen].data, kNoState, kFormApplication);
+    return kMenuEnd;
+}
+
+int toggle_old_data() {
+    ModeState& m = mode_state();
+    if (ask_confirmation(kConfirmOldData) == kAnswerYes) m.old_data_mode = !m.old_data_mode;
+    if (m.old_data_mode) m.old_data_mode = run_mode_set() == 1;
+    popup_close();
+    return kStay;
 }
 
 // The wide calendar restores the menu screen under it itself.
@@ -195,7 +245,7 @@ struct MenuKey {
     int (*action)();
 };
 
-const std::array<MenuKey, 23> kKeys{{
+const std::array<MenuKey, 32> kKeys{{
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
@@ -231,6 +281,15 @@ const std::array<MenuKey, 23> kKeys{{
     {kScanHome, back_or_quit},
     {kScanNfer, back_or_quit},
     {kScanQ, [] { return kMenuEnd; }},
+    {kScanRightBracket, toggle_old_data},
+    {kScanE, edit_events},
+    {kScanO, print_file},
+    {kScanL, application_list},
+    {kScanH, launch_suite<kZk>},
+    {kScanA, launch_suite<kAddress>},
+    {kScanD, launch_suite<kDialing>},
+    {kScanB, launch_suite<kPager>},
+    {kScanY, launch_suite<kRara>},
 }};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "main_menu.h"
 #include "mode_state.h"
+#include "old_data.h"
 #include "popup.h"
 #include "services.h"
 #include "store.h"
@@ -86,7 +87,9 @@ void shut_screen_down() {
 
 void leave_program() {
     key_flush();
-    if (data_modified()) {
+    if (mode_state().old_data_mode) {
+        write_with_old_data();
+    } else if (data_modified()) {
         if (mode_state().start_mode != 0) {
             write_schedule_files();
         } else {

@@ -9,6 +9,7 @@
 #include "loader_link.h"
 #include "mode_loop.h"
 #include "mode_state.h"
+#include "old_data.h"
 #include "options.h"
 #include "store.h"
 #include "today.h"
@@ -97,6 +98,7 @@ int run_manager(int argc, const char* const* argv) {
     if (loader == kStatusRestart) restore_state();
     const ModeState& m = mode_state();
     read_manager_menu(m.menu_path_given ? m.menu_path : nullptr);
+    start_old_data_mode();
     load_schedule_files();
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();

@@ -7,6 +7,7 @@
 #include "entry.h"
 #include "entry_text.h"
 #include "help.h"
+#include "launch.h"
 #include "listed.h"
 #include "mode_state.h"
 #include "search.h"
@@ -244,6 +245,41 @@ int end_program(TodayView&) {
     return kModeLeave;
 }
 
+// The launches end the program; the restarted manager comes back to this day.
+int after_launch() {
+    clear_screen();
+    return kModeLeave;
+}
+
+int launch_zk(TodayView&) {
+    clear_clipboard();
+    launch_for_day("ZK", kFormSuite);
+    return after_launch();
+}
+
+template <int Kind>
+int launch_entry(TodayView& v) {
+    clear_clipboard();
+    if (!launch_with_entry_text(v.side, entry_index(v), Kind)) return kStay;
+    return after_launch();
+}
+
+int launch_command(TodayView& v) {
+    if (!config().has_execute_command) {
+        clear_clipboard();
+        return kStay;
+    }
+    return launch_entry<kEntryCommand>(v);
+}
+
+int launch_command_alone(TodayView&) {
+    clear_clipboard();
+    if (!config().has_execute_command) return kStay;
+    mode_state().handover = false;
+    launch_for_day(config().execute_command, kFormPlain);
+    return after_launch();
+}
+
 void build_screen(TodayView& v);
 
 // The bracketed text of the entry under the cursor is what Search looks for; a hit chosen
@@ -313,6 +349,11 @@ constexpr TodayKey kKeys[] = {
     {kScanYen, end_program},
     {kScanQ, leave_for<kModeLeave>},
     {kScanS, search},
+    {kScanH, launch_zk},
+    {kScanA, launch_entry<kEntryAddress>},
+    {kScanT, launch_entry<kEntryTelephone>},
+    {kScanX, launch_command},
+    {kScanZ, launch_command_alone},
 };
 
 void draw_frames() {

@@ -1,0 +1,347 @@
+#include "launch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "calendar.h"
+#include "config.h"
+#include "entry_text.h"
+#include "frames.h"
+#include "gr.h"
+#include "keys.h"
+#include "listed.h"
+#include "loader_link.h"
+#include "mode_state.h"
+#include "popup.h"
+#include "services.h"
+#include "sjis.h"
+#include "store.h"
+#include "txt.h"
+
+namespace {
+
+const uint8_t kEmptyBlock[kStateBlockSize] = {};
+
+std::size_t char_length(const char* text) {
+    return sjis_is_lead(static_cast<unsigned char>(text[0])) && text[1] ? 2 : 1;
+}
+
+// Appends text cut at a whole character to command, which stays within limit bytes.
+void append_text(char* command, std::size_t size, std::size_t limit, const char* text) {
+    limit = std::min(limit, size - 1);
+    std::size_t used = std::strlen(command);
+    for (const char* p = text; *p;) {
+        const std::size_t n = char_length(p);
+        if (used + n > limit) break;
+        std::memcpy(command + used, p, n);
+        used += n;
+        p += n;
+    }
+    command[used] = '\0';
+}
+
+const char* form_suffix(int form) {
+    if (form != kFormSuite) return "";
+    return config().flat_frames ? " /G /@" : " /@";
+}
+
+// The handover flag by form: the suite's programs take the graphics plane over as it is.
+void apply_handover(int form) {
+    if (form == kFormSuite) mode_state().handover = true;
+    if (form == kFormApplication) mode_state().handover = false;
+}
+
+// What the quoted text of an entry may take, so that the form's options still fit the tail.
+std::size_t argument_limit(int form) {
+    return kCommandLimit - std::strlen(form_suffix(form));
+}
+
+const listed_entry* entry_at(int side, int index) {
+    const ListedEntries& l = listed();
+    if (index < 0) return nullptr;
+    if (side == 0) return index < l.personal_loaded ? &l.personal[index] : nullptr;
+    return index < l.events_listed ? &l.events[index] : nullptr;
+}
+
+uint16_t next_key() {
+    const uint16_t key = key_wait();
+    if (config().beeps_on) beep_short();
+    key_flush();
+    return key;
+}
+
+// ---- The launches with an entry's bracketed text. ----
+
+struct EntryText {
+    bool found;
+    const char* extract;
+};
+
+int launch_command(const EntryText& e) {
+    mode_state().handover = false;
+    char command[kLaunchBufferSize] = {};
+    append_text(command, sizeof command, kCommandLimit, config().execute_command);
+    if (e.found && e.extract[0])
+        append_shell_argument(command, sizeof command, argument_limit(kFormPlain), e.extract, true);
+    return launch_for_day(command, kFormPlain);
+}
+
+int launch_telephone(const EntryText& e) {
+    if (!e.found) {
+        popup_wide_open(0);
+        message_box("Telephone Mode", " Tel number Cannot be Found!! Please Hit anykey..");
+        return 0;
+    }
+    char command[kLaunchBufferSize] = "ZKMADD /[ /S";
+    append_shell_argument(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
+    launch_for_day(command, kFormSuite);
+    return 1;
+}
+
+int launch_address(const EntryText& e) {
+    if (!e.found) {
+        launch_for_day("ZKMADD /[ ", kFormSuite);
+        return 1;
+    }
+    char command[kLaunchBufferSize] = "ZKMADD /[ /A";
+    append_shell_argument(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
+    launch_for_day(command, kFormSuite);
+    return 1;
+}
+
+struct EntryLaunch {
+    bool telephone;  // only a number counts as found
+    int (*run)(const EntryText&);
+};
+
+const std::array<EntryLaunch, 3> kEntryLaunches{{
+    {false, launch_command},
+    {true, launch_telephone},
+    {false, launch_address},
+}};
+
+// ---- The print-file dialog. ----
+
+struct PrintFile {
+    const char* name;
+    const char* label;
+    int label_column;
+    int first, last;  // the selection bar
+};
+
+const std::array<PrintFile, 2> kPrintFiles{{
+    {"MONTHLY.PRN", "Monthly", 49, 48, 57},
+    {"WEEKLY.PRN", "Weekly", 62, 61, 70},
+}};
+
+// The files of the file output: in $ZK_HIST, else in the home directory. A path that does not
+// fit stays empty and counts as missing.
+void print_file_path(const char* name, char (&path)[kLaunchBufferSize]) {
+    char folder[kLaunchBufferSize] = {};
+    if (!env_get("ZK_HIST", folder, sizeof folder) || !folder[0]) {
+        const char* home = home_directory();
+        if (std::strlen(home) >= sizeof folder) {
+            path[0] = '\0';
+            return;
+        }
+        std::strcpy(folder, home);
+    }
+    path_strip_slash(folder);
+    const std::size_t needed = std::strlen(folder) + 1 + std::strlen(name);
+    path[0] = '\0';
+    if (needed >= sizeof path) return;
+    std::strcpy(path, folder);
+    std::strcat(path, "/");
+    std::strcat(path, name);
+}
+
+void show_print_selection(const std::array<bool, 2>& exists, int selected) {
+    for (std::size_t i = 0; i < kPrintFiles.size(); ++i) {
+        if (!exists[i]) continue;
+        const PrintFile& f = kPrintFiles[i];
+        txt_attr(f.first, 12, f.last, 12, kWhite,
+                 static_cast<int>(i) == selected ? kReverse : kNoEffect);
+    }
+}
+
+// ---- The application list window. ----
+
+int last_application() {
+    int last = -1;
+    for (const ListEntry& e : config().applications) {
+        if (!e.valid) break;
+        ++last;
+    }
+    return last;
+}
+
+void open_application_window(int last) {
+    save_graphics_or_end(445, 218, 639, 374);
+    save_text_or_end(45, 15, 76, 23);
+    gr_box(447, 220, 607, 372, 0);
+    frame_raised(447, 220, 607, 372);
+    frame_sunken(451, 224, 603, 368);
+    frame_raised(463, 236, 591, 352);
+    groove_h(463, 256, 591, 256);
+    txt_clear(56, 15, 76, 23);
+    txt_print(61, 16, kCyan, "Appli List", kNoEffect);
+    for (int i = 0; i <= last; ++i)
+        txt_print(60, 17 + i, kWhite, config().applications[i].label, kNoEffect);
+}
+
+void close_application_window() {
+    txt_clear(56, 15, 76, 23);
+    gr_box(445, 218, 609, 374, 0);
+    gr_restore();
+    txt_restore();
+    cursor_show(0);
+}
+
+void move_application_cursor(int from, int to) {
+    txt_attr(59, 17 + from, 74, 17 + from, kWhite, kNoEffect);
+    txt_attr(59, 17 + to, 74, 17 + to, kWhite, kReverse);
+}
+
+}  // namespace
+
+bool append_shell_argument(char* command, std::size_t size, std::size_t limit, const char* text,
+                           bool cut) {
+    limit = std::min(limit, size - 1);
+    const std::size_t start = std::strlen(command);
+    std::size_t used = start;
+    bool whole = used + 2 <= limit;
+    if (whole) {
+        command[used++] = '\'';
+        for (const char* p = text; *p;) {
+            // A quote ends the quoting, comes escaped and opens it again.
+            const bool quote = *p == '\'';
+            const std::size_t n = quote ? 4 : char_length(p);
+            if (used + n + 1 > limit) {
+                whole = false;
+                break;
+            }
+            std::memcpy(command + used, quote ? "'\\''" : p, n);
+            used += n;
+            p += quote ? 1 : n;
+        }
+        command[used++] = '\'';
+    }
+    command[whole || cut ? used : start] = '\0';
+    return whole;
+}
+
+int launch_program(const char* command, const uint8_t* state_block, int form) {
+    char buffer[kLaunchBufferSize] = {};
+    append_text(buffer, sizeof buffer, sizeof buffer - 1, command);
+    append_text(buffer, sizeof buffer, sizeof buffer - 1, form_suffix(form));
+    apply_handover(form);
+    store_state_block(state_block, kStateBlockSize);
+    return request_loader_command(buffer);
+}
+
+int launch_for_day(const char* command, int form) {
+    ModeState& m = mode_state();
+    DateState& dates = date_state();
+    if (!m.moved_date) dates.normalised = dates.today;
+    const Date& d = dates.normalised;
+    uint8_t block[kStateBlockSize] = {};
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "1%04d%02d%02d%d", d.year, d.month, d.day, d.weekday);
+    std::memcpy(block, digits, 10);
+    m.start_mode = kModeToday;
+    m.old_data_mode = false;
+    return launch_program(command, block, form);
+}
+
+int launch_with_entry_text(int side, int index, int kind) {
+    if (kind < 0 || kind >= static_cast<int>(kEntryLaunches.size())) return 0;
+    const EntryLaunch& launch = kEntryLaunches[static_cast<std::size_t>(kind)];
+    char extract[kExtractSize] = {};
+    const listed_entry* entry = entry_at(side, index);
+    const bool found = entry && extract_bracketed(entry->text, launch.telephone, extract);
+    return launch.run({found, extract});
+}
+
+int run_editor_on_events() {
+    char command[kLaunchBufferSize] = {};
+    const char* editor = config().editor;
+    // Without a configured editor the event file would itself be run as a command.
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        if (editor[0]) break;
+        const char* value = std::getenv(variable);
+        if (value) editor = value;
+    }
+    append_text(command, sizeof command, kCommandLimit, editor[0] ? editor : "vi");
+    append_text(command, sizeof command, kCommandLimit, " ");
+    // A cut path would open another file.
+    if (!append_shell_argument(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,
+                               false))
+        return 0;
+    return launch_program(command, kEmptyBlock, kFormPlain);
+}
+
+int choose_print_file() {
+    popup_wide_open(0);
+    txt_print(14, 12, kYellow, "PR_EXE  mode", kNoEffect);
+    txt_print(14, 14, kYellow, sj("    印刷を行う、ファイルを選択してください"), kNoEffect);
+    std::array<char[kLaunchBufferSize], 2> paths{};
+    std::array<bool, 2> exists{};
+    for (std::size_t i = 0; i < kPrintFiles.size(); ++i) {
+        print_file_path(kPrintFiles[i].name, paths[i]);
+        exists[i] = paths[i][0] && file_exists(paths[i]);
+    }
+    if (!exists[0] && !exists[1]) {
+        message_box("PR_EXE  mode", " Pr_File Cannot be Found!! Please Hit anykey..");
+        return 0;
+    }
+    for (std::size_t i = 0; i < kPrintFiles.size(); ++i)
+        if (exists[i])
+            txt_print(kPrintFiles[i].label_column, 12, kWhite, kPrintFiles[i].label, kNoEffect);
+    int selected = exists[0] ? 0 : 1;
+    show_print_selection(exists, selected);
+    for (;;) {
+        const int scan = next_key() >> 8;
+        if ((scan == kScanLeft && exists[0]) || (scan == kScanRight && exists[1])) {
+            selected = scan == kScanLeft ? 0 : 1;
+            show_print_selection(exists, selected);
+        } else if (scan == kScanReturn) {
+            Config& c = config();
+            const bool fits = append_shell_argument(c.pr_execute, sizeof c.pr_execute,
+                                                    kCommandLimit, paths[selected], false);
+            popup_wide_close();
+            return fits ? 1 : 0;
+        } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
+            popup_wide_close();
+            return 0;
+        }
+    }
+}
+
+int run_application_list() {
+    const int last = last_application();
+    if (last < 0) return -1;
+    open_application_window(last);
+    int at = 0;
+    move_application_cursor(0, 0);
+    for (;;) {
+        const int scan = next_key() >> 8;
+        int to = at;
+        if (scan == kScanUp) to = at == 0 ? last : at - 1;
+        if (scan == kScanDown || scan == kScanSpace) to = at == last ? 0 : at + 1;
+        if (scan == kScanUp || scan == kScanDown || scan == kScanSpace) {
+            if (config().beeps_on) beep_short();
+            key_buffer_clear();
+            move_application_cursor(at, to);
+            at = to;
+        } else if (scan == kScanReturn) {
+            close_application_window();
+            return at;
+        } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
+            close_application_window();
+            return -1;
+        }
+    }
+}

@@ -1,0 +1,160 @@
+#include "old_data.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "calendar.h"
+#include "config.h"
+#include "confirm.h"
+#include "host.h"
+#include "keys.h"
+#include "mode_state.h"
+#include "services.h"
+#include "sjis.h"
+#include "store.h"
+#include "txt.h"
+
+namespace {
+
+constexpr int kLastMonthCount = 12;
+// Beyond this an OLD file is not read back for appending; nothing is moved then.
+constexpr std::size_t kOldFileMax = std::size_t{64} << 20;
+
+void tell_write_failure() {
+    txt_print(25, 13, kRed, sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          "), kNoEffect);
+    key_wait();
+}
+
+void show_month_count(int count) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%2d", sj(" Delete Month [↓↑]Key    "), count);
+    txt_print(26, 13, kCyan, text, kNoEffect);
+}
+
+// How many lines from the start of the sorted image lie before the cut-off key.
+int lines_before(const FileImage& image, const char* key) {
+    const std::size_t length = std::strlen(key);
+    int count = 0;
+    while (count < image.lines && std::memcmp(image.buffer + count * kLineSize, key, length) < 0)
+        ++count;
+    return count;
+}
+
+// The whole OLD file as it is (empty when it does not exist yet); false when it exists but
+// cannot be read whole.
+bool read_old_file(const std::string& path, std::string& content) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (error) return false;
+    for (std::size_t size = std::size_t{1} << 16; size <= kOldFileMax; size *= 4) {
+        content.resize(size);
+        const long n = host::file_read(path.c_str(), content.data(), size);
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < size) {
+            content.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Appends the first count lines of the image to the OLD file; they are on disk when this
+// returns true.
+bool append_to_old_file(const FileImage& image, int count) {
+    char path[sizeof image.path + 4];
+    if (!old_data_path(image.path, path, sizeof path)) return false;
+    const std::string found = host::find_file(path);
+    std::string content;
+    if (!read_old_file(found, content)) return false;
+    content.append(reinterpret_cast<const char*>(image.buffer),
+                   static_cast<std::size_t>(count) * kLineSize);
+    return write_file_safely(found.c_str(), content.data(), content.size()) == 1;
+}
+
+// ZKM_SCHE.DAT from line first on, with the lines its image could not hold after them.
+bool write_schedule_from(int first) {
+    const FileImage& image = file_image(kImageSchedule);
+    const ImageTail& tail = store().tails[kImageSchedule];
+    std::string content(reinterpret_cast<const char*>(image.buffer) + first * kLineSize,
+                        static_cast<std::size_t>(image.used - first * kLineSize));
+    if (tail.file)
+        content.append(reinterpret_cast<const char*>(tail.file) + tail.from,
+                       static_cast<std::size_t>(tail.to - tail.from));
+    return write_file_safely(image.path, content.data(), content.size()) == 1;
+}
+
+}  // namespace
+
+void start_old_data_mode() {
+    ModeState& m = mode_state();
+    m.old_data_months = config().sch_delete;
+    m.old_data_mode = config().sch_delete != 0;
+}
+
+int run_mode_set() {
+    ModeState& m = mode_state();
+    txt_clear(22, 11, 59, 15);
+    txt_print(34, 11, kYellow, "Mode Set", kNoEffect);
+    show_month_count(m.old_data_months);
+    for (;;) {
+        const int scan = wait_key_with_clock() >> 8;
+        if (scan == kScanUp) {
+            m.old_data_months = m.old_data_months >= kLastMonthCount ? 1 : m.old_data_months + 1;
+            show_month_count(m.old_data_months);
+        } else if (scan == kScanDown || scan == kScanSpace) {
+            m.old_data_months = m.old_data_months <= 1 ? kLastMonthCount : m.old_data_months - 1;
+            show_month_count(m.old_data_months);
+        } else if (scan == kScanY || scan == kScanReturn) {
+            return 1;
+        } else if (scan == kScanEsc || scan == kScanN) {
+            return 0;
+        }
+    }
+}
+
+void old_data_cutoff_key(int year, int month, int day, int months, char* out, std::size_t size) {
+    month -= months;
+    if (month <= 0) {
+        month += 12;
+        --year;
+    }
+    format_day_key(out, size, year, month, day);
+}
+
+bool old_data_path(const char* schedule_path, char* out, std::size_t size) {
+    const char* slash = std::strrchr(schedule_path, '/');
+    const char* dot = std::strrchr(schedule_path, '.');
+    const std::size_t stem = dot && (!slash || dot > slash)
+                                 ? static_cast<std::size_t>(dot - schedule_path)
+                                 : std::strlen(schedule_path);
+    if (stem + sizeof ".OLD" > size) return false;
+    std::memcpy(out, schedule_path, stem);
+    std::memcpy(out + stem, ".OLD", sizeof ".OLD");
+    return true;
+}
+
+void write_with_old_data() {
+    FileImage& image = file_image(kImageSchedule);
+    // An image not known whole is not written back, so nothing can move out of it either.
+    if (image.buffer && store().writable[kImageSchedule]) {
+        int year = 0, month = 0, day = 0, weekday = 0;
+        date_get(year, month, day, weekday);
+        char key[16];
+        old_data_cutoff_key(year, month, day, mode_state().old_data_months, key, sizeof key);
+        int moved = lines_before(image, key);
+        if (moved > 0 && !append_to_old_file(image, moved)) {
+            tell_write_failure();
+            moved = 0;
+        }
+        if (moved > 0 || image.modified) {
+            if (!write_schedule_from(moved)) tell_write_failure();
+        }
+        image.modified = false;
+    }
+    write_schedule_files();
+}
