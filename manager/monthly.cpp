@@ -7,6 +7,8 @@
 #include "listed.h"
 #include "mode_state.h"
 #include "month_fast.h"
+#include "print.h"
+#include "sheet.h"
 #include "store.h"
 #include "title_art.h"
 #include "today.h"
@@ -233,6 +235,16 @@ int quit(MonthlyView&) {
     return kModeLeave;
 }
 
+int write_month(MonthlyView&) {
+    write_sheet_file(kSheetMonthly, date_state().calendar);
+    return kStay;
+}
+
+int print_month(MonthlyView&) {
+    print_sheet(kSheetMonthly, date_state().calendar);
+    return kStay;
+}
+
 int help(MonthlyView&) {
     show_help_window(kHelpMonthly);
     return kStay;
@@ -261,6 +273,8 @@ constexpr MonthlyKey kKeys[] = {
     {kScanBs, back},
     {kScanHome, back},
     {kScanQ, quit},
+    {kScanF, write_month},
+    {kScanC, print_month},
     {kScanHelp, help},
 };
 

@@ -8,6 +8,8 @@
 #include "help.h"
 #include "listed.h"
 #include "mode_state.h"
+#include "print.h"
+#include "sheet.h"
 #include "store.h"
 #include "title_art.h"
 #include "today.h"
@@ -347,6 +349,16 @@ int show_events(WeekView& w) {
     return kStay;
 }
 
+int write_week(WeekView& w) {
+    write_sheet_file(kSheetWeekly, w.slots[kMonday].date);
+    return kStay;
+}
+
+int print_week(WeekView& w) {
+    print_sheet(kSheetWeekly, w.slots[kMonday].date);
+    return kStay;
+}
+
 int help(WeekView&) {
     show_help_window(kHelpWeekly);
     return kStay;
@@ -376,6 +388,8 @@ constexpr WeeklyKey kKeys[] = {
     {kScanHome, back},
     {kScanQ, quit},
     {kScanTab, show_events},
+    {kScanF, write_week},
+    {kScanC, print_week},
     {kScanHelp, help},
 };
 

@@ -56,6 +56,13 @@ bool change_dir(const char* path);
 // Full path of the running executable.
 const std::string& program_path();
 
+// ---- Child programs. ----
+
+// Runs the command with /bin/sh -c and waits for it, SIGINT and SIGQUIT ignored meanwhile as
+// system() does. The command's exit status, or -1 when it could not be started or was ended
+// by a signal.
+int run_shell_command(const char* command);
+
 // ---- Clock. ----
 
 struct DateTime {
@@ -72,5 +79,11 @@ void set_clock_for_tests(std::optional<DateTime> fixed);
 
 // 0 when the printer can be opened for writing, 3 when it cannot, 2 when none is configured.
 int printer_status();
+
+// Sends the bytes to the printer: appended to the device or file, or written to the standard
+// input of the command (run by /bin/sh -c, its output discarded), which is waited for. False
+// when no printer is configured, it cannot be opened, a write fails or the command does not
+// end with status 0.
+bool printer_write(const void* data, std::size_t len);
 
 }  // namespace host

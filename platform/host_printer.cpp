@@ -1,9 +1,13 @@
-// Printer readiness: $ZK_PRINTER names a device or file to write to, or "|command" to pipe to.
+// The printer: $ZK_PRINTER names a device or file to write to, or "|command" to pipe to.
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -66,14 +70,109 @@ int device_status(const std::string& path) {
     return kNotReady;
 }
 
+bool write_all(int fd, const void* data, std::size_t len) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (len > 0) {
+        const ssize_t n = write(fd, p, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        len -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Opened without blocking, as in the check, so that an absent reader cannot stall the open;
+// the writes themselves wait for the printer.
+bool write_to_device(const std::string& path, const void* data, std::size_t len) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const int flags = fcntl(fd, F_GETFL);
+    const bool ok =
+        flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && write_all(fd, data, len);
+    return close(fd) == 0 && ok;
+}
+
+// A command that ends before it has read everything gives EPIPE on the write instead of
+// ending the program with SIGPIPE.
+class SigpipeIgnored {
+  public:
+    SigpipeIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &saved_);
+    }
+    ~SigpipeIgnored() { sigaction(SIGPIPE, &saved_, nullptr); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+  private:
+    struct sigaction saved_ {};
+};
+
+// The command's output goes to /dev/null: it would otherwise land on the program's screen.
+bool spawn_with_input(const std::string& command, int input, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    const bool prepared =
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
+    char sh[] = "sh", dash_c[] = "-c";
+    std::string text = command;
+    char* argv[] = {sh, dash_c, text.data(), nullptr};
+    const bool spawned =
+        prepared && posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environment()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+bool write_to_command(const std::string& command, const void* data, std::size_t len) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_t pid = 0;
+    const bool spawned = spawn_with_input(command, fds[0], pid);
+    close(fds[0]);
+    if (!spawned) {
+        close(fds[1]);
+        return false;
+    }
+    bool ok = false;
+    {
+        SigpipeIgnored guard;
+        ok = write_all(fds[1], data, len);
+        close(fds[1]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char* printer_target() {
+    const char* value = std::getenv("ZK_PRINTER");
+    return value && *value ? value : nullptr;
+}
+
 }  // namespace
 
 int printer_status() {
-    const char* value = std::getenv("ZK_PRINTER");
-    if (!value || !*value) return kNone;
+    const char* value = printer_target();
+    if (!value) return kNone;
     std::string_view target = value;
     if (target.front() == '|') return command_status(target.substr(1));
     return device_status(std::string(target));
+}
+
+bool printer_write(const void* data, std::size_t len) {
+    const char* value = printer_target();
+    if (!value) return false;
+    if (value[0] == '|') return write_to_command(value + 1, data, len);
+    return write_to_device(value, data, len);
 }
 
 }  // namespace host

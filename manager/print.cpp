@@ -1,0 +1,143 @@
+#include "print.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "config.h"
+#include "console.h"
+#include "encoding.h"
+#include "host.h"
+#include "sheet.h"
+#include "store.h"
+
+namespace {
+
+constexpr char kPrinterMode[] = " Printer Mode";
+constexpr char kNotReady[] = " Busy & NotReady !! Please Hit anykey....";
+constexpr char kNoData[] = " Data Cannot be Found!!   Please Hit anykey..";
+constexpr std::string_view kCrLf = "\r\n";
+
+// The printer's set-up for the sheets, and its reset with the form feed (octal escapes, which
+// end after three digits, so that the letters after ESC stay letters).
+constexpr std::string_view kSetUp = "\033c1\033H\033K\033T18\034F\033L006";
+constexpr std::string_view kResetAndFeed = "\033c1\014";
+
+bool is_double_byte_lead(uint8_t byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool is_trail(uint8_t byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+bool is_printable_single(uint8_t byte) {
+    return (byte >= 0x20 && byte <= 0x7F) || (byte >= 0xA0 && byte <= 0xDF);
+}
+
+// In kanji mode the printer takes a two-byte JIS code per character; a one-byte character is
+// sent behind a 00h byte. Bytes it cannot print, and a lead byte without a valid second byte,
+// are left out.
+void append_printed_line(std::string& out, std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(line[i]);
+        if (is_double_byte_lead(byte)) {
+            if (i + 1 < line.size() && is_trail(static_cast<uint8_t>(line[i + 1]))) {
+                uint8_t row = 0, column = 0;
+                pc98::sjis_to_jis(byte, static_cast<uint8_t>(line[i + 1]), row, column);
+                out += static_cast<char>(row);
+                out += static_cast<char>(column);
+                ++i;
+            }
+            continue;
+        }
+        if (is_printable_single(byte)) {
+            out += '\0';
+            out += static_cast<char>(byte);
+        }
+    }
+    out += kCrLf;
+}
+
+// The printout has an empty line after its title, which the text file has not.
+std::string printer_stream(const Sheet& sheet) {
+    std::string out(kSetUp);
+    append_printed_line(out, sheet.title);
+    out += kCrLf;
+    for (const std::string& line : sheet.table) append_printed_line(out, line);
+    if (!sheet.signature.empty()) {
+        out += kCrLf;
+        append_printed_line(out, sheet.signature);
+    }
+    out += kResetAndFeed;
+    return out;
+}
+
+std::string sheet_text(const Sheet& sheet) {
+    std::string out = sheet.title;
+    out += kCrLf;
+    for (const std::string& line : sheet.table) {
+        out += line;
+        out += kCrLf;
+    }
+    if (!sheet.signature.empty()) {
+        out += kCrLf;
+        out += sheet.signature;
+        out += kCrLf;
+    }
+    return out;
+}
+
+// $ZK_HIST, else the home directory; empty when the folder named does not fit the buffer,
+// since a cut path would name another folder.
+std::string sheet_file_path(int kind) {
+    char folder[1024];
+    if (!env_get("ZK_HIST", folder, sizeof folder) || folder[0] == '\0') {
+        const std::string home = home_directory();
+        if (home.size() >= sizeof folder) return "";
+        std::memcpy(folder, home.c_str(), home.size() + 1);
+    } else if (std::strlen(folder) + 1 >= sizeof folder) {
+        return "";
+    }
+    path_strip_slash(folder);
+    return std::string(folder) + (kind == kSheetWeekly ? "/WEEKLY.PRN" : "/MONTHLY.PRN");
+}
+
+int refuse(const char* text) {
+    message_box(kPrinterMode, text);
+    return 0;
+}
+
+}  // namespace
+
+int print_sheet(int kind, const Date& date) {
+    popup_wide_open(0);
+    if (!config().pr_mode_ck_off && prn_status() != 0) return refuse(kNotReady);
+    if (!file_image(kImageSchedule).has_data && !file_image(kImagePersonalEvent).has_data)
+        return refuse(kNoData);
+    txt_print(14, 12, kYellow, kPrinterMode, kNoEffect);
+    const char* what =
+        kind == kSheetWeekly ? sj(" 表示週を、印刷します") : sj(" 表示月を、印刷します");
+    txt_print(14, 14, kWhite, what, kNoEffect);
+    const std::string bytes = printer_stream(build_sheet(kind, date));
+    // Without the status check, a printer that cannot be reached is only found here.
+    if (!host::printer_write(bytes.data(), bytes.size())) return refuse(kNotReady);
+    popup_wide_close();
+    return 1;
+}
+
+int write_sheet_file(int kind, const Date& date) {
+    popup_open();
+    txt_print(32, 11, kYellow, "File  mode", kNoEffect);
+    const std::string path = sheet_file_path(kind);
+    const std::string text = sheet_text(build_sheet(kind, date));
+    const bool written =
+        !path.empty() && write_file_safely(path.c_str(), text.data(), text.size()) == 1;
+    const char* message =
+        written ? sj("  書き込み終了しました       ") : sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
+    txt_print(25, 13, kRed, message, kNoEffect);
+    key_wait();
+    popup_close();
+    return written ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+// The month or week shown, on the printer in its kanji mode or as a Shift-JIS text file
+// (MONTHLY.PRN, WEEKLY.PRN) for a print program started later.
+#pragma once
+
+#include "calendar.h"
+
+// Prints the sheet of build_sheet(kind, date) in the wide dialog box. 1 when printed; 0 when
+// the printer is not ready (unless PR_MODE_CK_OFF), there is no personal data at all, or the
+// printer did not take the bytes, each told in the box.
+int print_sheet(int kind, const Date& date);
+
+// Writes the sheet to MONTHLY.PRN or WEEKLY.PRN in $ZK_HIST or the home directory, in the
+// standard dialog box. 1 when written, 0 when the file could not be written.
+int write_sheet_file(int kind, const Date& date);
