@@ -12,11 +12,10 @@
 #include "store.h"
 #include "title_art.h"
 #include "today.h"
+#include "view_keys.h"
 
 namespace {
 
-// A key handler's answer for "stay in Monthly mode"; any other value is the next-mode code.
-constexpr int kStay = 0x7FFF;
 
 constexpr int kSaturday = 6;
 constexpr int kWeekDays = 7;
@@ -40,11 +39,6 @@ int days_in_calendar_month() {
 bool in_system_month() {
     const DateState& dates = date_state();
     return dates.calendar.year == dates.today.year && dates.calendar.month == dates.today.month;
-}
-
-void clear_screen() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
 }
 
 void clear_flags() {
@@ -250,12 +244,7 @@ int help(MonthlyView&) {
     return kStay;
 }
 
-struct MonthlyKey {
-    uint8_t scan;
-    int (*run)(MonthlyView&);
-};
-
-constexpr MonthlyKey kKeys[] = {
+constexpr ViewKey<MonthlyView> kKeys[] = {
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
@@ -357,11 +346,7 @@ int run_monthly_mode() {
         if (config().beeps_on) beep_short();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        for (const MonthlyKey& k : kKeys) {
-            if (k.scan != scan) continue;
-            const int next = k.run(v);
-            if (next != kStay) return next;
-            break;
-        }
+        const int next = run_view_key(kKeys, scan, v);
+        if (next != kStay) return next;
     }
 }

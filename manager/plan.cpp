@@ -12,11 +12,10 @@
 #include "store.h"
 #include "title_art.h"
 #include "today.h"
+#include "view_keys.h"
 
 namespace {
 
-// A key handler's answer for "stay in Plan mode"; any other value is the next-mode code.
-constexpr int kStay = 0x7FFF;
 
 constexpr int kShownPlans = 12;
 constexpr int kFirstPlanLine = 12;
@@ -29,11 +28,6 @@ constexpr int kBarColourColumn = 9;
 struct PlanView {
     int cursor = 0;
 };
-
-void clear_screen() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
-}
 
 void clear_flags() {
     date_state().month_step = false;
@@ -121,12 +115,7 @@ int help(PlanView&) {
     return kStay;
 }
 
-struct PlanKey {
-    uint8_t scan;
-    int (*run)(PlanView&);
-};
-
-constexpr PlanKey kKeys[] = {
+constexpr ViewKey<PlanView> kKeys[] = {
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
@@ -228,11 +217,7 @@ int run_plan_mode() {
         if (config().beeps_on) beep_short();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        for (const PlanKey& k : kKeys) {
-            if (k.scan != scan) continue;
-            const int next = k.run(v);
-            if (next != kStay) return next;
-            break;
-        }
+        const int next = run_view_key(kKeys, scan, v);
+        if (next != kStay) return next;
     }
 }

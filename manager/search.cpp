@@ -11,11 +11,10 @@
 #include "mode_state.h"
 #include "store.h"
 #include "title_art.h"
+#include "view_keys.h"
 
 namespace {
 
-// A key handler's answers besides the view's results 0 and 1.
-constexpr int kStay = 0x7FFF;
 constexpr int kSearchAgain = 0x7FFE;
 
 constexpr int kHits = 16;
@@ -45,11 +44,6 @@ SearchState g_search;
 
 void click() {
     if (config().beeps_on) beep_short();
-}
-
-void clear_screen() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
 }
 
 void draw_frames() {

@@ -12,11 +12,10 @@
 #include "mode_state.h"
 #include "search.h"
 #include "title_art.h"
+#include "view_keys.h"
 
 namespace {
 
-// A key handler's answer for "stay in Today mode"; any other value is the next-mode code.
-constexpr int kStay = 0x7FFF;
 
 constexpr int kPageLines = 12;
 constexpr int kListWidth = 67;
@@ -68,11 +67,6 @@ void print_two_wide(int column, int line, int colour, int value, int effect) {
     char number[4];
     format_right_aligned(number, sizeof number, value, 2);
     txt_print(column, line, colour, number, effect);
-}
-
-void clear_screen() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
 }
 
 // The date of the view: the shown date once moved, else the system date.
@@ -314,12 +308,7 @@ int back(TodayView& v) {
     return mode.return_to != 0 ? mode.return_to : kModeMenu;
 }
 
-struct TodayKey {
-    uint8_t scan;
-    int (*run)(TodayView&);
-};
-
-constexpr TodayKey kKeys[] = {
+constexpr ViewKey<TodayView> kKeys[] = {
     {kScanRight, next_day},
     {kScanLeft, previous_day},
     {kScanRollUp, next_month},
@@ -426,11 +415,7 @@ int run_today_mode() {
         if (config().beeps_on) beep_short();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        for (const TodayKey& k : kKeys) {
-            if (k.scan != scan) continue;
-            const int next = k.run(v);
-            if (next != kStay) return next;
-            break;
-        }
+        const int next = run_view_key(kKeys, scan, v);
+        if (next != kStay) return next;
     }
 }

@@ -13,11 +13,10 @@
 #include "store.h"
 #include "title_art.h"
 #include "today.h"
+#include "view_keys.h"
 
 namespace {
 
-// A key handler's answer for "stay in Weekly mode"; any other value is the next-mode code.
-constexpr int kStay = 0x7FFF;
 
 // Slot 0 is the Sunday before the week, slots 1-7 are Monday to Sunday.
 constexpr int kSlots = 8;
@@ -67,11 +66,6 @@ CellPlace cell_place(int slot) {
 
 void click() {
     if (config().beeps_on) beep_short();
-}
-
-void clear_screen() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
 }
 
 void print_two_wide(int column, int line, int colour, int value) {
@@ -364,12 +358,7 @@ int help(WeekView&) {
     return kStay;
 }
 
-struct WeeklyKey {
-    uint8_t scan;
-    int (*run)(WeekView&);
-};
-
-constexpr WeeklyKey kKeys[] = {
+constexpr ViewKey<WeekView> kKeys[] = {
     {kScanUp, previous_day},
     {kScanDown, next_day},
     {kScanSpace, next_day},
@@ -426,11 +415,7 @@ int run_weekly_mode() {
         click();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        for (const WeeklyKey& k : kKeys) {
-            if (k.scan != scan) continue;
-            const int next = k.run(w);
-            if (next != kStay) return next;
-            break;
-        }
+        const int next = run_view_key(kKeys, scan, w);
+        if (next != kStay) return next;
     }
 }
