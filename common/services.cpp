@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config.h"
 #include "frontend.h"
+#include "keys.h"
 #include "host.h"
 #include "machine.h"
 #include "txt.h"
@@ -54,6 +56,15 @@ void beep_long() {
 
 void beep_short() {
     pc98::frontend().beep_short();
+}
+
+void key_click() {
+    if (config().beeps_on) beep_short();
+}
+
+void key_accept() {
+    key_click();
+    key_flush();
 }
 
 void beep_tone_2k() {

@@ -7,6 +7,10 @@
 
 void beep_long();
 void beep_short();
+// The click of an accepted key, when the configuration has beeps on.
+void key_click();
+// A key was accepted: the click, then the typeahead discarded.
+void key_accept();
 void beep_tone_2k();
 int prn_status();
 void clock_show(int column, int line);

@@ -46,8 +46,7 @@ uint16_t wait_key_with_clock() {
         show_clock();
         key = key_poll();
     } while (key == 0);
-    if (config().beeps_on) beep_short();
-    key_flush();
+    key_accept();
     return key;
 }
 

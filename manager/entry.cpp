@@ -47,8 +47,7 @@ const listed_entry* chosen_record(const SideList& list, int index) {
 // A key as the operations take it: clicked when beeps are on, with the typeahead discarded.
 uint8_t take_accepted_scan() {
     const uint16_t key = key_wait();
-    if (config().beeps_on) beep_short();
-    key_flush();
+    key_accept();
     return static_cast<uint8_t>(key >> 8);
 }
 

@@ -92,7 +92,7 @@ void show_help_window(int page) {
         txt_print(kTextColumn, kTextLine + i - kPages[page].first, kWhite, sj(kHelpTexts[i]),
                   kNoEffect);
     key_flush();
-    if (config().beeps_on) beep_short();
+    key_click();
     key_wait();
     txt_clear(kFirstColumn, kFirstLine, kLastColumn, kLastLine);
     txt_restore();

@@ -68,8 +68,7 @@ const listed_entry* entry_at(int side, int index) {
 
 uint16_t next_key() {
     const uint16_t key = key_wait();
-    if (config().beeps_on) beep_short();
-    key_flush();
+    key_accept();
     return key;
 }
 
@@ -332,7 +331,7 @@ int run_application_list() {
         if (scan == kScanUp) to = at == 0 ? last : at - 1;
         if (scan == kScanDown || scan == kScanSpace) to = at == last ? 0 : at + 1;
         if (scan == kScanUp || scan == kScanDown || scan == kScanSpace) {
-            if (config().beeps_on) beep_short();
+            key_click();
             key_buffer_clear();
             move_application_cursor(at, to);
             at = to;

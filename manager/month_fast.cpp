@@ -66,8 +66,7 @@ void step_month_fast(int variant) {
     while (modifier_held_for_calendar(key_shift())) {
         const uint16_t key = key_poll();
         if (key == 0) continue;
-        if (config().beeps_on) beep_short();
-        key_flush();
+        key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
         if (scan != kScanRollUp && scan != kScanRollDown) continue;
         step_calendar_month(scan == kScanRollUp ? 1 : -1);

@@ -343,8 +343,7 @@ int run_monthly_mode() {
         }
         const uint16_t key = key_poll();
         if (key == 0) continue;
-        if (config().beeps_on) beep_short();
-        key_flush();
+        key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
         const int next = run_view_key(kKeys, scan, v);
         if (next != kStay) return next;

@@ -42,10 +42,6 @@ struct SearchState {
 
 SearchState g_search;
 
-void click() {
-    if (config().beeps_on) beep_short();
-}
-
 void draw_frames() {
     frame_panel(15, 13, 39, 35);
     frame_panel(42, 13, 596, 35);
@@ -114,7 +110,7 @@ void scan_schedules() {
 
 void search() {
     SearchState& s = g_search;
-    click();
+    key_click();
     cursor_show(0);
     txt_clear(54, 2, 70, 2);
     txt_print(55, 2, kCyan, "Searching .....", kBlink);
@@ -223,7 +219,7 @@ constexpr SearchKey kKeys[] = {
 int run_hit_list() {
     for (;;) {
         const uint16_t key = key_wait();
-        click();
+        key_click();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
         for (const SearchKey& k : kKeys) {

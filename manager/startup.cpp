@@ -79,8 +79,7 @@ void select_today_for_start() {
     take_system_date();
     d.calendar = d.today;
     select_day(d.shown.month, d.shown.day, d.shown.weekday, 1);
-    if (config().beeps_on) beep_short();
-    key_flush();
+    key_accept();
 }
 
 }  // namespace

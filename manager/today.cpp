@@ -412,8 +412,7 @@ int run_today_mode() {
     key_flush();
     for (;;) {
         const uint16_t key = key_wait();
-        if (config().beeps_on) beep_short();
-        key_flush();
+        key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
         const int next = run_view_key(kKeys, scan, v);
         if (next != kStay) return next;

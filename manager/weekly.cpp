@@ -64,10 +64,6 @@ CellPlace cell_place(int slot) {
     return {c.column == 0 ? 6 : 42, 5 + kCellLines * (c.row - 1)};
 }
 
-void click() {
-    if (config().beeps_on) beep_short();
-}
-
 void print_two_wide(int column, int line, int colour, int value) {
     char number[4];
     format_right_aligned(number, sizeof number, value, 2);
@@ -236,7 +232,7 @@ void enter(WeekView& w) {
     fill_week_of(w, base);
     draw_week(w);
     move_cursor(w, cursor_of(base.weekday == 0 ? kSunday : base.weekday));
-    click();
+    key_click();
     key_flush();
 }
 
@@ -304,7 +300,7 @@ template <int Direction>
 int step(WeekView& w) {
     step_week(w, Direction);
     redraw_from_monday(w);
-    click();
+    key_click();
     return kStay;
 }
 
@@ -336,7 +332,7 @@ int show_events(WeekView& w) {
                         kCellLines);
     });
     key_flush();
-    click();
+    key_click();
     key_wait();
     txt_clear(5, 5, 76, 25);
     txt_restore();
@@ -388,7 +384,7 @@ void run_fast_mode(WeekView& w) {
     while (shift_held_for_views(key_shift())) {
         const uint16_t key = key_poll();
         if (key == 0) continue;
-        click();
+        key_click();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
         if (scan == kScanRollUp) step_week(w, 1);
@@ -406,13 +402,13 @@ int run_weekly_mode() {
         if (shift_held_for_views(key_shift())) {
             run_fast_mode(w);
             redraw_from_monday(w);
-            click();
+            key_click();
             key_buffer_clear();
             continue;
         }
         const uint16_t key = key_poll();
         if (key == 0) continue;
-        click();
+        key_click();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
         const int next = run_view_key(kKeys, scan, w);

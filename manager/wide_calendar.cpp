@@ -68,8 +68,7 @@ void show_wide_calendar() {
     gr_page_show(1);
     gr_clear(0);
     draw_frames();
-    if (config().beeps_on) beep_short();
-    key_flush();
+    key_accept();
     draw_months(entry);
     if (config().beeps_on) beep_long();
     key_flush();
