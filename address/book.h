@@ -13,6 +13,7 @@ constexpr int kFieldLine = 50;
 constexpr int kFieldText = 48;
 constexpr int kFields = 7;
 constexpr int kMaxRecordStart = 64800;  // a new record must start below this
+constexpr int kPathLimit = 127;
 enum : int { kRead = 0, kName, kPost, kTel1, kTel2, kAddr, kNote };
 
 // The current record: the separator line and the seven field buffers, each up to 48 bytes of
@@ -27,7 +28,8 @@ struct address_book {
     char path[128] = {};
     bool explicit_path = false;
     bool modified = false;
-    int current = 0;  // offset of the current record, a multiple of 400
+    int current = 0;     // offset of the current record, a multiple of 400
+    int before_new = 0;  // the current offset that begin_new_record left
     address_record record;
 };
 
@@ -35,21 +37,38 @@ address_book& book();
 // Back to the state before opening (tests).
 void book_reset();
 
+// Opens the book into a fresh image (the book must be closed, or open and unmodified).
 bool open_address_book();
 // Writes the image whole through a temporary file; the file's write bits are the DOS
-// read-only attribute (cleared before, set after). false when it could not be written.
+// read-only attribute (cleared before, set after). false when it could not be written: the
+// message "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません" is on line 9 and the file on disk is unchanged.
 bool save_address_book();
 // Saves when modified, then releases the image. false (and the book stays open, with its
-// changes) when the save failed.
+// changes) when the save failed; line 10 then says that the book stays open. Neither waits
+// for a key: the caller does.
 bool close_address_book();
+// Opens the file at path (then the explicit path) in place of the open book: the open book
+// is saved first when modified, and released only once the new file has been read. false,
+// with the previous book still open and usable, when either step failed. The current offset
+// is kept when it names a record of the new book, else it becomes 0.
 bool switch_address_book(const char* path);
+
+// Writes the image, as a save would, to a rescue file beside the data file (or in the home
+// directory when that fails) and gives its path. false when no rescue file could be written.
+bool write_rescue_file(char* path_out, std::size_t size);
 
 int end_offset();        // the first byte of the end line, or -1 when there is none
 int end_offset_after();  // just past the end line's LF, or -1
 int record_count();
+// True when the current offset names a record, not the end line (an empty book has none):
+// only then may store_current_record and delete_current_record act.
+bool current_is_record();
 
 void load_current_record();
 void store_current_record();
+// false (and nothing changes) when the book is full; the caller shows the capacity message.
 bool begin_new_record();
 void commit_new_record();
+// Back to the record that was current before begin_new_record, reloaded from the image.
+void cancel_new_record();
 void delete_current_record();

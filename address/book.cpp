@@ -1,0 +1,302 @@
+// The address image and its record operations. The end line is looked for only where a
+// record would start, so a field whose text reads "ADDRES_DAT_END:" never cuts the book.
+#include "book.h"
+
+#include <cstring>
+#include <string>
+
+#include "host.h"
+#include "keys.h"
+#include "services.h"
+#include "sjis.h"
+#include "txt.h"
+
+namespace {
+
+constexpr char kEndLine[] = "ADDRES_DAT_END:";
+constexpr int kEndLineText = sizeof kEndLine - 1;
+constexpr char kFileName[] = "ZKMADD.DAT";
+constexpr char kSeparator[] = ";-----------------------------------------------\r\n";
+static_assert(sizeof kSeparator - 1 == kFieldLine);
+constexpr int kRescueTries = 10;
+
+address_book g_book;
+
+bool is_blank(uint8_t byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+struct EndLine {
+    int first = -1;
+    int after = -1;
+};
+
+EndLine find_end_line(const uint8_t* image) {
+    if (image == nullptr) return {};
+    for (int start = 0; start <= kMaxRecordStart; start += kRecordSize) {
+        int p = start;
+        while (p < kReadLimit && is_blank(image[p])) ++p;
+        if (std::memcmp(image + p, kEndLine, kEndLineText) != 0) continue;
+        int q = p + kEndLineText;
+        while (q < kImageSize - 1 && image[q] != '\0' && image[q] != '\n') ++q;
+        if (image[q] == '\n') ++q;
+        return {start, q};
+    }
+    return {};
+}
+
+// The bytes a save writes: every line up to the end line, each ended by CR LF.
+std::string file_bytes(const uint8_t* image, int end_after) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(end_after) + 2);
+    int p = 0;
+    while (p < end_after) {
+        int q = p;
+        while (q < end_after && image[q] != '\r' && image[q] != '\n') ++q;
+        out.append(reinterpret_cast<const char*>(image + p), static_cast<std::size_t>(q - p));
+        out += "\r\n";
+        if (q < end_after && image[q] == '\r') ++q;
+        if (q < end_after && image[q] == '\n') ++q;
+        p = q;
+    }
+    return out;
+}
+
+bool copy_path(char (&path)[128], const std::string& text) {
+    if (text.empty() || text.size() > kPathLimit) return false;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// The explicit path, else $ZKM_ADD (the whole path), else the home directory's file; then
+// as found on disk in any letter case. A path that does not fit is refused, not cut.
+bool resolve_path(address_book& b) {
+    std::string wanted;
+    if (b.explicit_path) {
+        wanted = b.path;
+    } else {
+        char named[kPathLimit + 2];
+        if (env_get("ZKM_ADD", named, sizeof named) && named[0]) {
+            wanted = named;
+        } else {
+            char home[1024];
+            home_path(kFileName, home, sizeof home);
+            wanted = home;
+        }
+    }
+    if (wanted.empty() || wanted.size() > kPathLimit) return false;
+    return copy_path(b.path, host::find_file(wanted));
+}
+
+void show_failure(int column, int colour, const char* message) {
+    txt_print(column, 9, colour, sj(message), kNoEffect);
+}
+
+// Reads the file of b into a new image; on failure b holds no image.
+bool open_into(address_book& b) {
+    b.image = mem_alloc(kImageSize);
+    if (b.image == nullptr) {
+        show_failure(25, kRed, "ＡＤＤ用ﾊﾞｯﾌｱｰが確保出来ません");
+        key_wait();
+        return false;
+    }
+    long n = -1;
+    if (resolve_path(b)) n = host::file_read(b.path, reinterpret_cast<char*>(b.image), kReadLimit);
+    if (n <= 0) {
+        show_failure(25, kRed, "ＡＤＤ用データーが読み込めません");
+        mem_free(b.image);
+        b.image = nullptr;
+        key_wait();
+        txt_clear(24, 9, 72, 9);
+        return false;
+    }
+    b.image[n] = '\0';
+    if (find_end_line(b.image).first >= 0) return true;
+    mem_free(b.image);
+    b.image = nullptr;
+    return false;
+}
+
+void release(address_book& b) {
+    mem_free(b.image);
+    b.image = nullptr;
+    b.modified = false;
+}
+
+bool save_and_say_so() {
+    if (!g_book.modified || save_address_book()) return true;
+    txt_print(24, 10, kYellow, sj("ADDﾌｱｲﾙは開いたままです（変更は残っています）"), kNoEffect);
+    return false;
+}
+
+bool write_rescue_in(const std::string& base, char* path_out, std::size_t size,
+                     const std::string& bytes) {
+    for (int k = 0; k < kRescueTries; ++k) {
+        std::string name = base + ".rescue";
+        if (k > 0) name += std::to_string(k);
+        if (name.size() + 1 > size) return false;
+        if (file_exists(name.c_str())) continue;
+        if (!write_file_safely(name.c_str(), bytes.data(), bytes.size())) return false;
+        std::memcpy(path_out, name.c_str(), name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// Pads a field buffer with spaces to 48 bytes and ends it with CR LF.
+void pad_field(char (&field)[52]) {
+    int n = 0;
+    while (n < kFieldText && field[n] != '\0' && field[n] != '\r' && field[n] != '\n') ++n;
+    std::memset(field + n, ' ', static_cast<std::size_t>(kFieldText - n));
+    std::memcpy(field + kFieldText, "\r\n", 3);
+}
+
+// Pads the fields and writes the record buffers into the image at the current offset.
+void write_current_record() {
+    address_record& r = g_book.record;
+    std::memcpy(r.separator, kSeparator, sizeof kSeparator);
+    uint8_t* slot = g_book.image + g_book.current;
+    std::memcpy(slot, r.separator, kFieldLine);
+    for (int k = 0; k < kFields; ++k) {
+        pad_field(r.fields[k]);
+        std::memcpy(slot + kFieldLine * (k + 1), r.fields[k], kFieldLine);
+    }
+    g_book.modified = true;
+}
+
+}  // namespace
+
+address_book& book() {
+    return g_book;
+}
+
+void book_reset() {
+    mem_free(g_book.image);
+    g_book = address_book{};
+}
+
+bool open_address_book() {
+    if (g_book.image != nullptr) {
+        if (g_book.modified) return false;
+        release(g_book);
+    }
+    return open_into(g_book);
+}
+
+bool save_address_book() {
+    const int end_after = end_offset_after();
+    if (end_after < 0) return false;
+    const std::string bytes = file_bytes(g_book.image, end_after);
+    const bool was_read_only = host::file_is_read_only(g_book.path);
+    host::file_set_read_only(g_book.path, false);
+    if (!write_file_safely(g_book.path, bytes.data(), bytes.size())) {
+        if (was_read_only) host::file_set_read_only(g_book.path, true);
+        show_failure(24, kYellow, "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
+        return false;
+    }
+    host::file_set_read_only(g_book.path, true);
+    return true;
+}
+
+bool close_address_book() {
+    if (g_book.image == nullptr) return true;
+    if (!save_and_say_so()) return false;
+    release(g_book);
+    return true;
+}
+
+bool switch_address_book(const char* path) {
+    if (path == nullptr || std::strlen(path) > kPathLimit) return false;
+    if (!save_and_say_so()) return false;
+    g_book.modified = false;
+    address_book next;
+    next.explicit_path = true;
+    std::memcpy(next.path, path, std::strlen(path) + 1);
+    if (!open_into(next)) return false;
+    release(g_book);
+    next.current = g_book.current;
+    g_book = next;
+    if (!current_is_record()) g_book.current = 0;
+    load_current_record();
+    return true;
+}
+
+bool write_rescue_file(char* path_out, std::size_t size) {
+    const int end_after = end_offset_after();
+    if (end_after < 0 || path_out == nullptr || size == 0) return false;
+    const std::string bytes = file_bytes(g_book.image, end_after);
+    if (write_rescue_in(g_book.path, path_out, size, bytes)) return true;
+    const char* slash = std::strrchr(g_book.path, '/');
+    char home[1024];
+    home_path(slash ? slash + 1 : g_book.path, home, sizeof home);
+    return home[0] != '\0' && write_rescue_in(home, path_out, size, bytes);
+}
+
+int end_offset() {
+    return find_end_line(g_book.image).first;
+}
+
+int end_offset_after() {
+    return find_end_line(g_book.image).after;
+}
+
+int record_count() {
+    const int end = end_offset();
+    return end < 0 ? 0 : end / kRecordSize;
+}
+
+bool current_is_record() {
+    const int c = g_book.current;
+    return c >= 0 && c % kRecordSize == 0 && c < end_offset();
+}
+
+void load_current_record() {
+    address_record& r = g_book.record;
+    r = address_record{};
+    std::memcpy(r.separator, kSeparator, sizeof kSeparator);
+    if (!current_is_record()) return;
+    for (int k = 0; k < kFields; ++k) {
+        const uint8_t* line = g_book.image + g_book.current + kFieldLine * (k + 1);
+        for (int n = 0; n < kFieldText && line[n] != '\r' && line[n] != '\n'; ++n)
+            r.fields[k][n] = static_cast<char>(line[n]);
+    }
+}
+
+void store_current_record() {
+    if (current_is_record()) write_current_record();
+}
+
+bool begin_new_record() {
+    const int end = end_offset();
+    if (end < 0 || end >= kMaxRecordStart) return false;
+    g_book.before_new = g_book.current;
+    g_book.record = address_record{};
+    std::memcpy(g_book.record.separator, kSeparator, sizeof kSeparator);
+    g_book.current = end;
+    return true;
+}
+
+// The end line and the byte after it (the image's terminator) move one record on; the old
+// copy of the end line is then written over by the new record.
+void commit_new_record() {
+    const EndLine end = find_end_line(g_book.image);
+    if (end.first < 0 || end.first >= kMaxRecordStart) return;
+    far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
+             static_cast<std::size_t>(end.first + kRecordSize), g_book.image);
+    g_book.current = end.first;
+    write_current_record();
+}
+
+void cancel_new_record() {
+    g_book.current = g_book.before_new;
+    load_current_record();
+}
+
+void delete_current_record() {
+    if (!current_is_record()) return;
+    const int end_after = end_offset_after();
+    far_move(static_cast<std::size_t>(g_book.current + kRecordSize),
+             static_cast<std::size_t>(end_after), static_cast<std::size_t>(g_book.current),
+             g_book.image);
+    g_book.modified = true;
+}

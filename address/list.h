@@ -1,0 +1,5 @@
+// The record list of the address book: 17 rows with a highlight bar, paging, deleting and
+// sorting; leaving makes the highlighted record the current record.
+#pragma once
+
+void show_list();

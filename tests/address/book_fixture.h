@@ -1,0 +1,142 @@
+// Shared by the address file, list and sort tests: a temporary home holding ZKMADD.DAT,
+// records built field by field, and the headless machine fed one key per wait.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "config.h"
+#include "console.h"
+#include "encoding.h"
+#include "headless.h"
+#include "host.h"
+#include "machine.h"
+#include "support/scratch.h"
+
+namespace book_test {
+
+constexpr uint16_t kEsc = 0x001B, kTab = 0x0F09, kReturn = 0x1C0D, kRollUp = 0x3600,
+                   kRollDown = 0x3700, kUp = 0x3A0B, kDown = 0x3D0A, kY = 0x1579, kD = 0x1F64,
+                   kN = 0x2E6E, kS = 0x1E73;
+
+inline const std::string kEnd = "ADDRES_DAT_END:\r\n";
+
+// A field line: the text padded to 48 bytes, then CR LF.
+inline std::string field_line(const std::string& text) {
+    std::string line = text;
+    line.resize(kFieldText, ' ');
+    return line + "\r\n";
+}
+
+// A record of the seven fields Read, Name, Post, Tel1, Tel2, Addr, Note (missing ones empty).
+inline std::string record(std::vector<std::string> fields) {
+    fields.resize(kFields);
+    std::string bytes = ";" + std::string(47, '-') + "\r\n";
+    for (const std::string& f : fields) bytes += field_line(f);
+    return bytes;
+}
+
+// count records whose Read is "R" and the number, three digits.
+inline std::string numbered_records(int count) {
+    std::string bytes;
+    for (int k = 1; k <= count; ++k) {
+        char read[16];
+        std::snprintf(read, sizeof read, "R%03d", k % 1000);
+        bytes += record({read, "Name"});
+    }
+    return bytes;
+}
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string image_bytes(int from, int count) {
+    return std::string(reinterpret_cast<const char*>(book().image) + from,
+                       static_cast<std::size_t>(count));
+}
+
+class BookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc98::machine_reset();
+        pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
+        config_reset();
+        console_set_program(ConsoleProgram::Address);
+        book_reset();
+    }
+    void TearDown() override {
+        pc98::headless_set_idle(nullptr);
+        book_reset();
+    }
+
+    std::string data_path() const { return home_ / "ZKMADD.DAT"; }
+    void write_data(const std::string& bytes, const std::string& name = "ZKMADD.DAT") const {
+        std::ofstream(home_ / name, std::ios::binary) << bytes;
+    }
+    // Writes the file and opens it as the start-up does.
+    void open_with(const std::string& bytes) {
+        write_data(bytes);
+        ASSERT_TRUE(open_address_book());
+    }
+
+    // Feeds one press per wait; seen_[k] is the text screen after k presses. A script that
+    // runs out fails the test and goes on with ESC.
+    void feed(std::vector<uint16_t> keys) {
+        seen_.clear();
+        pc98::headless_set_idle(
+            [this, keys = std::move(keys), next = std::size_t{0}](pc98::Machine& m) mutable {
+                if (!m.keys.empty()) return;
+                seen_.push_back(m.text);
+                uint16_t key = kEsc;
+                if (next < keys.size()) {
+                    key = keys[next++];
+                } else {
+                    ADD_FAILURE() << "the screen wants more keys than the script has";
+                }
+                pc98::machine_push_key(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+            });
+    }
+
+    static int long_beeps() { return pc98::headless()->long_beeps(); }
+
+    TempDir home_;
+    EnvOverride home_variable_{"ZK_HOME", home_.path().c_str()};
+    EnvOverride add_variable_{"ZKM_ADD", nullptr};
+    std::vector<pc98::TextVram> seen_;
+};
+
+// The text of count cells from the column, as UTF-8 (two cells per double-width character).
+inline std::string line_text(const pc98::TextVram& text, int column, int line, int count) {
+    std::string sjis;
+    for (int c = column; c < column + count; ++c) {
+        const uint16_t word = text.chars[static_cast<std::size_t>(pc98::cell_index(c, line))];
+        if ((word >> 8) == 0) {
+            sjis += static_cast<char>(word & 0xFF);
+        } else if ((word & 0x8000) == 0) {
+            uint8_t lead = 0, trail = 0;
+            pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
+                              static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
+            sjis += static_cast<char>(lead);
+            sjis += static_cast<char>(trail);
+        }
+    }
+    return pc98::sjis_to_utf8(sjis);
+}
+
+inline uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
+    return text.attrs[static_cast<std::size_t>(pc98::cell_index(column, line))];
+}
+
+}  // namespace book_test

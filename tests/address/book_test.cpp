@@ -1,0 +1,222 @@
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "book_fixture.h"
+
+namespace book_test {
+namespace {
+
+std::string field_of(int k) {
+    return std::string(book().record.fields[k]);
+}
+
+void set_field(int k, const char* text) {
+    std::snprintf(book().record.fields[k], sizeof book().record.fields[k], "%s", text);
+}
+
+TEST_F(BookTest, SavedFileDropsTheTailAndIsReadOnlyBetweenSaves) {
+    const std::string records = record({"ABE", "Abe"}) + record({"BAN", "Ban"});
+    open_with(records + kEnd + "notes after the end\r\n\x1A");
+    EXPECT_EQ(record_count(), 2);
+    book().modified = true;
+    ASSERT_TRUE(save_address_book());
+    EXPECT_EQ(read_bytes(data_path()), records + kEnd);
+    EXPECT_TRUE(host::file_is_read_only(data_path().c_str()));
+
+    book().current = kRecordSize;
+    load_current_record();
+    set_field(kName, "Banno");
+    store_current_record();
+    ASSERT_TRUE(close_address_book());
+    EXPECT_FALSE(book().modified);
+    EXPECT_EQ(book().image, nullptr);
+    EXPECT_EQ(read_bytes(data_path()), record({"ABE", "Abe"}) + record({"BAN", "Banno"}) + kEnd);
+    EXPECT_TRUE(host::file_is_read_only(data_path().c_str()));
+}
+
+TEST_F(BookTest, AddEditDeleteGiveTheFileBytes) {
+    open_with(record({"ABE", "Abe", "1000001", "03-1111"}) + record({"BAN"}) + kEnd);
+    load_current_record();
+    EXPECT_EQ(field_of(kTel1), field_line("03-1111").substr(0, kFieldText));
+
+    set_field(kAddr, "Tokyo");
+    store_current_record();
+    ASSERT_TRUE(begin_new_record());
+    EXPECT_EQ(field_of(kRead), "");
+    set_field(kRead, "CHO");
+    set_field(kNote, "new");
+    commit_new_record();
+    EXPECT_EQ(book().current, 2 * kRecordSize);
+    EXPECT_EQ(record_count(), 3);
+    ASSERT_TRUE(save_address_book());
+    EXPECT_EQ(read_bytes(data_path()), record({"ABE", "Abe", "1000001", "03-1111", "", "Tokyo"}) +
+                                           record({"BAN"}) +
+                                           record({"CHO", "", "", "", "", "", "new"}) + kEnd);
+
+    book().current = 0;
+    delete_current_record();
+    EXPECT_EQ(record_count(), 2);
+    ASSERT_TRUE(save_address_book());
+    EXPECT_EQ(read_bytes(data_path()),
+              record({"BAN"}) + record({"CHO", "", "", "", "", "", "new"}) + kEnd);
+}
+
+// Editing the empty slot of a book without records must never write over the end line.
+TEST_F(BookTest, EmptyBookKeepsItsEndLineUntilARecordIsAdded) {
+    open_with(kEnd);
+    EXPECT_EQ(record_count(), 0);
+    EXPECT_FALSE(current_is_record());
+    load_current_record();
+    for (int k = 0; k < kFields; ++k) EXPECT_EQ(field_of(k), "") << k;
+
+    set_field(kRead, "ABE");
+    store_current_record();
+    delete_current_record();
+    EXPECT_FALSE(book().modified);
+    EXPECT_EQ(end_offset(), 0);
+
+    ASSERT_TRUE(begin_new_record());
+    set_field(kRead, "ABE");
+    commit_new_record();
+    EXPECT_EQ(book().current, 0);
+    ASSERT_TRUE(close_address_book());
+    EXPECT_EQ(read_bytes(data_path()), record({"ABE"}) + kEnd);
+}
+
+TEST_F(BookTest, The162ndRecordIsTheLast) {
+    open_with(numbered_records(161) + kEnd);
+    ASSERT_TRUE(begin_new_record());
+    set_field(kRead, "LAST");
+    commit_new_record();
+    EXPECT_EQ(record_count(), 162);
+    EXPECT_EQ(end_offset(), kMaxRecordStart);
+
+    book().current = 5 * kRecordSize;
+    const std::string before = image_bytes(0, kMaxRecordStart + 17);
+    EXPECT_FALSE(begin_new_record());
+    EXPECT_EQ(book().current, 5 * kRecordSize);
+    EXPECT_EQ(image_bytes(0, kMaxRecordStart + 17), before);
+    ASSERT_TRUE(save_address_book());
+    EXPECT_EQ(read_bytes(data_path()), numbered_records(161) + record({"LAST"}) + kEnd);
+}
+
+TEST_F(BookTest, FieldTextLikeTheEndLineDoesNotCutTheBook) {
+    const std::string bytes =
+        record({"ADDRES_DAT_END:"}) + record({"X", "", "", "", "", "", "  ADDRES_DAT_END:"}) + kEnd;
+    open_with(bytes);
+    EXPECT_EQ(record_count(), 2);
+    book().modified = true;
+    ASSERT_TRUE(close_address_book());
+    EXPECT_EQ(read_bytes(data_path()), bytes);
+}
+
+struct BadFile {
+    const char* name;
+    std::string bytes;  // "-" for no file at all
+    bool read_message;  // the "cannot read" message is shown
+};
+
+class BadFileTest : public BookTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFileTest, OpenFailsAndHoldsNoImage) {
+    const BadFile& bad = GetParam();
+    if (bad.bytes != "-") write_data(bad.bytes);
+    feed({kEsc});
+    EXPECT_FALSE(open_address_book());
+    EXPECT_EQ(book().image, nullptr);
+    ASSERT_EQ(seen_.size(), bad.read_message ? 1U : 0U);
+    if (bad.read_message) {
+        EXPECT_EQ(attr_at(seen_[0], 25, 9) >> 5, 2);
+        EXPECT_EQ(pc98::machine().text.chars[pc98::cell_index(25, 9)], pc98::kBlankCell);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    ::testing::Values(BadFile{"Missing", "-", true}, BadFile{"Empty", "", true},
+                      BadFile{"NoEndLine", record({"ABE"}), false},
+                      // A record one byte short puts the end line off the record boundary.
+                      BadFile{"EndLineOffBoundary", record({"ABE"}).substr(1) + kEnd, false},
+                      BadFile{"EndLineBeyondTheBytesRead",
+                              numbered_records(162) + std::string(400, ' ') + kEnd, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(BookTest, PathFromTheVariableTheExplicitPathAndLowerCaseCopies) {
+    TempDir other;
+    std::ofstream(other / "mine.dat", std::ios::binary) << record({"VAR"}) + kEnd;
+    write_data(record({"LOWER"}) + record({"CASE"}) + kEnd, "zkmadd.dat");
+    ASSERT_TRUE(open_address_book());
+    EXPECT_EQ(record_count(), 2);
+    ASSERT_TRUE(close_address_book());
+
+    const std::string variable = other / "mine.dat";
+    EnvOverride add("ZKM_ADD", variable.c_str());
+    ASSERT_TRUE(open_address_book());
+    EXPECT_STREQ(book().path, variable.c_str());
+    EXPECT_EQ(record_count(), 1);
+
+    ASSERT_TRUE(switch_address_book((home_ / "ZKMADD.DAT").c_str()));
+    EXPECT_STREQ(book().path, (home_ / "zkmadd.dat").c_str());
+    EXPECT_TRUE(book().explicit_path);
+    EXPECT_EQ(record_count(), 2);
+}
+
+// The folder of the data file turns into a plain file: no write there can succeed.
+void break_folder(const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+}
+
+TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
+    const std::string folder = home_ / "data";
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/ZKMADD.DAT";
+    std::ofstream(path, std::ios::binary) << record({"ABE"}) + kEnd;
+    EnvOverride add("ZKM_ADD", path.c_str());
+    ASSERT_TRUE(open_address_book());
+    set_field(kRead, "CHANGED");
+    store_current_record();
+
+    char rescue[256];
+    ASSERT_TRUE(write_rescue_file(rescue, sizeof rescue));
+    EXPECT_EQ(std::string(rescue), path + ".rescue");
+    EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
+
+    break_folder(folder);
+    EXPECT_FALSE(close_address_book());
+    ASSERT_NE(book().image, nullptr);
+    EXPECT_TRUE(book().modified);
+    EXPECT_EQ(line_text(pc98::machine().text, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
+    EXPECT_EQ(attr_at(pc98::machine().text, 24, 9) >> 5, 6);
+    EXPECT_NE(pc98::machine().text.chars[pc98::cell_index(24, 10)], pc98::kBlankCell);
+    EXPECT_FALSE(switch_address_book(data_path().c_str()));
+    EXPECT_TRUE(book().modified);
+
+    ASSERT_TRUE(write_rescue_file(rescue, sizeof rescue));
+    EXPECT_EQ(std::string(rescue), home_ / "ZKMADD.DAT.rescue");
+    EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
+}
+
+TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {
+    open_with(record({"ABE"}) + record({"BAN"}) + kEnd);
+    book().current = kRecordSize;
+    set_field(kRead, "BANNO");
+    store_current_record();
+    feed({kEsc});
+    EXPECT_FALSE(switch_address_book((home_ / "missing.dat").c_str()));
+    EXPECT_STREQ(book().path, data_path().c_str());
+    EXPECT_FALSE(book().explicit_path);
+    EXPECT_EQ(record_count(), 2);
+    EXPECT_EQ(read_bytes(data_path()), record({"ABE"}) + record({"BANNO"}) + kEnd);
+
+    // The kept offset lies beyond the one record of the next book.
+    std::ofstream(home_ / "one.dat", std::ios::binary) << record({"ONE"}) + kEnd;
+    ASSERT_TRUE(switch_address_book((home_ / "one.dat").c_str()));
+    EXPECT_EQ(book().current, 0);
+    EXPECT_EQ(field_of(kRead), field_line("ONE").substr(0, kFieldText));
+}
+
+}  // namespace
+}  // namespace book_test

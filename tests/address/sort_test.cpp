@@ -1,0 +1,96 @@
+#include "sort.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "book_fixture.h"
+#include "sjis.h"
+
+namespace book_test {
+namespace {
+
+using SortTest = BookTest;
+
+// The Name fields of the records in image order, up to their padding.
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (int r = 0; r < record_count(); ++r) {
+        std::string name = image_bytes(r * kRecordSize + 100, kFieldText);
+        out.push_back(name.substr(0, name.find(' ')));
+    }
+    return out;
+}
+
+std::string mixed_book() {
+    struct Row {
+        std::string read, name, addr, note;
+    };
+    const std::vector<Row> rows{
+        {"ab", "n1", sj("ｱｵｷ"), "3"},
+        {"abc", "n2", "ABE", "1"},
+        {sj("山田"), "n3", sj("東京"), "2"},
+        {sj("ｲﾄｳ"), "n4", "abc", "4"},
+        {"ABE", "n5", "", "0"},
+        {"\xE0\x40", "n6", "\xE0\x40", "5"},
+    };
+    std::string bytes;
+    for (const Row& r : rows) bytes += record({r.read, r.name, "", "", "", r.addr, r.note});
+    return bytes + kEnd;
+}
+
+struct SortCase {
+    const char* name;
+    int key_offset;
+    std::vector<std::string> order;
+};
+
+class SortKeyTest : public BookTest, public ::testing::WithParamInterface<SortCase> {};
+
+// Raw bytes, unsigned: ASCII, then lead bytes 81h-9Fh, half-width katakana, lead bytes E0h-EFh;
+// a shorter text first, since its padding is 20h.
+TEST_P(SortKeyTest, OrdersByTheRawBytesOfTheKeyField) {
+    open_with(mixed_book());
+    ASSERT_TRUE(sort_records(GetParam().key_offset));
+    EXPECT_TRUE(book().modified);
+    EXPECT_EQ(names(), GetParam().order);
+    EXPECT_EQ(end_offset(), 6 * kRecordSize);
+    ASSERT_TRUE(save_address_book());
+    EXPECT_EQ(read_bytes(data_path()).size(), 6U * kRecordSize + kEnd.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SortKeyTest,
+    ::testing::Values(SortCase{"Read", kSortRead, {"n5", "n1", "n2", "n3", "n4", "n6"}},
+                      SortCase{"Addr", kSortAddr, {"n5", "n2", "n4", "n3", "n1", "n6"}},
+                      SortCase{"Note", kSortNote, {"n5", "n2", "n3", "n1", "n4", "n6"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The pass pairing records 3 and 5 carries the fifth "A" past the fourth.
+TEST_F(SortTest, EqualKeysEndInTheOrderThePassesGive) {
+    std::string bytes;
+    for (const char* read : {"A", "A", "B", "A", "A"}) bytes += record({read, ""});
+    for (int k = 0; k < 5; ++k)
+        bytes[static_cast<std::size_t>(k * kRecordSize + 100)] = static_cast<char>('1' + k);
+    open_with(bytes + kEnd);
+    ASSERT_TRUE(sort_records(kSortRead));
+    EXPECT_EQ(names(), (std::vector<std::string>{"1", "2", "5", "4", "3"}));
+}
+
+TEST_F(SortTest, SortWithoutRoomForTheScratchSlotChangesNothing) {
+    open_with(numbered_records(162) + kEnd);
+    // An end line whose LF lies 400 bytes on leaves too little room behind it.
+    std::memset(book().image + kMaxRecordStart + 15, ' ', 400);
+    book().image[kMaxRecordStart + 415] = '\n';
+    const std::string before = image_bytes(0, kImageSize);
+    feed({kEsc});
+    EXPECT_FALSE(sort_records(kSortRead));
+    EXPECT_EQ(seen_.size(), 1U);
+    EXPECT_EQ(line_text(seen_[0], 25, 17, 18), "Please Hit Anykey.");
+    EXPECT_EQ(image_bytes(0, kImageSize), before);
+    EXPECT_FALSE(book().modified);
+    EXPECT_EQ(long_beeps(), 1);
+}
+
+}  // namespace
+}  // namespace book_test
