@@ -1,0 +1,181 @@
+#include "startup.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "book.h"
+#include "config.h"
+#include "console.h"
+#include "main_screen.h"
+#include "search.h"
+
+namespace {
+
+AddressOptions g_options;
+
+constexpr int kNameField = 2;
+
+void set_search_text(const char* text) {
+    g_options.start_mode = kStartNameSearch;
+    std::strncpy(g_options.search_text, text, sizeof g_options.search_text - 1);
+    g_options.search_text[sizeof g_options.search_text - 1] = '\0';
+    sjis_cut(g_options.search_text, sizeof g_options.search_text - 1);
+}
+
+void set_data_path(const char* text) {
+    address_book& b = book();
+    b.explicit_path = true;
+    const std::size_t length = std::strlen(text);
+    if (length >= sizeof b.path) {
+        b.path[0] = '\0';
+        return;
+    }
+    std::memcpy(b.path, text, length + 1);
+}
+
+struct Option {
+    char letter;
+    void (*apply)(const char* rest);
+};
+
+const std::array<Option, 5> kOptions{{
+    {'[', [](const char*) { g_options.started_by_manager = true; }},
+    {'@', [](const char*) { g_options.keep_graphics = true; }},
+    {'A', set_search_text},
+    {'D', set_data_path},
+    {'G', [](const char*) { set_flat_frames(); }},
+}};
+
+void prepare_screen() {
+    if (!g_options.started_by_manager) screen_force_25();
+    cursor_show(0);
+    fkey_line_show(0);
+    fep_open();
+    if (!g_options.keep_graphics) gr_prepare();
+    gr_on();
+    gr_page_show(0);
+    gr_page_draw(0);
+    gr_clear(0);
+    txt_clear(1, 1, 80, 25);
+    palette_load();
+}
+
+void shut_screen_down() {
+    const bool keep = g_options.keep_graphics;
+    txt_clear(1, 1, 80, 25);
+    gr_clear(0);
+    if (!keep) gr_restore_system();
+    cursor_move(1, 1);
+    // Whatever is still unwritten was either declined by the user or has a rescue file.
+    book().modified = false;
+    close_address_book();
+    if (!keep) {
+        fkey_line_show(1);
+        cursor_show(1);
+    }
+    if (!g_options.started_by_manager) screen_restore_lines();
+    console_keys_restore();
+    break_keys_restore();
+    if (keep) {
+        gr_page_show(1);
+        gr_page_draw(1);
+        gr_clear(0);
+    }
+}
+
+bool ask_to_write() {
+    popup_open();
+    txt_print(34, 11, kYellow, "Write  mode", kNoEffect);
+    txt_print(25, 13, kCyan, sj("データーを書き込みます   Yes/No"), kNoEffect);
+    int answer = -1;
+    while (answer < 0)
+        answer = yes_no_answer(static_cast<uint8_t>(wait_key_with_clock(show_main_clock) >> 8));
+    popup_close();
+    return answer == 1;
+}
+
+// The save failed and its message is on line 9: the changes go to a rescue file, and the user
+// is told where before the screen goes.
+void rescue_changes() {
+    char path[1024];
+    if (write_rescue_file(path, sizeof path)) {
+        txt_print(1, 11, kCyan, "Changes kept in:", kNoEffect);
+        sjis_cut(path, 80);
+        txt_print(1, 12, kWhite, path, kNoEffect);
+    } else {
+        txt_print(1, 11, kRed, "Changes could not be kept anywhere.", kNoEffect);
+    }
+    txt_print(1, 14, kWhite, "Please Hit Anykey.", kNoEffect);
+    key_wait();
+}
+
+// Asks before writing a modified book (writes it without asking in a start mode), then gives
+// the screen, the keys and the input method back.
+void leave_address_program() {
+    key_flush();
+    address_book& b = book();
+    if (b.image != nullptr && b.modified) {
+        const bool write = g_options.start_mode != kStartNone || ask_to_write();
+        if (write && !save_address_book()) rescue_changes();
+    }
+    shut_screen_down();
+    fep_close();
+}
+
+}  // namespace
+
+AddressOptions& address_options() {
+    return g_options;
+}
+
+void address_options_reset() {
+    g_options = AddressOptions{};
+}
+
+void parse_address_command_line(int argc, const char* const* argv) {
+    for (int i = argc - 1; i >= 1; --i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] == '\0' || arg[1] == '\0') continue;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
+        for (const Option& o : kOptions)
+            if (o.letter == letter) o.apply(arg + 2);
+    }
+}
+
+void tell_book_unusable() {
+    beep_long();
+    txt_print(25, 9, kRed, sj("データー構造が不正です・・・"), kNoEffect);
+    txt_print(25, 10, kRed, sj("アドレスモードは使用出来ません"), kNoEffect);
+    txt_print(25, 12, kWhite, "Please Hit Anykey.", kNoEffect);
+    key_wait();
+}
+
+int run_address_program(int argc, const char* const* argv) {
+    console_set_program(ConsoleProgram::Address);
+    break_keys_off();
+    console_keys_set();
+    home_directory();  // made on the first start, before anything is read from it
+    config_reset();
+    read_zk_def();
+    parse_address_command_line(argc, argv);
+    read_address_menu();
+    if (!open_address_book()) {
+        tell_book_unusable();
+        leave_address_program();
+        return 0;
+    }
+    if (config().current_drive) dir_change(home_directory());
+    prepare_screen();
+    book().current = 0;
+    if (g_options.start_mode == kStartNameSearch) {
+        if (config().beeps_on) beep_short();
+        key_flush();
+        if (search_field(kNameField) != 1) book().current = 0;
+    }
+    load_current_record();
+    run_main_screen();
+    leave_address_program();
+    return 0;
+}

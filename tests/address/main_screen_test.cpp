@@ -1,0 +1,209 @@
+// The address book's main screen: the record card and counter, paging with ROLL UP and
+// ROLL DOWN, the menu highlight, the data-file chooser and the companion program.
+#include "main_screen.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "address_screen.h"
+#include "book.h"
+#include "config.h"
+
+namespace address_test {
+namespace {
+
+class MainScreenTest : public AddressScreenTest {};
+
+TEST_F(MainScreenTest, CardShowsTrimmedCutValuesAndRollWrapsBothWays) {
+    run_main(record({"  ABE", "Abe Taro", "1500001", "03-1111-2222", "", "Tokyo", "memo"}) +
+                 record({"BAN"}) + record({"CHO"}) + kEnd,
+             {kRollDown, kRollUp, kRollUp});
+    ASSERT_EQ(screens_.size(), 4u);
+    EXPECT_EQ(seen_text(0, 7, 5, 4), "Read");
+    EXPECT_EQ(attr_at(screens_[0].text, 7, 5) >> 5, kCyan);
+    EXPECT_EQ(seen_text(0, 47, 7, 4), "Post");
+    EXPECT_EQ(seen_text(0, 16, 5, 5), "ABE  ");
+    EXPECT_EQ(attr_at(screens_[0].text, 16, 5) >> 5, kWhite);
+    EXPECT_EQ(seen_text(0, 16, 7, 8), "Abe Taro");
+    EXPECT_EQ(seen_text(0, 56, 7, 7), "150000 ");  // six columns at most
+    EXPECT_EQ(seen_text(0, 16, 13, 5), "Tokyo");
+    EXPECT_EQ(seen_text(0, 65, 15, 12), " DA:  1/  3 ");
+    EXPECT_EQ(attr_at(screens_[0].text, 66, 15) >> 5, kYellow);
+
+    EXPECT_EQ(seen_text(1, 16, 5, 3), "CHO");  // before the first comes the last
+    EXPECT_EQ(seen_text(1, 65, 15, 12), " DA:  3/  3 ");
+    EXPECT_EQ(seen_text(1, 16, 7, 8), "        ");
+    EXPECT_EQ(seen_text(2, 16, 5, 3), "ABE");  // after the last comes the first
+    EXPECT_EQ(seen_text(3, 16, 5, 3), "BAN");
+    EXPECT_EQ(seen_text(3, 65, 15, 12), " DA:  2/  3 ");
+}
+
+TEST_F(MainScreenTest, RollInABookWithoutRecordsStaysOnItsOnlySlot) {
+    run_main(kEnd, {kRollUp, kRollDown, kRollDown});
+    EXPECT_EQ(book().current, 0);
+    EXPECT_EQ(text(65, 15, 12), " DA:  1/  0 ");
+    EXPECT_EQ(text(16, 5, 10), std::string(10, ' '));
+    EXPECT_EQ(end_offset(), 0);
+}
+
+struct HighlightCase {
+    bool flat;
+    std::vector<uint16_t> keys;
+    int item;
+};
+
+class MenuHighlightTest : public AddressScreenTest,
+                          public testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(MenuHighlightTest, OnlyTheSelectedItemIsHighlighted) {
+    const HighlightCase& c = GetParam();
+    if (c.flat) set_flat_frames();
+    run_main(numbered_records(2) + kEnd, c.keys);
+    for (int item = 1; item <= kItems; ++item) {
+        const bool on = item == c.item;
+        const int line = 2 * item + 3;
+        if (c.flat) {
+            EXPECT_EQ(reversed(66, line), on) << item;
+            EXPECT_EQ(reversed(75, line), on) << item;
+            EXPECT_EQ(colour(69, line), on ? kWhite : kCyan) << item;
+        } else {
+            // A pressed button is filled with colour 15, a raised one with 0.
+            EXPECT_EQ(pixel(540, 72 + 32 * (item - 1)), on ? 15 : 0) << item;
+            EXPECT_FALSE(reversed(69, line)) << item;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFrameStyles, MenuHighlightTest,
+    testing::Values(HighlightCase{false, {}, 1}, HighlightCase{false, {kUp}, 5},
+                    HighlightCase{false, {kDown, kSpace, kUp}, 2},
+                    HighlightCase{false, {kUp, kDown, kRollUp}, 1}, HighlightCase{true, {}, 1},
+                    HighlightCase{true, {kUp}, 5}, HighlightCase{true, {kDown, kSpace, kUp}, 2},
+                    HighlightCase{true, {kDown, kDown, kDown, kDown, kDown}, 1}));
+
+class DataFileChooserTest : public AddressScreenTest {
+  protected:
+    void list_files() {
+        Config& c = config();
+        c.has_file_list = true;
+        c.files[0] = {true, "Home", ""};
+        c.files[1] = {true, "Club", ""};
+        std::snprintf(c.files[0].path, sizeof c.files[0].path, "%s", data_path().c_str());
+        std::snprintf(c.files[1].path, sizeof c.files[1].path, "%s", (home_ / "CLUB.DAT").c_str());
+    }
+};
+
+TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
+    list_files();
+    write_data(record({"CLUB1"}) + record({"CLUB2"}) + kEnd, "CLUB.DAT");
+    // The open book is changed first (record 2 deleted), so the switch must save it.
+    run_main(numbered_records(3) + kEnd,
+             {kRollUp, kD, kY, kRollUp, kR, kDown, kReturn, kR, kRight, kDown, kDown, kReturn});
+    EXPECT_EQ(seen_text(0, 49, 19, 20), "Zanto_Card  ver1.83a");
+    EXPECT_EQ(seen_text(0, 47, 20, 4), "Home");
+    EXPECT_EQ(seen_text(0, 47, 21, 4), "Club");
+
+    const pc98::TextVram& moved = screens_[6].text;  // the bar on the second row
+    EXPECT_FALSE(attr_at(moved, 46, 20) & pc98::kAttrReverse);
+    EXPECT_TRUE(attr_at(moved, 46, 21) & pc98::kAttrReverse);
+    EXPECT_TRUE(attr_at(moved, 59, 21) & pc98::kAttrReverse);
+    EXPECT_FALSE(attr_at(moved, 60, 21) & pc98::kAttrReverse);
+
+    EXPECT_EQ(read_bytes(data_path()), record({"R001", "Name"}) + record({"R003", "Name"}) + kEnd);
+    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    // The offset kept from the previous book (its second record) names a record here too.
+    EXPECT_EQ(seen_text(7, 16, 5, 5), "CLUB2");
+    EXPECT_EQ(seen_text(7, 65, 15, 12), " DA:  2/  2 ");
+
+    // The second column's third row has no entry: RETURN there leaves the chooser alone.
+    const pc98::TextVram& empty_cell = screens_[11].text;
+    EXPECT_TRUE(attr_at(empty_cell, 61, 22) & pc98::kAttrReverse);
+    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    EXPECT_EQ(text(16, 5, 5), "CLUB2");
+    EXPECT_FALSE(attr_at(pc98::machine().text, 61, 22) & pc98::kAttrReverse);
+}
+
+TEST_F(DataFileChooserTest, WithoutAListRIsIgnoredAndNothingIsShown) {
+    run_main(numbered_records(2) + kEnd, {kR, kDown});
+    EXPECT_EQ(text(49, 19, 20), std::string(20, ' '));
+    EXPECT_EQ(text(47, 20, 14), std::string(14, ' '));
+    // Down went to the menu, not to a chooser.
+    EXPECT_EQ(pixel(540, 72 + 32), 15);
+}
+
+TEST_F(DataFileChooserTest, AFileThatCannotBeReadKeepsTheOpenBook) {
+    list_files();  // CLUB.DAT does not exist
+    run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
+    EXPECT_STREQ(book().path, data_path().c_str());
+    EXPECT_EQ(record_count(), 2);
+    EXPECT_EQ(text(16, 5, 4), "R001");
+}
+
+// A stand-in for the companion program on PATH: it records its arguments and the file it
+// was given, then leaves a different file behind.
+class CompanionTest : public AddressScreenTest, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        AddressScreenTest::SetUp();
+        const std::string bin = home_ / "bin";
+        std::filesystem::create_directory(bin);
+        std::ofstream(bin + "/RARA") << "#!/bin/sh\n"
+                                        "echo \"$@\" > \"$ZK_HOME/rara-args\"\n"
+                                        "cp \"$ZK_HOME/ZKMADD.DAT\" \"$ZK_HOME/given\"\n"
+                                        "chmod u+w \"$ZK_HOME/ZKMADD.DAT\"\n"
+                                        "cp \"$ZK_HOME/next\" \"$ZK_HOME/ZKMADD.DAT\"\n";
+        chmod((bin + "/RARA").c_str(), 0755);
+        path_ = std::make_unique<EnvOverride>("PATH", (bin + ":/usr/bin:/bin").c_str());
+        write_data(record({"NEXT"}) + kEnd, "next");
+    }
+    std::unique_ptr<EnvOverride> path_;
+};
+
+TEST_P(CompanionTest, RunsWithTheSavedFileAndReadsItAgainAfterwards) {
+    if (GetParam()) set_flat_frames();
+    run_main(numbered_records(2) + kEnd, {kDown, kRollUp, kD, kY, kY});
+    EXPECT_EQ(read_bytes(home_ / "rara-args"), GetParam() ? "/[ /@ /G\n" : "/[ /@\n");
+    EXPECT_EQ(read_bytes(home_ / "given"), numbered_records(1) + kEnd);
+    EXPECT_FALSE(book().modified);
+    EXPECT_EQ(text(16, 5, 4), "NEXT");
+    EXPECT_EQ(text(65, 15, 12), " DA:  1/  1 ");
+    // Menu item 1 is selected again; the screen is drawn on page 1 now.
+    EXPECT_EQ(pc98::machine().drawn_page, 1);
+    if (GetParam()) {
+        EXPECT_TRUE(reversed(66, 5));
+        EXPECT_FALSE(reversed(66, 7));
+    } else {
+        EXPECT_EQ(pixel(540, 72), 15);
+        EXPECT_EQ(pixel(540, 72 + 32), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFrameStyles, CompanionTest, testing::Bool());
+
+TEST_F(CompanionTest, IsNotStartedWhenTheChangesCannotBeSaved) {
+    const std::string folder = home_ / "data";
+    std::filesystem::create_directory(folder);
+    EnvOverride add("ZKM_ADD", (folder + "/ZKMADD.DAT").c_str());
+    std::ofstream(folder + "/ZKMADD.DAT", std::ios::binary) << numbered_records(2) + kEnd;
+    ASSERT_TRUE(open_address_book());
+    load_current_record();
+    play({kD, kY, kY, kSpace, kQ}, [&](std::size_t k) {
+        if (k == 2) {
+            std::filesystem::remove_all(folder);
+            std::ofstream(folder) << "not a folder";
+        }
+    });
+    run_main_screen();
+    EXPECT_FALSE(std::filesystem::exists(home_ / "rara-args"));
+    ASSERT_NE(book().image, nullptr);
+    EXPECT_TRUE(book().modified);
+    EXPECT_EQ(record_count(), 1);
+    EXPECT_EQ(seen_text(3, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
+    EXPECT_EQ(text(16, 5, 4), "R002");  // the main screen is back
+}
+
+}  // namespace
+}  // namespace address_test

@@ -1,0 +1,140 @@
+// The address program's command line, its start when the file cannot be used, and the exit
+// sequence: the Write question, and the rescue file when the write fails.
+#include "startup.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "address_screen.h"
+#include "book.h"
+#include "config.h"
+
+namespace address_test {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string parsed;  // as summary() gives it
+};
+
+// The start mode and search text, then "[", "@", "G" and "D:" with the path when set.
+std::string summary() {
+    const AddressOptions& o = address_options();
+    std::string s = "mode " + std::to_string(o.start_mode) + " '" + o.search_text + "'";
+    if (o.started_by_manager) s += " [";
+    if (o.keep_graphics) s += " @";
+    if (config().flat_frames) s += " G";
+    if (book().explicit_path) s += std::string(" D:") + book().path;
+    return s;
+}
+
+class CommandLineTest : public AddressScreenTest, public testing::WithParamInterface<ParseCase> {};
+
+TEST_P(CommandLineTest, SetsTheOptions) {
+    const ParseCase& c = GetParam();
+    std::vector<const char*> argv{"zkmadd"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    parse_address_command_line(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(summary(), c.parsed);
+}
+
+const std::string k127(127, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineTest,
+    testing::Values(
+        ParseCase{"FromTheManager", {"/[", "/@", "/G"}, "mode 0 '' [ @ G"},
+        ParseCase{"FrontArgumentWins", {"/Afirst", "/Asecond"}, "mode 3 'first'"},
+        ParseCase{"LowerCaseLetters", {"-g", "/d/data/x.dat"}, "mode 0 '' G D:/data/x.dat"},
+        ParseCase{"SearchTextCutTo25",
+                  {"/A" + std::string(30, 'k')},
+                  "mode 3 '" + std::string(25, 'k') + "'"},
+        // A kanji that would straddle byte 25 is dropped whole.
+        ParseCase{"SearchTextCutOnACharacter",
+                  {"/A" + std::string(24, 'k') + "\x88\xa4"},
+                  "mode 3 '" + std::string(24, 'k') + "'"},
+        ParseCase{"LongestPath", {"/D" + k127}, "mode 0 '' D:" + k127},
+        ParseCase{"PathTooLongNamesNoFile", {"/D" + k127 + "p"}, "mode 0 '' D:"},
+        ParseCase{"UnknownAndShortArgumentsIgnored", {"/Z", "x", "", "/"}, "mode 0 ''"}),
+    [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
+
+TEST_F(AddressScreenTest, ExplicitPathIsOpened) {
+    write_data(record({"OTHER"}) + kEnd, "OTHER.DAT");
+    write_data(record({"HOME"}) + kEnd);
+    play({kQ});
+    run_program({"/D" + (home_ / "OTHER.DAT")});
+    EXPECT_EQ(seen_text(0, 16, 5, 5), "OTHER");
+}
+
+TEST_F(AddressScreenTest, AFileThatCannotBeReadEndsTheProgramAfterTheMessages) {
+    play({kSpace, kSpace});
+    run_program({});
+    ASSERT_EQ(screens_.size(), 2u);
+    EXPECT_EQ(seen_text(0, 25, 9, 32), "ＡＤＤ用データーが読み込めません");
+    EXPECT_EQ(seen_text(1, 25, 9, 28), "データー構造が不正です・・・");
+    EXPECT_EQ(seen_text(1, 25, 10, 30), "アドレスモードは使用出来ません");
+    EXPECT_EQ(attr_at(screens_[1].text, 25, 10) >> 5, kRed);
+    EXPECT_EQ(seen_text(1, 25, 12, 18), "Please Hit Anykey.");
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<uint16_t> keys;
+    bool asked;
+    bool written;
+};
+
+class ExitTest : public AddressScreenTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, AsksBeforeWritingAChangedBook) {
+    const ExitCase& c = GetParam();
+    const std::string before = numbered_records(2) + kEnd;
+    write_data(before);
+    play(c.keys);
+    run_program({});
+    ASSERT_EQ(screens_.size(), c.keys.size()) << "the program ends after the last key";
+    const std::size_t question = c.asked ? 3 : 0;
+    EXPECT_EQ(seen_text(question, 34, 11, 11) == "Write  mode", c.asked);
+    if (c.asked) {
+        EXPECT_EQ(seen_text(question, 25, 13, 31), "データーを書き込みます   Yes/No");
+        EXPECT_EQ(attr_at(screens_[question].text, 25, 13) >> 5, kCyan);
+    }
+    const std::string after = numbered_records(2).substr(kRecordSize) + kEnd;
+    EXPECT_EQ(read_bytes(data_path()), c.written ? after : before);
+    EXPECT_EQ(host::file_is_read_only(data_path().c_str()), c.written);
+    // Everything given back: the cursor and the function-key line are shown again.
+    EXPECT_TRUE(pc98::machine().cursor.shown);
+    EXPECT_TRUE(pc98::machine().fkey_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExitTest,
+    testing::Values(ExitCase{"Unchanged", {kQ}, false, false},
+                    ExitCase{"Yes", {kD, kY, kQ, kY}, true, true},
+                    ExitCase{"Return", {kD, kY, kBs, kReturn}, true, true},
+                    ExitCase{"No", {kD, kY, kEsc, kN}, true, false},
+                    ExitCase{"OtherKeysIgnored", {kD, kY, kQ, kE, kSpace}, true, false}),
+    [](const testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
+
+TEST_F(AddressScreenTest, AFailedWriteAtTheEndLeavesTheChangesInARescueFile) {
+    const std::string folder = home_ / "data";
+    std::filesystem::create_directory(folder);
+    EnvOverride add("ZKM_ADD", (folder + "/ZKMADD.DAT").c_str());
+    std::ofstream(folder + "/ZKMADD.DAT", std::ios::binary) << numbered_records(2) + kEnd;
+    play({kD, kY, kQ, kY, kSpace}, [&](std::size_t k) {
+        if (k == 3) {
+            std::filesystem::remove_all(folder);
+            std::ofstream(folder) << "not a folder";
+        }
+    });
+    run_program({});
+    ASSERT_EQ(screens_.size(), 5u);
+    const std::string rescue = home_ / "ZKMADD.DAT.rescue";
+    EXPECT_EQ(read_bytes(rescue), numbered_records(2).substr(kRecordSize) + kEnd);
+    EXPECT_EQ(seen_text(4, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
+    EXPECT_EQ(seen_text(4, 1, 12, static_cast<int>(rescue.size())), rescue);
+}
+
+}  // namespace
+}  // namespace address_test

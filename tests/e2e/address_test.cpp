@@ -1,0 +1,66 @@
+// The address book in a real terminal emulator: a record typed in reaches ZKMADD.DAT byte for
+// byte, and the saved file is read-only.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "term_session.h"
+
+namespace {
+
+std::string temp_home() {
+    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string field(const std::string& text) {
+    return text + std::string(48 - text.size(), ' ') + "\r\n";
+}
+
+const std::string kSeparator = ";" + std::string(47, '-') + "\r\n";
+const std::string kEnd = "ADDRES_DAT_END:\r\n";
+
+TEST(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
+    const std::string home = temp_home();
+    const std::string data = home + "/ZKMADD.DAT";
+    std::ofstream(data, std::ios::binary) << kEnd;
+    TermSession t({bin_path("zkmadd")}, {"ZK_DISPLAY=term", "ZK_HOME=" + home,
+                                         "COLORTERM=truecolor", "ZKM_ADD=", "ZKDEF=", "ZKM_DAT="});
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  0"); })) << t.row(14);
+    t.settle();
+    t.send("n");
+    t.settle();
+    // One field at a time: each RETURN also drops whatever was typed ahead of the next field.
+    for (const char* text : {"kato taro", "Kato", "150-01", "03-1234-5678", "", "Tokyo", ""}) {
+        t.send(std::string(text) + "\r");
+        t.settle();
+    }
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  1"); })) << t.row(14);
+    EXPECT_NE(t.row(4).find("kato taro"), std::string::npos) << t.row(4);
+    t.settle();
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("データーを書き込みます"); }));
+    t.settle();
+    t.send("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+
+    EXPECT_EQ(read_file(data), kSeparator + field("kato taro") + field("Kato") + field("150-01") +
+                                   field("03-1234-5678") + field("") + field("Tokyo") + field("") +
+                                   kEnd);
+    struct stat st {};
+    ASSERT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+}  // namespace

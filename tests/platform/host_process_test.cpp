@@ -1,0 +1,37 @@
+// Child programs through /bin/sh -c: the exit status comes back, and an end by a signal or a
+// null command counts as a failure.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "host.h"
+
+namespace {
+
+struct ShellCase {
+    const char* command;
+    int status;
+};
+
+class ShellCommandTest : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellCommandTest, GivesTheExitStatus) {
+    EXPECT_EQ(host::run_shell_command(GetParam().command), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ShellCommandTest,
+                         testing::Values(ShellCase{"true", 0}, ShellCase{"exit 3", 3},
+                                         ShellCase{"no-such-program-here 2>/dev/null", 127},
+                                         ShellCase{"kill -TERM $$", -1}, ShellCase{nullptr, -1}));
+
+// The parent ignores CTRL+C only while the child runs: its own handler is back afterwards.
+TEST(ShellCommand, PutsTheBreakHandlersBack) {
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    EXPECT_EQ(host::run_shell_command("kill -INT $PPID; exit 0"), 0);
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
