@@ -7,10 +7,12 @@
 #include "book.h"
 #include "config.h"
 #include "console.h"
+#include "dialer.h"
 #include "edit.h"
 #include "frontend.h"
 #include "host.h"
 #include "list.h"
+#include "pager.h"
 #include "search.h"
 #include "startup.h"
 #include "title_art.h"
@@ -259,7 +261,7 @@ struct MainKey {
     After (*action)();
 };
 
-const std::array<MainKey, 16> kMainKeys{{
+const std::array<MainKey, 20> kMainKeys{{
     {kScanEsc, [] { return After::Leave; }},
     {kScanBs, [] { return After::Leave; }},
     {kScanQ, [] { return After::Leave; }},
@@ -288,6 +290,26 @@ const std::array<MainKey, 16> kMainKeys{{
     {kScanRollDown, [] { return roll(-1); }},
     {kScanY, start_companion},
     {kScanR, choose_data_file},
+    {kScanT,
+     [] {
+         telephone(kDialFromList);
+         return After::Screen;
+     }},
+    {kScanA,
+     [] {
+         telephone(kDialTel1);
+         return After::Screen;
+     }},
+    {kScanB,
+     [] {
+         telephone(kDialTel2);
+         return After::Screen;
+     }},
+    {kScanP,
+     [] {
+         pager_mode();
+         return After::Screen;
+     }},
 }};
 
 }  // namespace

@@ -1,0 +1,64 @@
+// A modem for the dialer's and the pager's tests: the far end of a pseudo-terminal, served
+// from the headless machine's idle hook, that logs each command line and answers it through
+// a script.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ScriptedModem {
+    int master = -1;
+    std::string slave;
+    std::vector<std::string> lines;  // command lines received, less the CR
+    bool hung_up = false;            // the program closed its end after speaking
+    std::function<std::string(const std::string&)> answer = [](const std::string&) {
+        return std::string("\r\nOK\r\n");
+    };
+
+    ScriptedModem() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
+    }
+    ~ScriptedModem() {
+        if (master >= 0) close(master);
+    }
+    ScriptedModem(const ScriptedModem&) = delete;
+    ScriptedModem& operator=(const ScriptedModem&) = delete;
+
+    void say(const std::string& text) const {
+        if (write(master, text.data(), text.size()) < 0) return;
+    }
+
+    // Takes what has arrived without waiting and answers each finished line.
+    void serve() {
+        char buf[256];
+        pollfd p{master, POLLIN, 0};
+        while (!hung_up && poll(&p, 1, 0) == 1) {
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) {
+                // Before the program opens its end the master reads as hung up too.
+                hung_up = !lines.empty() || !partial_.empty();
+                return;
+            }
+            for (ssize_t i = 0; i < n; ++i) take(buf[i]);
+        }
+    }
+
+  private:
+    void take(char c) {
+        if (c != '\r') {
+            partial_.push_back(c);
+            return;
+        }
+        lines.push_back(partial_);
+        partial_.clear();
+        say(answer(lines.back()));
+    }
+    std::string partial_;
+};
