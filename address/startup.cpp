@@ -8,7 +8,9 @@
 #include "book.h"
 #include "config.h"
 #include "console.h"
+#include "dialer.h"
 #include "main_screen.h"
+#include "pager.h"
 #include "search.h"
 
 namespace {
@@ -22,6 +24,15 @@ void set_search_text(const char* text) {
     std::strncpy(g_options.search_text, text, sizeof g_options.search_text - 1);
     g_options.search_text[sizeof g_options.search_text - 1] = '\0';
     sjis_cut(g_options.search_text, sizeof g_options.search_text - 1);
+}
+
+// "S" with a number dials it at once; "T" opens the dial list.
+void set_telephone_number(const char* text) {
+    g_options.start_mode = kStartTelephone;
+    g_options.number_given = true;
+    std::strncpy(g_options.number, text, sizeof g_options.number - 1);
+    g_options.number[sizeof g_options.number - 1] = '\0';
+    sjis_cut(g_options.number, sizeof g_options.number - 1);
 }
 
 void set_data_path(const char* text) {
@@ -40,13 +51,36 @@ struct Option {
     void (*apply)(const char* rest);
 };
 
-const std::array<Option, 5> kOptions{{
+const std::array<Option, 8> kOptions{{
     {'[', [](const char*) { g_options.started_by_manager = true; }},
     {'@', [](const char*) { g_options.keep_graphics = true; }},
     {'A', set_search_text},
     {'D', set_data_path},
     {'G', [](const char*) { set_flat_frames(); }},
+    {'P', [](const char*) { g_options.start_mode = kStartPager; }},
+    {'S', set_telephone_number},
+    {'T',
+     [](const char*) {
+         g_options.start_mode = kStartTelephone;
+         g_options.number_given = false;
+     }},
 }};
+
+// The telephone and pager start modes: the mode, then straight to the exit sequence.
+void run_start_mode() {
+    key_accept();
+    if (g_options.start_mode == kStartPager) {
+        pager_mode();
+        return;
+    }
+    if (!g_options.number_given) {
+        telephone(kDialFromList);
+        return;
+    }
+    load_current_record();
+    std::strcpy(book().record.fields[kTel1], g_options.number);
+    telephone(kDialTel1);
+}
 
 void prepare_screen() {
     if (!g_options.started_by_manager) screen_force_25();
@@ -169,6 +203,11 @@ int run_address_program(int argc, const char* const* argv) {
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();
     book().current = 0;
+    if (g_options.start_mode == kStartTelephone || g_options.start_mode == kStartPager) {
+        run_start_mode();
+        leave_address_program();
+        return 0;
+    }
     if (g_options.start_mode == kStartNameSearch) {
         if (config().beeps_on) beep_short();
         key_flush();

@@ -2,12 +2,14 @@
 // address file and the screen, the start mode or the main screen, then the exit sequence.
 #pragma once
 
-enum : int { kStartNone = 0, kStartNameSearch = 3 };
+enum : int { kStartNone = 0, kStartTelephone = 1, kStartPager = 2, kStartNameSearch = 3 };
 
 // What the command line asked for; read for the whole run.
 struct AddressOptions {
     int start_mode = kStartNone;
     char search_text[26] = {};        // "A": at most 25 bytes, whole characters
+    bool number_given = false;        // "S": the number for Tel1, dialled at once
+    char number[40] = {};             // at most 39 bytes
     bool started_by_manager = false;  // "["
     bool keep_graphics = false;       // "@"
 };

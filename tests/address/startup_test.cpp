@@ -18,7 +18,8 @@ struct ParseCase {
     std::string parsed;  // as summary() gives it
 };
 
-// The start mode and search text, then "[", "@", "G" and "D:" with the path when set.
+// The start mode and search text, then "[", "@", "G", "D:" with the path and "S:" with the
+// number when set.
 std::string summary() {
     const AddressOptions& o = address_options();
     std::string s = "mode " + std::to_string(o.start_mode) + " '" + o.search_text + "'";
@@ -26,6 +27,7 @@ std::string summary() {
     if (o.keep_graphics) s += " @";
     if (config().flat_frames) s += " G";
     if (book().explicit_path) s += std::string(" D:") + book().path;
+    if (o.number_given) s += std::string(" S:") + o.number;
     return s;
 }
 
@@ -56,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "mode 3 '" + std::string(24, 'k') + "'"},
         ParseCase{"LongestPath", {"/D" + k127}, "mode 0 '' D:" + k127},
         ParseCase{"PathTooLongNamesNoFile", {"/D" + k127 + "p"}, "mode 0 '' D:"},
-        ParseCase{"UnknownAndShortArgumentsIgnored", {"/Z", "x", "", "/"}, "mode 0 ''"}),
+        ParseCase{"UnknownAndShortArgumentsIgnored", {"/Z", "x", "", "/"}, "mode 0 ''"},
+        ParseCase{"DialList", {"/[", "/T"}, "mode 1 '' ["},
+        ParseCase{"Pager", {"/p"}, "mode 2 ''"},
+        ParseCase{"NumberDialledAtOnce", {"/S03-1234-5678"}, "mode 1 '' S:03-1234-5678"},
+        ParseCase{"NumberCutTo39", {"/S" + std::string(45, '1')}, "mode 1 '' S:" + std::string(39, '1')},
+        // The first of two start modes wins.
+        ParseCase{"DialListBeforeNumber", {"/T", "/S0312"}, "mode 1 ''"},
+        ParseCase{"NumberBeforePager", {"/S0312", "/P"}, "mode 1 '' S:0312"}),
     [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
 
 TEST_F(AddressScreenTest, ExplicitPathIsOpened) {
