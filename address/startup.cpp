@@ -21,18 +21,14 @@ constexpr int kNameField = 2;
 
 void set_search_text(const char* text) {
     g_options.start_mode = kStartNameSearch;
-    std::strncpy(g_options.search_text, text, sizeof g_options.search_text - 1);
-    g_options.search_text[sizeof g_options.search_text - 1] = '\0';
-    sjis_cut(g_options.search_text, sizeof g_options.search_text - 1);
+    sjis_copy(g_options.search_text, sizeof g_options.search_text, text);
 }
 
 // "S" with a number dials it at once; "T" opens the dial list.
 void set_telephone_number(const char* text) {
     g_options.start_mode = kStartTelephone;
     g_options.number_given = true;
-    std::strncpy(g_options.number, text, sizeof g_options.number - 1);
-    g_options.number[sizeof g_options.number - 1] = '\0';
-    sjis_cut(g_options.number, sizeof g_options.number - 1);
+    sjis_copy(g_options.number, sizeof g_options.number, text);
 }
 
 void set_data_path(const char* text) {

@@ -1,5 +1,6 @@
 #include "sjis.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -43,4 +44,23 @@ const char* sj(const char* utf8) {
     auto [it, fresh] = cache.try_emplace(utf8);
     if (fresh) it->second = pc98::utf8_to_sjis(utf8);
     return it->second.c_str();
+}
+
+void sjis_copy(char* out, std::size_t out_size, const char* text, std::size_t text_size) {
+    if (out_size == 0) return;
+    const std::size_t limit = out_size - 1 < text_size ? out_size - 1 : text_size;
+    std::size_t n = 0;
+    while (n < limit && text[n] != '\0') {
+        const bool lead = sjis_is_lead(static_cast<unsigned char>(text[n]));
+        // A lead byte whose second byte is cut off or missing would pair with whatever
+        // follows it later.
+        if (lead && (n + 1 >= limit || text[n + 1] == '\0')) break;
+        n += lead ? 2 : 1;
+    }
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+void sjis_copy(char* out, std::size_t out_size, const char* text) {
+    sjis_copy(out, out_size, text, std::strlen(text));
 }

@@ -6,6 +6,12 @@
 bool sjis_is_lead(unsigned char byte);
 void sjis_cut(char* text, int n);
 
+// Copies text (at most text_size bytes, ending earlier at a zero byte) into out, cut to
+// out_size - 1 bytes of whole characters, and terminates it.
+void sjis_copy(char* out, std::size_t out_size, const char* text, std::size_t text_size);
+// The same for a terminated text.
+void sjis_copy(char* out, std::size_t out_size, const char* text);
+
 // A text of the programs, written in the source as UTF-8, in Shift-JIS. The conversion is
 // done once per text and kept for the whole run.
 const char* sj(const char* utf8);

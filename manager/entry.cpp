@@ -133,27 +133,12 @@ int wait_yes_no() {
     }
 }
 
-void copy_whole_chars(char* out, std::size_t out_size, const char* text, std::size_t text_size) {
-    if (out_size == 0) return;
-    const std::size_t limit = out_size - 1 < text_size ? out_size - 1 : text_size;
-    std::size_t n = 0;
-    while (n < limit && text[n] != '\0') {
-        const bool lead = sjis_is_lead(static_cast<unsigned char>(text[n]));
-        // A lead byte whose second byte is cut off or missing would pair with whatever
-        // follows it later.
-        if (lead && (n + 1 >= limit || text[n + 1] == '\0')) break;
-        n += lead ? 2 : 1;
-    }
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
 void make_entry_line(const char* key, const char* separator, const char* value,
                      uint8_t line[kLineSize]) {
     char text[kLineText + 1] = {};
     std::size_t used = 0;
     for (const char* part : {key, separator, value}) {
-        copy_whole_chars(text + used, sizeof text - used, part, sizeof text);
+        sjis_copy(text + used, sizeof text - used, part, sizeof text);
         used = std::strlen(text);
     }
     make_line(text, line);
@@ -186,7 +171,7 @@ int input_entry(int side) {
     const bool pasting = mode_state().clipboard_full;
     char value[kFieldWidth] = {};
     if (pasting) {
-        copy_whole_chars(value, sizeof value, mode_state().clipboard, kClipboardSize);
+        sjis_copy(value, sizeof value, mode_state().clipboard, kClipboardSize);
         side = 0;
     } else {
         open_box(0, "Input Mode");
@@ -235,7 +220,7 @@ int edit_entry(int side, int index) {
     const char* end = record->text + sizeof record->text;
     while (stored < end && (*stored == ' ' || *stored == '\t')) ++stored;
     char field[kEditBufferSize] = {};
-    copy_whole_chars(field, sizeof field, stored, static_cast<std::size_t>(end - stored));
+    sjis_copy(field, sizeof field, stored, static_cast<std::size_t>(end - stored));
     if (!type_value(key, field)) return 0;
     uint8_t line[kLineSize];
     make_entry_line(key, " ", field, line);
@@ -253,7 +238,7 @@ int delete_entry(int side, int index) {
     }
     txt_print(33, 12, kYellow, sj(kDeleteQuestion), kNoEffect);
     char text[sizeof record->text + 1] = {};
-    copy_whole_chars(text, sizeof text, record->text, sizeof record->text);
+    sjis_copy(text, sizeof text, record->text, sizeof record->text);
     txt_print(11, 14, kWhite, text, kNoEffect);
     const int yes = wait_yes_no();
     if (yes) delete_line(list.image, record->offset);
@@ -274,7 +259,7 @@ int copy_entry(int index) {
     // shown. Only whole characters are kept, so a paste never ends in half a character.
     const char* shown = l.personal_display[index] + 1;
     char kept[kClipboardSize + 1] = {};
-    copy_whole_chars(kept, sizeof kept, shown, sizeof l.personal_display[index] - 1);
+    sjis_copy(kept, sizeof kept, shown, sizeof l.personal_display[index] - 1);
     std::memcpy(mode.clipboard, kept, std::strlen(kept));
     mode.clipboard_full = true;
     txt_print(3, 2, kYellow, sj("★"), kNoEffect);

@@ -37,10 +37,6 @@ void clear_clipboard();
 // clicked when beeps are on and the typeahead is discarded.
 int wait_yes_no();
 
-// Copies text (at most text_size bytes, ending earlier at a zero byte) into out, cut to
-// out_size - 1 bytes of whole characters.
-void copy_whole_chars(char* out, std::size_t out_size, const char* text, std::size_t text_size);
-
 // key, separator and value made into an 80-byte line; the text is cut to the line's 78 bytes
 // without splitting a two-byte character.
 void make_entry_line(const char* key, const char* separator, const char* value,

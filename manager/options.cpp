@@ -26,9 +26,7 @@ void set_menu_path(const char* text) {
 void set_search_text(const char* text) {
     ModeState& m = mode_state();
     m.start_mode = kModeSearch;
-    std::strncpy(m.search_text, text, sizeof m.search_text - 1);
-    m.search_text[sizeof m.search_text - 1] = '\0';
-    sjis_cut(m.search_text, sizeof m.search_text - 1);
+    sjis_copy(m.search_text, sizeof m.search_text, text);
 }
 
 struct Option {

@@ -176,7 +176,7 @@ void list_plans() {
         if (next == 0) break;
         listed_entry& e = l.plans[l.plans_listed];
         e.offset = line;
-        copy_whole_chars(e.text, sizeof e.text, value, sizeof value);
+        sjis_copy(e.text, sizeof e.text, value, sizeof value);
         sjis_cut(value, kPlanWidth);
         txt_print(kPlanColumn, kFirstPlanLine + l.plans_listed, kWhite, value, kNoEffect);
         l.plans_last = l.plans_listed++;

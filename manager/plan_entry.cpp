@@ -44,7 +44,7 @@ bool type_plan(char* field) {
 void make_plan_line(const char* text, uint8_t line[kLineSize]) {
     const FileImage& image = file_image(kImagePlan);
     char key[sizeof image.key[0] + 1] = {};
-    copy_whole_chars(key, sizeof key, image.key[0], sizeof image.key[0]);
+    sjis_copy(key, sizeof key, image.key[0], sizeof image.key[0]);
     make_entry_line(key, "", text, line);
 }
 
@@ -67,7 +67,7 @@ int edit_plan_entry(int index) {
     const listed_entry* record = chosen_plan_or_refuse(index);
     if (record == nullptr) return 0;
     char field[sizeof record->text + 1] = {};
-    copy_whole_chars(field, sizeof field, record->text, sizeof record->text);
+    sjis_copy(field, sizeof field, record->text, sizeof record->text);
     if (!type_plan(field)) return 0;
     uint8_t line[kLineSize];
     make_plan_line(field, line);

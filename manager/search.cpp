@@ -74,7 +74,7 @@ bool take_search_text() {
     s.refused = false;
 
     ModeState& mode = mode_state();
-    copy_whole_chars(s.field, kPresetBytes + 1, mode.search_text, sizeof mode.search_text);
+    sjis_copy(s.field, kPresetBytes + 1, mode.search_text, sizeof mode.search_text);
     mode.search_text[0] = '\0';
     if (mode.start_mode == kModeSearch) return true;
 

@@ -288,7 +288,7 @@ int search(TodayView& v) {
     char extract[kExtractSize] = {};
     if (entry) extract_bracketed(entry->text, false, extract);
     ModeState& mode = mode_state();
-    copy_whole_chars(mode.search_text, sizeof mode.search_text, extract, sizeof extract);
+    sjis_copy(mode.search_text, sizeof mode.search_text, extract, sizeof extract);
     run_search();
     build_screen(v);
     return kStay;
