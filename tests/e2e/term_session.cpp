@@ -12,25 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "encoding.h"
 
-void append_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+namespace {
 
 void write_back(const char* bytes, size_t len, void* user) {
     int fd = *static_cast<int*>(user);
@@ -123,7 +107,7 @@ ScreenCell TermSession::cell(int line, int column) const {
         out.text.push_back(' ');
     } else if (c.chars[0] != ~uint32_t{0}) {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
-            append_utf8(out.text, c.chars[i]);
+            pc98::append_utf8(out.text, c.chars[i]);
     }
     out.width = c.width;
     VTermColor fg = c.fg, bg = c.bg;
@@ -148,7 +132,7 @@ std::string TermSession::row(int line) const {
             out += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(out, c.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) pc98::append_utf8(out, c.chars[i]);
         if (c.width == 2) ++col;
     }
     return out;
