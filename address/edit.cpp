@@ -7,6 +7,7 @@
 #include "config.h"
 #include "console.h"
 #include "lineedit.h"
+#include "list.h"
 #include "main_screen.h"
 
 namespace {
@@ -61,11 +62,6 @@ void tell_book_full() {
     key_wait();
 }
 
-void show_list_clock() {
-    txt_print(4, 4, config().time_color, "TIME", kNoEffect);
-    clock_show(9, 4);
-    txt_attr(9, 4, 16, 4, kCyan, kNoEffect);
-}
 
 }  // namespace
 

@@ -107,21 +107,8 @@ void show_help_line() {
     txt_print(32, 2, kCyan, "[D] Dele  [A] Add Sort  [N] Note Sort", kNoEffect);
 }
 
-void show_clock() {
-    txt_print(4, 4, config().time_color, "TIME", kNoEffect);
-    clock_show(9, 4);
-    txt_attr(9, 4, 16, 4, kCyan, kNoEffect);
-}
-
 uint8_t wait_scan() {
-    uint16_t key = 0;
-    do {
-        show_clock();
-        key = key_poll();
-    } while (key == 0);
-    if (config().beeps_on) beep_short();
-    key_flush();
-    return static_cast<uint8_t>(key >> 8);
+    return static_cast<uint8_t>(key_wait_accepted(show_list_clock) >> 8);
 }
 
 void first_page() {
@@ -373,4 +360,8 @@ void show_list() {
         }
         show_position();
     }
+}
+
+void show_list_clock() {
+    show_time(4, 4, 9, 16);
 }

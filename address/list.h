@@ -3,3 +3,6 @@
 #pragma once
 
 void show_list();
+
+// "TIME" and the clock where the list screen and its dialogs keep them.
+void show_list_clock();

@@ -319,20 +319,11 @@ void main_screen_reset() {
 }
 
 void show_main_clock() {
-    txt_print(61, 2, config().time_color, "TIME", kNoEffect);
-    clock_show(66, 2);
-    txt_attr(66, 2, 73, 2, kCyan, kNoEffect);
+    show_time(61, 2, 66, 73);
 }
 
 uint16_t wait_key_with_clock(void (*show_clock)()) {
-    uint16_t key = 0;
-    do {
-        show_clock();
-        key = key_poll();
-    } while (key == 0);
-    if (beeps()) beep_short();
-    key_flush();
-    return key;
+    return key_wait_accepted(show_clock);
 }
 
 void show_card_labels() {

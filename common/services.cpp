@@ -81,6 +81,22 @@ void clock_show(int column, int line) {
     txt_put(column, line, g_clock.time);
 }
 
+void show_time(int label_column, int line, int clock_column, int last_column) {
+    txt_print(label_column, line, config().time_color, "TIME", kNoEffect);
+    clock_show(clock_column, line);
+    txt_attr(clock_column, line, last_column, line, kCyan, kNoEffect);
+}
+
+uint16_t key_wait_accepted(void (*show)()) {
+    uint16_t key = 0;
+    do {
+        show();
+        key = key_poll();
+    } while (key == 0);
+    key_accept();
+    return key;
+}
+
 void date_get(int& year, int& month, int& day, int& weekday) {
     host::DateTime t = host::now();
     year = t.year;

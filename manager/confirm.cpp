@@ -35,19 +35,11 @@ const Question& question_of(int kind) {
 }  // namespace
 
 void show_clock() {
-    txt_print(63, 4, config().time_color, "TIME", kNoEffect);
-    clock_show(68, 4);
-    txt_attr(68, 4, 78, 4, kCyan, kNoEffect);
+    show_time(63, 4, 68, 78);
 }
 
 uint16_t wait_key_with_clock() {
-    uint16_t key = 0;
-    do {
-        show_clock();
-        key = key_poll();
-    } while (key == 0);
-    key_accept();
-    return key;
+    return key_wait_accepted(show_clock);
 }
 
 int ask_confirmation(int kind) {
