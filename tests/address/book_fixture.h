@@ -20,6 +20,7 @@
 #include "host.h"
 #include "machine.h"
 #include "support/scratch.h"
+#include "support/screen_cells.h"
 
 namespace book_test {
 
@@ -117,26 +118,10 @@ class BookTest : public ::testing::Test {
     std::vector<pc98::TextVram> seen_;
 };
 
-// The text of count cells from the column, as UTF-8 (two cells per double-width character).
+using ::attr_at;
+// The book's tests read cells as line_text.
 inline std::string line_text(const pc98::TextVram& text, int column, int line, int count) {
-    std::string sjis;
-    for (int c = column; c < column + count; ++c) {
-        const uint16_t word = text.chars[static_cast<std::size_t>(pc98::cell_index(c, line))];
-        if ((word >> 8) == 0) {
-            sjis += static_cast<char>(word & 0xFF);
-        } else if ((word & 0x8000) == 0) {
-            uint8_t lead = 0, trail = 0;
-            pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
-                              static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
-            sjis += static_cast<char>(lead);
-            sjis += static_cast<char>(trail);
-        }
-    }
-    return pc98::sjis_to_utf8(sjis);
-}
-
-inline uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
-    return text.attrs[static_cast<std::size_t>(pc98::cell_index(column, line))];
+    return cells_text(text, column, line, count);
 }
 
 }  // namespace book_test

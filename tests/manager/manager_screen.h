@@ -21,6 +21,7 @@
 #include "machine.h"
 #include "mode_state.h"
 #include "store.h"
+#include "support/screen_cells.h"
 
 namespace manager_test {
 
@@ -43,40 +44,6 @@ struct Seen {
     pc98::TextVram text;
     std::vector<uint8_t> pixels;
 };
-
-// The text of count cells from the column, as UTF-8 (two cells per double-width character).
-inline std::string cells_text(const pc98::TextVram& text, int column, int line, int count) {
-    std::string sjis;
-    for (int c = column; c < column + count; ++c) {
-        const uint16_t word = text.chars[pc98::cell_index(c, line)];
-        if ((word >> 8) == 0) {
-            sjis += static_cast<char>(word & 0xFF);
-        } else if ((word & 0x8000) == 0) {
-            uint8_t lead = 0, trail = 0;
-            pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
-                              static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
-            sjis += static_cast<char>(lead);
-            sjis += static_cast<char>(trail);
-        }
-    }
-    return pc98::sjis_to_utf8(sjis);
-}
-
-inline std::string screen_text(int column, int line, int count) {
-    return cells_text(pc98::machine().text, column, line, count);
-}
-
-inline uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
-    return text.attrs[pc98::cell_index(column, line)];
-}
-
-inline bool reversed(const pc98::TextVram& text, int column, int line) {
-    return (attr_at(text, column, line) & pc98::kAttrReverse) != 0;
-}
-
-inline int colour_at(const pc98::TextVram& text, int column, int line) {
-    return attr_at(text, column, line) >> 5;
-}
 
 // A fresh machine, configuration, mode-loop state and store, a home folder of its own and
 // the clock fixed on a date.
