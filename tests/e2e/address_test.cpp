@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string temp_home() {
-    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
-    return mkdtemp(tmpl);
-}
-
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string temp_home() {
-    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
-    return mkdtemp(tmpl);
-}
-
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -41,9 +40,7 @@ bool row_has(const TermSession& t, int line, const char* text) {
 }
 
 TEST(Launch, AddressBookFromTodayComesBackToTheDayShown) {
-    if (!std::filesystem::exists(bin_path("zkmadd"))) GTEST_SKIP() << "zkmadd is not built";
-    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
-    const std::string home = mkdtemp(tmpl);
+    const std::string home = temp_home();
     std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary)
         << schedule_line("2026/12/23 visit [Tanaka]");
     std::ofstream(home + "/ZKMADD.DAT", std::ios::binary) << address_book();
@@ -76,7 +73,6 @@ TEST(Launch, AddressBookFromTodayComesBackToTheDayShown) {
     t.settle();
     t.send("q");
     EXPECT_EQ(t.wait_exit(), 0);
-    std::filesystem::remove_all(home);
 }
 
 }  // namespace

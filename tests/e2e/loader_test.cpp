@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "term_session.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,8 +44,7 @@ printf '\001' | dd of="$area" bs=1 seek=324 conv=notrunc 2>/dev/null
 )";
 
 TEST(Loader, RunsTheLeftCommandAndStartsTheManagerAgainWithoutStartOptions) {
-    char tmpl[] = "/tmp/zk-loader-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = temp_home();
     fs::copy_file(std::string(ZK_BIN_DIR) + "/zkmanag", dir + "/zkmanag");
     std::ofstream(dir + "/zkmanag-main") << kStandIn;
     fs::permissions(dir + "/zkmanag-main", fs::perms::owner_all);
@@ -55,18 +56,15 @@ TEST(Loader, RunsTheLeftCommandAndStartsTheManagerAgainWithoutStartOptions) {
     EXPECT_EQ(read_file(dir + "/args"), "/G /@\n");
     EXPECT_EQ(read_file(dir + "/status"), "2\n");
     EXPECT_FALSE(read_file(dir + "/pid").empty());
-    fs::remove_all(dir);
 }
 
 TEST(Loader, EndsWhenTheManagerCannotStart) {
-    char tmpl[] = "/tmp/zk-loader-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = temp_home();
     fs::copy_file(std::string(ZK_BIN_DIR) + "/zkmanag", dir + "/zkmanag");
     std::string cmd = "timeout 5 " + dir + "/zkmanag < /dev/null 2>/dev/null";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 127);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string temp_home() {
-    char tmpl[] = "/tmp/zk-e2e-XXXXXX";
-    return mkdtemp(tmpl);
-}
-
 TermSession start_screencheck(const std::string& home) {
     return TermSession({bin_path("zkscreencheck")},
                        {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor"});

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "encoding.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -29,6 +31,12 @@ void write_back(const char* bytes, size_t len, void* user) {
 }  // namespace
 
 std::string bin_path(const char* name) { return std::string(ZK_BIN_DIR) + "/" + name; }
+
+std::string temp_home() {
+    static std::vector<std::unique_ptr<TempDir>> homes;
+    homes.push_back(std::make_unique<TempDir>());
+    return homes.back()->path();
+}
 
 TermSession::TermSession(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extra_env, int columns, int lines)

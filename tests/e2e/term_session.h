@@ -65,3 +65,6 @@ private:
 
 // Where the built programs are.
 std::string bin_path(const char* name);
+
+// A new empty folder for one test's home directory, removed when the test program ends.
+std::string temp_home();
