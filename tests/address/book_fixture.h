@@ -115,6 +115,8 @@ class BookTest : public ::testing::Test {
     TempDir home_;
     EnvOverride home_variable_{"ZK_HOME", home_.path().c_str()};
     EnvOverride add_variable_{"ZKM_ADD", nullptr};
+    // No test may open a real serial port: tests that talk to a modem name their own.
+    EnvOverride serial_variable_{"ZK_SERIAL", "/nonexistent/zk-test-serial"};
     std::vector<pc98::TextVram> seen_;
 };
 
