@@ -62,7 +62,6 @@ void tell_book_full() {
     key_wait();
 }
 
-
 }  // namespace
 
 void edit_record(int is_new) {

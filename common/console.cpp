@@ -10,8 +10,12 @@ namespace {
 ConsoleProgram g_program = ConsoleProgram::Manager;
 }
 
-ConsoleProgram console_program() { return g_program; }
-void console_set_program(ConsoleProgram program) { g_program = program; }
+ConsoleProgram console_program() {
+    return g_program;
+}
+void console_set_program(ConsoleProgram program) {
+    g_program = program;
+}
 
 void console_fatal(const char* message) {
     txt_print(40, 7, kRed, message, kNoEffect);

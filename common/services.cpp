@@ -7,8 +7,8 @@
 
 #include "config.h"
 #include "frontend.h"
-#include "keys.h"
 #include "host.h"
+#include "keys.h"
 #include "machine.h"
 #include "txt.h"
 

@@ -6,7 +6,14 @@
 
 // Colours of text (bit 0 blue, bit 1 red, bit 2 green).
 enum : int {
-    kBlack = 0, kBlue = 1, kRed = 2, kMagenta = 3, kGreen = 4, kCyan = 5, kYellow = 6, kWhite = 7
+    kBlack = 0,
+    kBlue = 1,
+    kRed = 2,
+    kMagenta = 3,
+    kGreen = 4,
+    kCyan = 5,
+    kYellow = 6,
+    kWhite = 7
 };
 // Effects, added together.
 enum : int { kNoEffect = 0, kBlink = 2, kReverse = 4, kUnderline = 8, kVerticalLine = 16 };

@@ -6,8 +6,12 @@ namespace {
 
 // Shift-JIS as the brackets are looked for: lead bytes 81h-9Fh and E0h-FCh, second bytes
 // 40h-FCh but 7Fh.
-bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+bool is_lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_trail(unsigned char c) {
+    return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
 
 bool is_telephone_byte(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == ' ' || c == ',';

@@ -7,16 +7,16 @@
 #include "keys.h"
 #include "main_menu.h"
 #include "mode_state.h"
+#include "monthly.h"
 #include "old_data.h"
+#include "plan.h"
 #include "popup.h"
+#include "search.h"
 #include "services.h"
 #include "store.h"
-#include "monthly.h"
-#include "plan.h"
-#include "search.h"
 #include "today.h"
-#include "weekly.h"
 #include "txt.h"
+#include "weekly.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ int after_monthly(int code) {
 int after_plan(int code) {
     return code == kModeToday || code == kModeWeekly ? code : kModeMonthly;
 }
-int after_search(int code) { return code == 1 ? kModeToday : kModeMenu; }
+int after_search(int code) {
+    return code == 1 ? kModeToday : kModeMenu;
+}
 
 struct View {
     int mode;

@@ -19,12 +19,12 @@ enum : int {
 constexpr int kClipboardSize = 58;
 
 struct ModeState {
-    int start_mode = 0;         // 0 none, else the view to start in (kModeToday ...)
-    bool moved_date = false;    // the shown date is not the system date
-    int return_to = 0;          // the view Today mode was entered from (kModeWeekly, kModeMonthly)
-    bool restored_date = false; // a date came back in the state block after a launch
+    int start_mode = 0;          // 0 none, else the view to start in (kModeToday ...)
+    bool moved_date = false;     // the shown date is not the system date
+    int return_to = 0;           // the view Today mode was entered from (kModeWeekly, kModeMonthly)
+    bool restored_date = false;  // a date came back in the state block after a launch
     Date saved_date;
-    bool search_hit = false;    // Search hands an entry to Today mode
+    bool search_hit = false;  // Search hands an entry to Today mode
     char search_hit_text[80] = {};
     bool clipboard_full = false;
     char clipboard[kClipboardSize] = {};
@@ -36,7 +36,7 @@ struct ModeState {
     bool keep_lines = false;    // /[
     char search_text[19] = {};  // /S
     bool menu_path_given = false;
-    char menu_path[128] = {};   // /M
+    char menu_path[128] = {};  // /M
 
     // Main-menu cursor and the item last highlighted.
     int menu_row = 1, menu_column = 0;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 constexpr int kSaturday = 6;
 constexpr int kWeekDays = 7;
 constexpr int kCellEntries = 2;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 constexpr int kShownPlans = 12;
 constexpr int kFirstPlanLine = 12;
 constexpr int kPlanColumn = 11;

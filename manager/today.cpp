@@ -16,7 +16,6 @@
 
 namespace {
 
-
 constexpr int kPageLines = 12;
 constexpr int kListWidth = 67;
 constexpr int kFirstPersonalLine = 5;

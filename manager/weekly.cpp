@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Slot 0 is the Sunday before the week, slots 1-7 are Monday to Sunday.
 constexpr int kSlots = 8;
 constexpr int kMonday = 1;

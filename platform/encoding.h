@@ -29,6 +29,8 @@ void sjis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& column);
 void jis_to_sjis(uint8_t row, uint8_t column, uint8_t& lead, uint8_t& trail);
 
 // True for the rows 29h-2Bh that take one cell.
-inline bool jis_row_is_half_width(uint8_t row) { return row >= 0x29 && row <= 0x2B; }
+inline bool jis_row_is_half_width(uint8_t row) {
+    return row >= 0x29 && row <= 0x2B;
+}
 
 }  // namespace pc98

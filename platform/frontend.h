@@ -15,7 +15,7 @@ namespace pc98 {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // Draw what changed in the machine since the last call.

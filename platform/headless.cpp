@@ -22,8 +22,12 @@ void HeadlessFrontEnd::on_idle(Machine& m) {
     }
 }
 
-void headless_set_idle(std::function<void(Machine&)> hook) { g_idle_hook = std::move(hook); }
+void headless_set_idle(std::function<void(Machine&)> hook) {
+    g_idle_hook = std::move(hook);
+}
 
-HeadlessFrontEnd* headless() { return dynamic_cast<HeadlessFrontEnd*>(&frontend()); }
+HeadlessFrontEnd* headless() {
+    return dynamic_cast<HeadlessFrontEnd*>(&frontend());
+}
 
 }  // namespace pc98

@@ -8,7 +8,7 @@
 namespace pc98 {
 
 class HeadlessFrontEnd : public FrontEnd {
-public:
+  public:
     void present(const Machine&) override { ++presents_; }
     bool interactive() const override { return false; }
     void on_idle(Machine& m) override;
@@ -19,7 +19,7 @@ public:
     int long_beeps() const { return long_beeps_; }
     int short_beeps() const { return short_beeps_; }
 
-private:
+  private:
     int presents_ = 0;
     int long_beeps_ = 0;
     int short_beeps_ = 0;

@@ -27,8 +27,8 @@ uint8_t* map_area() {
     if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size < static_cast<off_t>(kLoaderAreaSize) || st.st_uid != geteuid())
         return nullptr;
-    void* p = mmap(nullptr, kLoaderAreaSize, PROT_READ | PROT_WRITE, MAP_SHARED,
-                   static_cast<int>(fd), 0);
+    void* p =
+        mmap(nullptr, kLoaderAreaSize, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(fd), 0);
     if (p == MAP_FAILED) return nullptr;
     close(static_cast<int>(fd));  // the mapping stays; programs we hand commands to get none
     return static_cast<uint8_t*>(p);

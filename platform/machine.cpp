@@ -80,14 +80,17 @@ void wait_once(int timeout_ms) {
             }
         }
     }
-    if (auto deadline = fe.next_deadline(); deadline && *deadline <= std::chrono::steady_clock::now())
+    if (auto deadline = fe.next_deadline();
+        deadline && *deadline <= std::chrono::steady_clock::now())
         fe.on_deadline(m);
     if (!fe.interactive()) fe.on_idle(m);
 }
 
 }  // namespace
 
-Machine& machine() { return g_machine; }
+Machine& machine() {
+    return g_machine;
+}
 
 void machine_reset() {
     Machine& m = g_machine;
@@ -107,7 +110,9 @@ void machine_reset() {
     m.text_input = false;
 }
 
-void machine_push_key(uint8_t scan, uint8_t ch) { g_machine.keys.push_back({scan, ch}); }
+void machine_push_key(uint8_t scan, uint8_t ch) {
+    g_machine.keys.push_back({scan, ch});
+}
 
 void machine_wait(int timeout_ms) {
     if (!g_machine.keys.empty()) return;
@@ -126,7 +131,9 @@ void machine_sleep(int ms) {
     }
 }
 
-void machine_present() { frontend().present(g_machine); }
+void machine_present() {
+    frontend().present(g_machine);
+}
 
 int machine_watch(int fd, std::function<void()> on_ready) {
     int id = g_wait.next_id++;

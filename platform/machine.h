@@ -41,7 +41,9 @@ struct TextVram {
     std::array<uint8_t, kCells> attrs;
 };
 
-inline int cell_index(int column, int line) { return (line - 1) * kColumns + (column - 1); }
+inline int cell_index(int column, int line) {
+    return (line - 1) * kColumns + (column - 1);
+}
 
 // One page of graphics memory: a palette index 0-15 per pixel.
 struct GraphicsPage {

@@ -25,13 +25,13 @@ Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_gly
 // so they are worked out again only when the page's pixels have changed since the last
 // refresh; a screen where only text changes then costs one comparison of the page.
 class BackdropCache {
-public:
+  public:
     void refresh(const GraphicsPage& page);
     const Backdrop& at(int column, int line) const {
         return cells_[static_cast<size_t>(line * kColumns + column)];
     }
 
-private:
+  private:
     bool valid_ = false;
     GraphicsPage copy_{};
     std::array<Backdrop, kCells> cells_{};

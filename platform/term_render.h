@@ -16,7 +16,7 @@ enum class ColourMode { Truecolor, Palette256, Basic8 };
 ColourMode colour_mode_from_environment();
 
 class TermRenderer {
-public:
+  public:
     explicit TermRenderer(ColourMode mode);
 
     // The terminal's size; the next render draws everything anew.
@@ -29,7 +29,7 @@ public:
     // smaller than 80 x 25 gets a one-line request to enlarge it instead.
     void render(const Machine& m, std::string& out);
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LongestPath", {"/D" + k127}, "mode 0 '' D:" + k127},
         ParseCase{"PathTooLongNamesNoFile", {"/D" + k127 + "p"}, "mode 0 '' D:"},
         ParseCase{"UnknownAndShortArgumentsIgnored", {"/Z", "x", "", "/"}, "mode 0 ''"},
-        ParseCase{"DialList", {"/[", "/T"}, "mode 1 '' ["},
-        ParseCase{"Pager", {"/p"}, "mode 2 ''"},
+        ParseCase{"DialList", {"/[", "/T"}, "mode 1 '' ["}, ParseCase{"Pager", {"/p"}, "mode 2 ''"},
         ParseCase{"NumberDialledAtOnce", {"/S03-1234-5678"}, "mode 1 '' S:03-1234-5678"},
-        ParseCase{"NumberCutTo39", {"/S" + std::string(45, '1')}, "mode 1 '' S:" + std::string(39, '1')},
+        ParseCase{
+            "NumberCutTo39", {"/S" + std::string(45, '1')}, "mode 1 '' S:" + std::string(39, '1')},
         // The first of two start modes wins.
         ParseCase{"DialListBeforeNumber", {"/T", "/S0312"}, "mode 1 ''"},
         ParseCase{"NumberBeforePager", {"/S0312", "/P"}, "mode 1 '' S:0312"}),

@@ -73,7 +73,8 @@ void BM_SortFullScheduleImage(benchmark::State& state) {
         image.lines = 0;
         for (int i = 0; i < 799; ++i) {
             char text[80];
-            std::snprintf(text, sizeof text, "1994/%02d/%02d entry %d", 12 - i % 12, 28 - i % 28, i);
+            std::snprintf(text, sizeof text, "1994/%02d/%02d entry %d", 12 - i % 12, 28 - i % 28,
+                          i);
             make_line(text, buffer + image.used);
             image.used += kLineSize;
             ++image.lines;

@@ -20,11 +20,17 @@ TermSession start_screencheck(const std::string& home) {
                        {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor"});
 }
 
-bool showing_screen(const TermSession& t) { return t.row(16).find("漢字") != std::string::npos; }
+bool showing_screen(const TermSession& t) {
+    return t.row(16).find("漢字") != std::string::npos;
+}
 
 // Colours 0-3 stand on lines 17-20 from column 6, colours 4-7 from column 44 (0-based).
-int colour_line(int colour) { return 16 + colour % 4; }
-int colour_column(int colour) { return colour < 4 ? 5 : 43; }
+int colour_line(int colour) {
+    return 16 + colour % 4;
+}
+int colour_column(int colour) {
+    return colour < 4 ? 5 : 43;
+}
 
 struct Snapshot {
     std::vector<std::string> rows;
@@ -58,8 +64,8 @@ TEST(ScreenCheck, ShowsCharactersInThePc98Colours) {
     EXPECT_NE(t.row(1).find("ＺＫ　ｍａｎａｇｅｒ"), std::string::npos) << t.row(1);
 
     // Digital colours: bit 0 blue, bit 1 red, bit 2 green.
-    const uint8_t expected[8][3] = {{0, 0, 0},     {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
-                                    {0, 255, 0},   {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
+    const uint8_t expected[8][3] = {{0, 0, 0},   {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
+                                    {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
     for (int colour = 0; colour < 8; ++colour) {
         int line = colour_line(colour);
         std::string r = t.row(line);
@@ -100,8 +106,8 @@ TEST(ScreenCheck, DialogBoxesLeaveTheScreenAsBefore) {
         const char* key;
         const char* shows;
     };
-    for (Box box : {Box{"1", "データーを書き込みます   Yes/No"}, Box{"2", "何かキーを押してください"},
-                    Box{"3", "入力欄 ｶﾅ 漢字"}}) {
+    for (Box box : {Box{"1", "データーを書き込みます   Yes/No"},
+                    Box{"2", "何かキーを押してください"}, Box{"3", "入力欄 ｶﾅ 漢字"}}) {
         t.send(box.key);
         ASSERT_TRUE(t.wait_until([&] { return t.screen_contains(box.shows); })) << box.key;
         t.send("x");

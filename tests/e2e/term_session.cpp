@@ -30,7 +30,9 @@ void write_back(const char* bytes, size_t len, void* user) {
 
 }  // namespace
 
-std::string bin_path(const char* name) { return std::string(ZK_BIN_DIR) + "/" + name; }
+std::string bin_path(const char* name) {
+    return std::string(ZK_BIN_DIR) + "/" + name;
+}
 
 std::string temp_home() {
     static std::vector<std::unique_ptr<TempDir>> homes;
@@ -71,7 +73,9 @@ TermSession::~TermSession() {
     if (vt_) vterm_free(vt_);
 }
 
-void TermSession::send(std::string_view bytes) { write_back(bytes.data(), bytes.size(), &master_); }
+void TermSession::send(std::string_view bytes) {
+    write_back(bytes.data(), bytes.size(), &master_);
+}
 
 void TermSession::pump(int timeout_ms) {
     pollfd p = {master_, POLLIN, 0};
@@ -140,7 +144,8 @@ std::string TermSession::row(int line) const {
             out += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) pc98::append_utf8(out, c.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+            pc98::append_utf8(out, c.chars[i]);
         if (c.width == 2) ++col;
     }
     return out;

@@ -21,7 +21,7 @@ struct ScreenCell {
 };
 
 class TermSession {
-public:
+  public:
     // Starts argv[0] with the environment of the test plus extra ("NAME=value").
     TermSession(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
                 int columns = 80, int lines = 25);
@@ -50,7 +50,7 @@ public:
 
     void resize(int columns, int lines);
 
-private:
+  private:
     void pump(int timeout_ms);
 
     pid_t pid_ = -1;

@@ -33,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoBracket", " nothing here", false, false, ""},
         Case{"NoClosingBracketTakesTheRest", " ask [Sato san  ", false, true, "Sato san  "},
         // 815Bh is a two-byte character whose second byte is "[".
-        Case{"SecondByteIsNoBracket", " \x81\x5B" "abc", false, false, ""},
+        Case{"SecondByteIsNoBracket",
+             " \x81\x5B"
+             "abc",
+             false, false, ""},
         Case{"BracketAfterAKanji", " \x81\x5B[abc]", false, true, "abc"},
         Case{"KanjiInsideKeptWhole", " [\x93\x63\x92\x86]", false, true, "\x93\x63\x92\x86"},
         Case{"Telephone", " call [03-1234-5678]", true, true, "03-1234-5678"},

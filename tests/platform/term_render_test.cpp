@@ -73,7 +73,6 @@ class Emulator {
     }
 
   private:
-
     Rgb rgb(VTermColor c) const {
         vterm_screen_convert_color_to_rgb(screen_, &c);
         return {c.rgb.red, c.rgb.green, c.rgb.blue};

@@ -9,7 +9,7 @@
 #include <string>
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "zk-test-XXXXXX").string();
         if (mkdtemp(tmpl.data())) path_ = tmpl;
@@ -23,13 +23,13 @@ public:
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets (or with nullptr unsets) an environment variable for one scope.
 class EnvOverride {
-public:
+  public:
     EnvOverride(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) {
             had_ = true;
@@ -41,7 +41,7 @@ public:
     EnvOverride(const EnvOverride&) = delete;
     EnvOverride& operator=(const EnvOverride&) = delete;
 
-private:
+  private:
     const char* name_;
     std::string old_;
     bool had_ = false;
