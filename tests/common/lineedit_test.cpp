@@ -13,6 +13,7 @@
 #include "config.h"
 #include "console.h"
 #include "headless.h"
+#include "keymap.h"
 #include "machine.h"
 
 namespace {
@@ -50,17 +51,6 @@ Script shifted(uint16_t code) {
     return key(code, pc98::kShiftShift);
 }
 
-// The scan code of a letter or digit key of the PC-98 keyboard.
-uint8_t scan_of_key(char c) {
-    static constexpr std::string_view kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl",
-                                                 "zxcvbnm"};
-    static constexpr uint8_t kFirst[] = {0x01, 0x10, 0x1D, 0x29};
-    for (int r = 0; r < 4; ++r)
-        if (size_t i = kRows[r].find(c); i != std::string_view::npos)
-            return static_cast<uint8_t>(kFirst[r] + i);
-    return kScanSpace;
-}
-
 // Text as the keyboard and the input method deliver it: two-byte characters as lead and
 // trail byte with scan code 7Fh.
 Script typed(std::string_view text) {
@@ -70,7 +60,7 @@ Script typed(std::string_view text) {
         if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF)) {
             presses.push_back({{{0x7F, byte}, {0x7F, static_cast<uint8_t>(text[++i])}}});
         } else {
-            presses.push_back({{{scan_of_key(text[i]), byte}}});
+            presses.push_back({{{pc98::ascii_scan(byte), byte}}});
         }
     }
     return presses;

@@ -19,6 +19,7 @@
 #include "encoding.h"
 #include "enter_day.h"
 #include "headless.h"
+#include "keymap.h"
 #include "listed.h"
 #include "machine.h"
 #include "mode_state.h"
@@ -46,17 +47,6 @@ Script key(uint16_t code, int times = 1) {
                   Press{{static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)}});
 }
 
-// The scan code of a letter or digit key of the PC-98 keyboard ("/" included).
-uint8_t scan_of_key(char c) {
-    static constexpr std::string_view kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl",
-                                                 "zxcvbnm,./"};
-    static constexpr uint8_t kFirst[] = {0x01, 0x10, 0x1D, 0x29};
-    for (int r = 0; r < 4; ++r)
-        if (size_t i = kRows[r].find(c); i != std::string_view::npos)
-            return static_cast<uint8_t>(kFirst[r] + i);
-    return kScanSpace;
-}
-
 // Text as the keyboard delivers it; two-byte characters as lead and trail byte of one press.
 Script typed(std::string_view text) {
     Script presses;
@@ -65,7 +55,7 @@ Script typed(std::string_view text) {
         if (sjis_is_lead(byte)) {
             presses.push_back({{0x7F, byte}, {0x7F, static_cast<uint8_t>(text[++i])}});
         } else {
-            presses.push_back({{scan_of_key(text[i]), byte}});
+            presses.push_back({{pc98::ascii_scan(byte), byte}});
         }
     }
     return presses;
