@@ -25,32 +25,23 @@ struct MainScreenState {
 
 MainScreenState g_state;
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-
-struct Frame {
-    void (*draw)(int, int, int, int);
-    Rect rect;
-};
-
-const Frame kFrames[] = {
-    {frame_panel, {15, 13, 39, 35}},      {frame_panel, {42, 13, 596, 35}},
-    {frame_panel, {599, 13, 623, 35}},    {frame_raised, {15, 44, 623, 260}},
-    {frame_sunken, {19, 48, 619, 256}},   {frame_panel, {31, 60, 95, 84}},
-    {frame_panel, {31, 92, 95, 116}},     {frame_panel, {31, 124, 95, 148}},
-    {frame_panel, {31, 156, 95, 180}},    {frame_panel, {31, 188, 95, 212}},
-    {frame_panel, {31, 220, 95, 244}},    {frame_panel, {111, 60, 495, 84}},
-    {frame_panel, {111, 92, 335, 116}},   {frame_panel, {351, 92, 415, 116}},
-    {frame_panel, {431, 92, 495, 116}},   {frame_panel, {111, 124, 495, 148}},
-    {frame_panel, {111, 156, 495, 180}},  {frame_panel, {111, 188, 495, 212}},
-    {frame_panel, {111, 220, 495, 244}},  {frame_panel, {508, 220, 609, 244}},
-    {frame_raised, {15, 268, 623, 388}},  {frame_sunken, {19, 272, 619, 384}},
-    {frame_raised, {31, 284, 175, 308}},  {frame_raised, {31, 316, 175, 340}},
-    {frame_raised, {31, 348, 175, 372}},  {frame_raised, {191, 284, 335, 308}},
-    {frame_raised, {191, 316, 335, 340}}, {frame_raised, {191, 348, 335, 372}},
-    {frame_raised, {351, 284, 607, 372}}, {frame_sunken, {353, 304, 605, 304}},
-    {groove_v, {475, 305, 475, 371}},
+const PlacedFrame kFrames[] = {
+    {frame_panel, 15, 13, 39, 35},      {frame_panel, 42, 13, 596, 35},
+    {frame_panel, 599, 13, 623, 35},    {frame_raised, 15, 44, 623, 260},
+    {frame_sunken, 19, 48, 619, 256},   {frame_panel, 31, 60, 95, 84},
+    {frame_panel, 31, 92, 95, 116},     {frame_panel, 31, 124, 95, 148},
+    {frame_panel, 31, 156, 95, 180},    {frame_panel, 31, 188, 95, 212},
+    {frame_panel, 31, 220, 95, 244},    {frame_panel, 111, 60, 495, 84},
+    {frame_panel, 111, 92, 335, 116},   {frame_panel, 351, 92, 415, 116},
+    {frame_panel, 431, 92, 495, 116},   {frame_panel, 111, 124, 495, 148},
+    {frame_panel, 111, 156, 495, 180},  {frame_panel, 111, 188, 495, 212},
+    {frame_panel, 111, 220, 495, 244},  {frame_panel, 508, 220, 609, 244},
+    {frame_raised, 15, 268, 623, 388},  {frame_sunken, 19, 272, 619, 384},
+    {frame_raised, 31, 284, 175, 308},  {frame_raised, 31, 316, 175, 340},
+    {frame_raised, 31, 348, 175, 372},  {frame_raised, 191, 284, 335, 308},
+    {frame_raised, 191, 316, 335, 340}, {frame_raised, 191, 348, 335, 372},
+    {frame_raised, 351, 284, 607, 372}, {frame_sunken, 353, 304, 605, 304},
+    {groove_v, 475, 305, 475, 371},
 };
 
 struct Legend {
@@ -74,7 +65,7 @@ bool beeps() {
 }
 
 void draw_frames() {
-    for (const Frame& f : kFrames) f.draw(f.rect.x1, f.rect.y1, f.rect.x2, f.rect.y2);
+    draw_frames(kFrames);
     const TitleWord word = title_word("Address");
     draw_title_art(22, word.first_cell, word.cells - 1);
 }

@@ -8,20 +8,8 @@
 
 namespace {
 
-using Style = void (*)(int, int, int, int);
-
-struct Placed {
-    Style style;
-    int x1, y1, x2, y2;
-};
-
-template <size_t N>
-void draw_all(const std::array<Placed, N>& frames) {
-    for (const Placed& f : frames) f.style(f.x1, f.y1, f.x2, f.y2);
-}
-
 // The six mode buttons of the main screen, two columns of three.
-const std::array<Placed, 6> kModeButtons{{
+const std::array<PlacedFrame, 6> kModeButtons{{
     {button_off, 271, 92, 431, 116},
     {button_off, 271, 124, 431, 148},
     {button_off, 271, 156, 431, 180},
@@ -31,7 +19,7 @@ const std::array<Placed, 6> kModeButtons{{
 }};
 
 // The main screen frame around the buttons: what comes before them and what after.
-const std::array<Placed, 10> kMainFrameTop{{
+const std::array<PlacedFrame, 10> kMainFrameTop{{
     {frame_panel, 15, 13, 39, 35},
     {frame_panel, 42, 13, 596, 35},
     {frame_panel, 599, 13, 624, 35},
@@ -43,7 +31,7 @@ const std::array<Placed, 10> kMainFrameTop{{
     {frame_raised, 255, 76, 623, 196},
     {frame_sunken, 259, 80, 619, 192},
 }};
-const std::array<Placed, 6> kMainFrameBottom{{
+const std::array<PlacedFrame, 6> kMainFrameBottom{{
     {frame_raised, 15, 204, 623, 388},
     {frame_sunken, 19, 208, 619, 384},
     {frame_panel, 31, 220, 311, 244},
@@ -129,13 +117,13 @@ void groove_v(int x1, int y1, int x2, int y2) {
 }
 
 void draw_main_frame() {
-    draw_all(kMainFrameTop);
-    draw_all(kModeButtons);
-    draw_all(kMainFrameBottom);
+    draw_frames(kMainFrameTop);
+    draw_frames(kModeButtons);
+    draw_frames(kMainFrameBottom);
 }
 
 void draw_mode_menu_area() {
     txt_clear(34, 4, 78, 12);
     gr_box(259, 48, 467, 64, 0);
-    draw_all(kModeButtons);
+    draw_frames(kModeButtons);
 }

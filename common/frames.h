@@ -20,6 +20,17 @@ void button_on(int x1, int y1, int x2, int y2);
 void groove_h(int x1, int y1, int x2, int y2);
 void groove_v(int x1, int y1, int x2, int y2);
 
+// A frame style at its place, for screens drawn from a table of frames.
+struct PlacedFrame {
+    void (*style)(int x1, int y1, int x2, int y2);
+    int x1, y1, x2, y2;
+};
+
+template <typename Frames>
+void draw_frames(const Frames& frames) {
+    for (const PlacedFrame& f : frames) f.style(f.x1, f.y1, f.x2, f.y2);
+}
+
 // The schedule manager's main screen frame.
 void draw_main_frame();
 // The mode menu's area with its six buttons.
