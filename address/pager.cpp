@@ -182,11 +182,7 @@ constexpr ChooserKey kChooserKeys[] = {
 void draw_pager_screen() {
     txt_clear(1, 1, 80, 25);
     gr_clear(0);
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
-    frame_raised(15, 44, 623, 388);
-    frame_sunken(19, 48, 619, 384);
+    draw_screen_shell();
     frame_raised(39, 60, 311, 84);
     frame_raised(327, 60, 599, 84);
     frame_raised(39, 92, 311, 340);

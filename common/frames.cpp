@@ -127,3 +127,15 @@ void draw_mode_menu_area() {
     gr_box(259, 48, 467, 64, 0);
     draw_frames(kModeButtons);
 }
+
+void draw_title_bar() {
+    frame_panel(15, 13, 39, 35);
+    frame_panel(42, 13, 596, 35);
+    frame_panel(599, 13, 623, 35);
+}
+
+void draw_screen_shell() {
+    draw_title_bar();
+    frame_raised(15, 44, 623, 388);
+    frame_sunken(19, 48, 619, 384);
+}

@@ -31,6 +31,11 @@ void draw_frames(const Frames& frames) {
     for (const PlacedFrame& f : frames) f.style(f.x1, f.y1, f.x2, f.y2);
 }
 
+// The title bar of three panels along the top of most screens.
+void draw_title_bar();
+// The title bar over a raised body with a sunken inner edge, which most screens start from.
+void draw_screen_shell();
+
 // The schedule manager's main screen frame.
 void draw_main_frame();
 // The mode menu's area with its six buttons.

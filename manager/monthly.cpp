@@ -280,11 +280,7 @@ void step_fast(MonthlyView& v) {
 }
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
-    frame_raised(15, 44, 623, 388);
-    frame_sunken(19, 48, 619, 384);
+    draw_screen_shell();
     frame_panel(39, 60, 599, 372);
     for (int r = 0; r < 6; ++r) {
         groove_h(39, 80 + 48 * r, 599, 80 + 48 * r);

@@ -146,11 +146,7 @@ void step_fast(PlanView& v) {
 }
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
-    frame_raised(15, 44, 623, 388);
-    frame_sunken(19, 48, 619, 384);
+    draw_screen_shell();
     frame_raised(39, 60, 599, 164);
     frame_sunken(55, 76, 583, 100);
     groove_h(55, 112, 583, 112);

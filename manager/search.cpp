@@ -43,11 +43,7 @@ struct SearchState {
 SearchState g_search;
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
-    frame_raised(15, 44, 623, 388);
-    frame_sunken(19, 48, 619, 384);
+    draw_screen_shell();
     frame_panel(39, 60, 319, 84);
     frame_panel(39, 92, 599, 372);
 }

@@ -345,9 +345,7 @@ constexpr ViewKey<TodayView> kKeys[] = {
 };
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
+    draw_title_bar();
     frame_raised(15, 41, 623, 388);
     frame_sunken(19, 45, 619, 384);
     frame_panel(35, 63, 603, 260);

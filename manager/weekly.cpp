@@ -194,9 +194,7 @@ void redraw_from_monday(WeekView& w) {
 }
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
+    draw_title_bar();
     frame_raised(15, 44, 623, 397);
     frame_sunken(19, 48, 619, 393);
     frame_panel(31, 62, 607, 384);

@@ -23,9 +23,7 @@ constexpr MonthPlace kPlaces[] = {
 };
 
 void draw_frames() {
-    frame_panel(15, 13, 39, 35);
-    frame_panel(42, 13, 596, 35);
-    frame_panel(599, 13, 623, 35);
+    draw_title_bar();
     frame_raised(15, 44, 621, 388);
     frame_sunken(19, 48, 617, 384);
     for (int x : {49, 337}) {
