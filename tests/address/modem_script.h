@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <functional>
@@ -24,6 +25,15 @@ struct ScriptedModem {
     ScriptedModem() {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
+        // A line that echoes would hand our answers back to us once the program has closed
+        // its end and put the line's first settings back: make those settings raw.
+        const int fd = slave.empty() ? -1 : open(slave.c_str(), O_RDWR | O_NOCTTY);
+        termios t;
+        if (fd >= 0 && tcgetattr(fd, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        if (fd >= 0) close(fd);
     }
     ~ScriptedModem() {
         if (master >= 0) close(master);
