@@ -34,12 +34,7 @@ void set_telephone_number(const char* text) {
 void set_data_path(const char* text) {
     address_book& b = book();
     b.explicit_path = true;
-    const std::size_t length = std::strlen(text);
-    if (length >= sizeof b.path) {
-        b.path[0] = '\0';
-        return;
-    }
-    std::memcpy(b.path, text, length + 1);
+    copy_path(b.path, sizeof b.path, text);
 }
 
 struct Option {

@@ -6,21 +6,16 @@
 
 #include "config.h"
 #include "mode_state.h"
+#include "services.h"
 #include "sjis.h"
 
 namespace {
 
-// Copies text into out when it fits whole; a /M path that does not fit counts as given but
-// names no file, since a cut path would name another one.
+// A /M path that does not fit counts as given but names no file.
 void set_menu_path(const char* text) {
     ModeState& m = mode_state();
     m.menu_path_given = true;
-    const std::size_t length = std::strlen(text);
-    if (length >= sizeof m.menu_path) {
-        m.menu_path[0] = '\0';
-        return;
-    }
-    std::memcpy(m.menu_path, text, length + 1);
+    copy_path(m.menu_path, sizeof m.menu_path, text);
 }
 
 void set_search_text(const char* text) {
