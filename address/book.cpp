@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_notice.h"
 #include "host.h"
 #include "keys.h"
 #include "services.h"
@@ -18,9 +19,17 @@ constexpr int kEndLineText = sizeof kEndLine - 1;
 constexpr char kFileName[] = "ZKMADD.DAT";
 constexpr char kSeparator[] = ";-----------------------------------------------\r\n";
 static_assert(sizeof kSeparator - 1 == kFieldLine);
-constexpr int kRescueTries = 10;
 
 address_book g_book;
+
+bool split_records(std::string_view bytes, Units& units);
+std::string join_records(const Units& units);
+
+}  // namespace
+
+const FileKind kAddressFileKind{split_records, join_records, kReadLimit, true};
+
+namespace {
 
 bool is_blank(uint8_t byte) {
     return byte == ' ' || byte == '\t';
@@ -31,18 +40,23 @@ struct EndLine {
     int after = -1;
 };
 
-EndLine find_end_line(const uint8_t* image) {
-    if (image == nullptr) return {};
-    for (int start = 0; start <= kMaxRecordStart; start += kRecordSize) {
+// The end line, looked for where a record would start within size bytes of data.
+EndLine end_line_in(const uint8_t* data, int size) {
+    for (int start = 0; start <= kMaxRecordStart && start < size; start += kRecordSize) {
         int p = start;
-        while (p < kReadLimit && is_blank(image[p])) ++p;
-        if (std::memcmp(image + p, kEndLine, kEndLineText) != 0) continue;
+        while (p < size && is_blank(data[p])) ++p;
+        if (p + kEndLineText > size || std::memcmp(data + p, kEndLine, kEndLineText) != 0) continue;
         int q = p + kEndLineText;
-        while (q < kImageSize - 1 && image[q] != '\0' && image[q] != '\n') ++q;
-        if (image[q] == '\n') ++q;
+        while (q < size && data[q] != '\0' && data[q] != '\n') ++q;
+        if (q < size && data[q] == '\n') ++q;
         return {start, q};
     }
     return {};
+}
+
+EndLine find_end_line(const uint8_t* image) {
+    if (image == nullptr) return {};
+    return end_line_in(image, kImageSize - 1);
 }
 
 // The bytes a save writes: every line up to the end line, each ended by CR LF.
@@ -60,6 +74,23 @@ std::string file_bytes(const uint8_t* image, int end_after) {
         p = q;
     }
     return out;
+}
+
+// One version of the file as its records; false without an end line where a record starts.
+bool split_records(std::string_view bytes, Units& units) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const EndLine end = end_line_in(data, static_cast<int>(bytes.size()));
+    if (end.first < 0) return false;
+    units.clear();
+    for (int start = 0; start < end.first; start += kRecordSize)
+        units.push_back(file_bytes(data + start, kRecordSize));
+    return true;
+}
+
+std::string join_records(const Units& units) {
+    std::string out;
+    for (const std::string& record : units) out += record;
+    return out + kEndLine + "\r\n";
 }
 
 bool copy_path(char (&path)[128], const std::string& text) {
@@ -100,17 +131,22 @@ bool open_into(address_book& b) {
         key_wait();
         return false;
     }
-    long n = -1;
-    if (resolve_path(b)) n = host::file_read(b.path, reinterpret_cast<char*>(b.image), kReadLimit);
-    if (n <= 0) {
+    std::string bytes;
+    const bool known = resolve_path(b) && data_file_load(b.file, b.path, kAddressFileKind, bytes);
+    if (!known || bytes.empty()) {
         show_failure(25, kRed, "ＡＤＤ用データーが読み込めません");
         mem_free(b.image);
         b.image = nullptr;
-        key_wait();
+        if (b.file.refused) {
+            tell_refused_file(b.file, 11);
+        } else {
+            key_wait();
+        }
         txt_clear(24, 9, 72, 9);
         return false;
     }
-    b.image[n] = '\0';
+    std::memcpy(b.image, bytes.data(), bytes.size());
+    b.image[bytes.size()] = '\0';
     if (find_end_line(b.image).first >= 0) return true;
     mem_free(b.image);
     b.image = nullptr;
@@ -126,20 +162,7 @@ void release(address_book& b) {
 bool save_and_say_so() {
     if (!g_book.modified || save_address_book()) return true;
     txt_print(24, 10, kYellow, sj("ADDﾌｱｲﾙは開いたままです（変更は残っています）"), kNoEffect);
-    return false;
-}
-
-bool write_rescue_in(const std::string& base, char* path_out, std::size_t size,
-                     const std::string& bytes) {
-    for (int k = 0; k < kRescueTries; ++k) {
-        std::string name = base + ".rescue";
-        if (k > 0) name += std::to_string(k);
-        if (name.size() + 1 > size) return false;
-        if (file_exists(name.c_str())) continue;
-        if (!write_file_safely(name.c_str(), bytes.data(), bytes.size())) return false;
-        std::memcpy(path_out, name.c_str(), name.size() + 1);
-        return true;
-    }
+    show_file_reason(11, g_book.file.path, g_book.save_error);
     return false;
 }
 
@@ -184,17 +207,14 @@ bool open_address_book() {
 }
 
 bool save_address_book() {
-    const int end_after = end_offset_after();
-    if (end_after < 0) return false;
-    const std::string bytes = file_bytes(g_book.image, end_after);
-    const bool was_read_only = host::file_is_read_only(g_book.path);
-    host::file_set_read_only(g_book.path, false);
-    if (!write_file_safely(g_book.path, bytes.data(), bytes.size())) {
-        if (was_read_only) host::file_set_read_only(g_book.path, true);
+    if (end_offset_after() < 0) return false;
+    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
+    if (!saved.ok) {
+        g_book.save_error = saved.reason;
         show_failure(24, kYellow, "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
         return false;
     }
-    host::file_set_read_only(g_book.path, true);
+    if (saved.merged) tell_merged(11);
     return true;
 }
 
@@ -221,15 +241,21 @@ bool switch_address_book(const char* path) {
     return true;
 }
 
-bool write_rescue_file(char* path_out, std::size_t size) {
+std::string address_file_bytes() {
     const int end_after = end_offset_after();
-    if (end_after < 0 || path_out == nullptr || size == 0) return false;
-    const std::string bytes = file_bytes(g_book.image, end_after);
-    if (write_rescue_in(g_book.path, path_out, size, bytes)) return true;
-    const char* slash = std::strrchr(g_book.path, '/');
-    char home[1024];
-    home_path(slash ? slash + 1 : g_book.path, home, sizeof home);
-    return home[0] != '\0' && write_rescue_in(home, path_out, size, bytes);
+    return end_after < 0 ? std::string() : file_bytes(g_book.image, end_after);
+}
+
+std::string address_file_path() {
+    address_book probe;
+    probe.explicit_path = g_book.explicit_path;
+    std::memcpy(probe.path, g_book.path, sizeof probe.path);
+    return resolve_path(probe) ? std::string(probe.path) : std::string();
+}
+
+void rescue_address_book() {
+    if (g_book.image == nullptr || !g_book.modified || end_offset_after() < 0) return;
+    write_rescue_file(g_book.file.path, address_file_bytes(), g_book.file.base);
 }
 
 int end_offset() {

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "data_file.h"
 
 constexpr int kImageSize = 65536;
 constexpr int kReadLimit = 65000;
@@ -31,7 +34,12 @@ struct address_book {
     int current = 0;     // offset of the current record, a multiple of 400
     int before_new = 0;  // the current offset that begin_new_record left
     address_record record;
+    DataFile file;           // the file as loaded: the base of a merge at save
+    std::string save_error;  // why the last save failed
 };
+
+// How the address file is read, merged (by records, the end line last) and written.
+extern const FileKind kAddressFileKind;
 
 address_book& book();
 // Back to the state before opening (tests).
@@ -40,8 +48,10 @@ void book_reset();
 // Opens the book into a fresh image (the book must be closed, or open and unmodified).
 bool open_address_book();
 // Writes the image whole through a temporary file; the file's write bits are the DOS
-// read-only attribute (cleared before, set after). false when it could not be written: the
-// message "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません" is on line 9 and the file on disk is unchanged.
+// read-only attribute, cleared on the new file before it takes the old one's place. Records
+// added or removed elsewhere since the load are merged in (and that is said). false when it
+// could not be written: the message "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません" is on line 9, save_error
+// says why, and the file on disk is unchanged.
 bool save_address_book();
 // Saves when modified, then releases the image. false (and the book stays open, with its
 // changes) when the save failed; line 10 then says that the book stays open. Neither waits
@@ -53,9 +63,13 @@ bool close_address_book();
 // is kept when it names a record of the new book, else it becomes 0.
 bool switch_address_book(const char* path);
 
-// Writes the image, as a save would, to a rescue file beside the data file (or in the home
-// directory when that fails) and gives its path. false when no rescue file could be written.
-bool write_rescue_file(char* path_out, std::size_t size);
+// The bytes a save of the open book writes.
+std::string address_file_bytes();
+// The path of the address file that opening would read (for its rescue files); empty when
+// it does not fit.
+std::string address_file_path();
+// On a hang-up or termination: the open book's changes to a rescue file.
+void rescue_address_book();
 
 int end_offset();        // the first byte of the end line, or -1 when there is none
 int end_offset_after();  // just past the end line's LF, or -1

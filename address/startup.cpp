@@ -9,6 +9,7 @@
 #include "config.h"
 #include "console.h"
 #include "dialer.h"
+#include "file_notice.h"
 #include "main_screen.h"
 #include "pager.h"
 #include "search.h"
@@ -121,19 +122,15 @@ bool ask_to_write() {
     return answer == 1;
 }
 
-// The save failed and its message is on line 9: the changes go to a rescue file, and the user
-// is told where before the screen goes.
-void rescue_changes() {
-    char path[1024];
-    if (write_rescue_file(path, sizeof path)) {
-        txt_print(1, 11, kCyan, "Changes kept in:", kNoEffect);
-        sjis_cut(path, 80);
-        txt_print(1, 12, kWhite, path, kNoEffect);
-    } else {
-        txt_print(1, 11, kRed, "Changes could not be kept anywhere.", kNoEffect);
+// Saves the book, and while that fails asks whether to try again or keep the changes in a
+// rescue file; the failure message is on line 9, the choice under it.
+void save_or_rescue() {
+    while (!save_address_book()) {
+        const address_book& b = book();
+        if (ask_after_failed_save(b.file.path, b.save_error, 10) == FailedSave::kRetry) continue;
+        rescue_failed_save(b.file.path, address_file_bytes(), b.file.base, 11);
+        return;
     }
-    txt_print(1, 14, kWhite, "Please Hit Anykey.", kNoEffect);
-    key_wait();
 }
 
 // Asks before writing a modified book (writes it without asking in a start mode), then gives
@@ -143,7 +140,7 @@ void leave_address_program() {
     address_book& b = book();
     if (b.image != nullptr && b.modified) {
         const bool write = g_options.start_mode != kStartNone || ask_to_write();
-        if (write && !save_address_book()) rescue_changes();
+        if (write) save_or_rescue();
     }
     shut_screen_down();
     fep_close();
@@ -186,10 +183,13 @@ int run_address_program(int argc, const char* const* argv) {
     read_zk_def();
     parse_address_command_line(argc, argv);
     read_address_menu();
+    set_end_rescue(rescue_address_book);
+    if (const std::string path = address_file_path(); !path.empty())
+        offer_rescue_files({{path, &kAddressFileKind}});
     if (!open_address_book()) {
         tell_book_unusable();
         leave_address_program();
-        return 0;
+        return any_unsaved_change() ? 1 : 0;
     }
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();
@@ -197,7 +197,7 @@ int run_address_program(int argc, const char* const* argv) {
     if (g_options.start_mode == kStartTelephone || g_options.start_mode == kStartPager) {
         run_start_mode();
         leave_address_program();
-        return 0;
+        return any_unsaved_change() ? 1 : 0;
     }
     if (g_options.start_mode == kStartNameSearch) {
         if (config().beeps_on) beep_short();
@@ -207,5 +207,5 @@ int run_address_program(int argc, const char* const* argv) {
     load_current_record();
     run_main_screen();
     leave_address_program();
-    return 0;
+    return any_unsaved_change() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config.h"
+#include "end_request.h"
 #include "frontend.h"
 #include "host.h"
 #include "keys.h"
@@ -245,6 +246,10 @@ void home_path(const char* name, char* out, std::size_t out_size) {
 
 int write_file_safely(const char* path, const void* data, std::size_t len) {
     return host::file_write_atomic(path, data, len) ? 1 : 0;
+}
+
+void set_end_rescue(void (*rescue)()) {
+    pc98::set_end_rescue(rescue);
 }
 
 int fep_open() {

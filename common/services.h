@@ -58,6 +58,9 @@ void home_path(const char* name, char* out, std::size_t out_size);
 // untouched on failure.
 int write_file_safely(const char* path, const void* data, std::size_t len);
 
+// What runs when a hang-up or termination ends the program: it keeps unsaved work.
+void set_end_rescue(void (*rescue)());
+
 int fep_open();
 void fep_close();
 void fep_on();

@@ -76,18 +76,6 @@ bool append_to_old_file(const FileImage& image, int count) {
     return write_file_safely(found.c_str(), content.data(), content.size()) == 1;
 }
 
-// ZKM_SCHE.DAT from line first on, with the lines its image could not hold after them.
-bool write_schedule_from(int first) {
-    const FileImage& image = file_image(kImageSchedule);
-    const ImageTail& tail = store().tails[kImageSchedule];
-    std::string content(reinterpret_cast<const char*>(image.buffer) + first * kLineSize,
-                        static_cast<std::size_t>(image.used - first * kLineSize));
-    if (tail.file)
-        content.append(reinterpret_cast<const char*>(tail.file) + tail.from,
-                       static_cast<std::size_t>(tail.to - tail.from));
-    return write_file_safely(image.path, content.data(), content.size()) == 1;
-}
-
 }  // namespace
 
 void start_old_data_mode() {
@@ -151,10 +139,8 @@ void write_with_old_data() {
             tell_write_failure();
             moved = 0;
         }
-        if (moved > 0 || image.modified) {
-            if (!write_schedule_from(moved)) tell_write_failure();
-        }
-        image.modified = false;
+        // The moved lines leave the image; the save then writes the rest as any save does.
+        for (int i = 0; i < moved; ++i) delete_line(kImageSchedule, 0);
     }
     write_schedule_files();
 }

@@ -46,6 +46,12 @@ void tell_overflowed_files() {
     }
 }
 
+// Files that exist but cannot be used are named, with the reason, before anything else.
+void tell_refused_files() {
+    for (int i = 0; i < kImages; ++i)
+        if (refused_image(i)) tell_refused_file(store().files[i], 9);
+}
+
 void prepare_graphics() {
     if (mode_state().handover) {
         // The previous program of the suite left the plane running.
@@ -99,10 +105,13 @@ int run_manager(int argc, const char* const* argv) {
     read_manager_menu(m.menu_path_given ? m.menu_path : nullptr);
     start_old_data_mode();
     load_schedule_files();
+    set_end_rescue(rescue_schedule_images);
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();
+    if (offer_rescue_files(schedule_rescue_targets())) load_schedule_files();
+    tell_refused_files();
     tell_overflowed_files();
     if (m.start_mode != 0) select_today_for_start();
     run_mode_loop();
-    return 0;
+    return any_unsaved_change() ? 1 : 0;
 }

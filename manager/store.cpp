@@ -13,6 +13,8 @@
 #include <string>
 
 #include "config.h"
+#include "data_file.h"
+#include "file_notice.h"
 #include "host.h"
 #include "keys.h"
 #include "services.h"
@@ -122,20 +124,51 @@ bool is_end_mark(const uint8_t* data, int size, int pos) {
 struct WholeFile {
     uint8_t* block = nullptr;  // nullptr when memory ran out
     int size = 0;
-    bool whole = false;  // false: the file goes on beyond the block
+    bool whole = false;  // false: the file goes on beyond what was read
 };
 
-// Reads the file whole into a block from mem_alloc; a missing file gives 0 bytes.
-WholeFile read_whole_file(const char* path) {
-    for (int size = kFirstRead;; size = std::min(size * 4, kLastRead)) {
-        uint8_t* block = mem_alloc(static_cast<std::size_t>(size));
-        if (!block) return {};
-        // One byte of the block takes the terminator that load_config_file adds.
-        const int n = load_config_file(path, reinterpret_cast<char*>(block), size);
-        if (n < size - 1 || size == kLastRead) return {block, n, n < size - 1};
-        mem_free(block);
-    }
+// The file's bytes in a block from mem_alloc, which the image's tail may keep.
+WholeFile block_of(const std::string& bytes, bool whole) {
+    WholeFile file;
+    file.block = mem_alloc(bytes.size() + 1);
+    if (!file.block) return file;
+    std::memcpy(file.block, bytes.data(), bytes.size());
+    file.size = static_cast<int>(bytes.size());
+    file.whole = whole;
+    return file;
 }
+
+// The lines of one version of a schedule file as the image holds them (78 bytes and CR LF),
+// up to the end-of-file mark: what a merge compares.
+bool split_schedule(std::string_view bytes, Units& units) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    units.clear();
+    for (int pos = 0; pos < size && !is_end_mark(data, size, pos);) {
+        const LineSpan span = line_span(data, size, pos);
+        std::string line(kLineSize, ' ');
+        put_line(data + pos, kept_length(data + pos, span.end - pos),
+                 reinterpret_cast<uint8_t*>(line.data()));
+        units.push_back(std::move(line));
+        pos = span.next;
+    }
+    return true;
+}
+
+// Merged lines in the image's order.
+std::string join_schedule(const Units& units) {
+    Units sorted = units;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return std::memcmp(a.data(), b.data(), kLineText) < 0;
+    });
+    std::string out;
+    for (const std::string& line : sorted) out += line;
+    return out;
+}
+
+const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false};
+// The event file is only read; beyond its image it is cut, as it always was.
+const FileKind kEventKind{split_schedule, join_schedule, kLastRead, false};
 
 // The path of image index: its variable's complete path, else the home directory's file,
 // then as found on disk in any letter case. False when it does not fit the path field.
@@ -184,6 +217,21 @@ void convert_lines(int index, WholeFile& file) {
     if (!file.whole) g_store.writable[index] = false;
 }
 
+// Fills the line image from a file's bytes, keeping aside what does not fit.
+void fill_image(int index, const std::string& bytes, bool whole) {
+    WholeFile file = block_of(bytes, whole);
+    if (!file.block) {
+        g_store.writable[index] = false;
+        return;
+    }
+    g_store.writable[index] = true;
+    if (file.size >= kMinimumFile) {
+        convert_lines(index, file);
+        sort_image(index);
+    }
+    mem_free(file.block);
+}
+
 void load_image(int index) {
     FileImage& image = g_store.images[index];
     const int capacity = kFiles[index].capacity;
@@ -193,20 +241,20 @@ void load_image(int index) {
     image.buffer = mem_alloc(static_cast<std::size_t>(events ? capacity + 1 : capacity));
     if (!image.buffer) return;
     image.capacity = capacity;
+    DataFile& file = g_store.files[index];
+    std::string bytes;
+    const bool whole = data_file_load(file, image.path, events ? kEventKind : kScheduleKind, bytes);
     if (events) {
-        image.used =
-            load_config_file(image.path, reinterpret_cast<char*>(image.buffer), capacity + 1);
+        image.used = static_cast<int>(std::min(bytes.size(), static_cast<std::size_t>(capacity)));
+        std::memcpy(image.buffer, bytes.data(), static_cast<std::size_t>(image.used));
+        image.buffer[image.used] = '\0';
         image.has_data = image.used != 0;
         return;
     }
-    WholeFile file = read_whole_file(image.path);
-    if (!file.block) return;
-    g_store.writable[index] = true;
-    if (file.size >= kMinimumFile) {
-        convert_lines(index, file);
-        sort_image(index);
-    }
-    mem_free(file.block);
+    // A file that could not be read at all is left alone: its image stays empty and is never
+    // written back.
+    if (file.refused && bytes.empty()) return;
+    fill_image(index, bytes, whole);
 }
 
 // Puts line order[i] at position i, following each cycle of the permutation with one line
@@ -229,19 +277,67 @@ void permute_lines(uint8_t* lines, const int* order, int count) {
 }
 
 // The image's lines and then the bytes kept aside, as one file.
-bool write_image(int index) {
+std::string image_bytes(int index) {
     const FileImage& image = g_store.images[index];
     const ImageTail& tail = g_store.tails[index];
-    const int kept = tail.file ? tail.to - tail.from : 0;
-    if (kept == 0) return write_file_safely(image.path, image.buffer, image.used) == 1;
-    const std::size_t size = static_cast<std::size_t>(image.used + kept);
-    uint8_t* whole = mem_alloc(size);
-    if (!whole) return false;
-    std::memcpy(whole, image.buffer, static_cast<std::size_t>(image.used));
-    std::memcpy(whole + image.used, tail.file + tail.from, static_cast<std::size_t>(kept));
-    const bool written = write_file_safely(image.path, whole, size) == 1;
-    mem_free(whole);
-    return written;
+    std::string bytes(reinterpret_cast<const char*>(image.buffer),
+                      static_cast<std::size_t>(image.used));
+    if (tail.file)
+        bytes.append(reinterpret_cast<const char*>(tail.file) + tail.from,
+                     static_cast<std::size_t>(tail.to - tail.from));
+    return bytes;
+}
+
+// After a merge the image shows what the file now holds.
+void reload_image(int index, const std::string& bytes) {
+    FileImage& image = g_store.images[index];
+    ImageTail& tail = g_store.tails[index];
+    mem_free(tail.file);
+    tail = ImageTail{};
+    std::memset(image.buffer, 0, static_cast<std::size_t>(image.capacity));
+    image.used = image.lines = 0;
+    image.has_data = false;
+    fill_image(index, bytes, true);
+    image.modified = false;
+}
+
+// True when the image holds other lines than its file did when loaded.
+bool changed_since_load(int index, const std::string& ours) {
+    Units loaded, now;
+    split_schedule(g_store.files[index].base, loaded);
+    split_schedule(ours, now);
+    return !same_units(loaded, now);
+}
+
+void tell_save_failure() {
+    txt_print(25, 13, kRed, sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          "), kNoEffect);
+}
+
+// Saves one image, asking to retry or rescue while the save fails; true when changes made
+// elsewhere were merged in.
+bool save_image(int index) {
+    DataFile& file = g_store.files[index];
+    const std::string ours = image_bytes(index);
+    if (!g_store.writable[index] || file.refused) {
+        // The file's content is not known whole: only a rescue file can take the changes.
+        if (!file.path.empty() && changed_since_load(index, ours)) {
+            tell_save_failure();
+            rescue_failed_save(file.path, ours, file.base, 14);
+        }
+        return false;
+    }
+    for (;;) {
+        const SaveResult saved = data_file_save(file, ours, kScheduleKind);
+        if (saved.ok) {
+            if (saved.merged) reload_image(index, saved.written);
+            g_store.images[index].modified = false;
+            return saved.merged;
+        }
+        tell_save_failure();
+        if (ask_after_failed_save(file.path, saved.reason, 14) == FailedSave::kRetry) continue;
+        rescue_failed_save(file.path, ours, file.base, 15);
+        return false;
+    }
 }
 
 }  // namespace
@@ -277,14 +373,35 @@ void sort_image(int index) {
 }
 
 void write_schedule_files() {
+    bool merged = false;
     for (int index = 0; index <= kLastLineImage; ++index) {
         const FileImage& image = g_store.images[index];
-        if (!image.modified || !image.buffer || !g_store.writable[index]) continue;
-        if (write_image(index)) continue;
-        txt_print(25, 13, kRed, sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          "), kNoEffect);
-        key_wait();
-        return;
+        if (image.modified && image.buffer) merged = save_image(index) || merged;
     }
+    if (merged) tell_merged(14);
+}
+
+void rescue_schedule_images() {
+    for (int index = 0; index <= kLastLineImage; ++index) {
+        const FileImage& image = g_store.images[index];
+        const DataFile& file = g_store.files[index];
+        if (!image.modified || !image.buffer || file.path.empty()) continue;
+        const std::string ours = image_bytes(index);
+        if (changed_since_load(index, ours)) write_rescue_file(file.path, ours, file.base);
+    }
+}
+
+std::vector<RescueTarget> schedule_rescue_targets() {
+    std::vector<RescueTarget> targets;
+    for (int index = 0; index <= kLastLineImage; ++index) {
+        const char* path = g_store.images[index].path;
+        if (path[0] != '\0') targets.push_back({path, &kScheduleKind});
+    }
+    return targets;
+}
+
+bool refused_image(int index) {
+    return valid_index(index) && g_store.files[index].refused && g_store.images[index].used == 0;
 }
 
 void release_images() {

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "data_file.h"
+#include "file_notice.h"
 
 enum : int { kImageSchedule = 0, kImagePersonalEvent = 1, kImagePlan = 2, kImageEvent = 3 };
 constexpr int kImages = 4;
@@ -36,6 +40,8 @@ struct ScheduleStore {
     // False when the file's content is not known whole (no memory to read it, a path that does
     // not fit, a file too large to keep): writing the image back would then erase entries.
     bool writable[kImages] = {};
+    // Each file as loaded: the base of a merge when it changed on disk meanwhile.
+    DataFile files[kImages];
 };
 
 ScheduleStore& store();
@@ -44,7 +50,15 @@ FileImage& file_image(int index);
 
 void load_schedule_files();
 void sort_image(int index);
+// Saves every modified image; a failed save asks to retry or write a rescue file, and changes
+// made to a file elsewhere meanwhile are merged in and shown.
 void write_schedule_files();
+// On a hang-up or termination: the modified images to rescue files.
+void rescue_schedule_images();
+// The files whose rescue files a start offers to merge.
+std::vector<RescueTarget> schedule_rescue_targets();
+// True when the file exists but could not be read: its image is empty and never written.
+bool refused_image(int index);
 void release_images();
 // Back to the state before loading (tests).
 void store_reset();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "end_request.h"
 #include "headless.h"
 #include "sdl_frontend.h"
 #include "terminal.h"
@@ -44,6 +45,7 @@ bool frontend_start() {
     }
     frontend_install(std::move(fe));
     std::atexit(frontend_stop);
+    end_requests_start();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -27,11 +28,74 @@ bool file_readable(const char* path);
 // cannot be opened.
 long file_read(const char* path, char* buf, std::size_t max);
 
-// Writes the file whole: into a temporary file in the same folder, flushed to disk, then
-// renamed over the old one. New files get mode 0600, an existing file keeps its mode.
-// On any failure the old file stays as it was, the temporary file is removed and the result
-// is false.
+// Writes the file whole, as save_prepare and save_commit do; false (errno set) on failure,
+// the old file then as it was.
 bool file_write_atomic(const char* path, const void* data, std::size_t len);
+
+// ---- Data files. ----
+
+// What a read of a data file found. A file that exists but cannot be read, or is no regular
+// file (a folder, a FIFO, a device), is refused with the reason; it must never be written.
+struct WholeRead {
+    enum Found { kMissing, kRead, kRefused } found = kMissing;
+    std::string bytes;
+    bool whole = true;  // false: the file goes on beyond the limit
+    std::string reason;
+};
+WholeRead file_read_whole(const char* path, std::size_t limit);
+
+// A save made ready but not yet in place. Normally the new bytes wait in a temporary file
+// beside the target, with the target's mode, owner and group, for a rename over it. A file
+// with other hard links, or in a folder we may not write, or whose owner a new file could not
+// keep, is instead rewritten in place by the commit (in_place), which the caller should back
+// with a rescue copy first. Destroying it discards what was not committed.
+class PendingSave {
+  public:
+    PendingSave() = default;
+    ~PendingSave();
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
+
+    bool in_place() const { return in_place_; }
+    const std::string& target() const { return target_; }
+
+  private:
+    friend bool save_prepare(const char*, std::string_view, bool, PendingSave&, std::string&);
+    friend bool save_commit(PendingSave&, std::string&);
+    void discard();
+
+    std::string target_;  // the file written: a symbolic link's target, not the link
+    std::string temp_;
+    std::string bytes_;  // kept for an in-place rewrite
+    bool in_place_ = false;
+    bool read_only_ = false;
+};
+
+// Prepares writing bytes as the whole file path. read_only clears the write bits of the kept
+// mode (the address book's DOS attribute). false with the reason on failure.
+bool save_prepare(const char* path, std::string_view bytes, bool read_only, PendingSave& save,
+                  std::string& reason);
+// Puts the prepared bytes in place: the rename, or the in-place rewrite with fsync.
+bool save_commit(PendingSave& save, std::string& reason);
+
+// Creates path with bytes, mode 0600, flushed, never replacing a file that exists (false with
+// errno EEXIST then); the file appears whole or not at all.
+bool file_write_new(const std::string& path, std::string_view bytes);
+
+// The names in a folder (no "." or ".."); empty when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& folder);
+bool file_remove(const std::string& path);
+// True when path is a regular file of the user running the program.
+bool file_is_own(const std::string& path);
+// True when a new file can be made in the folder.
+bool folder_writable(const std::string& folder);
+
+// Removes what saves of this data file left when they were killed: temporary files beside its
+// target older than this process whose writer is no longer at work.
+void remove_stale_temporaries(const char* path);
+
+// The system's text for an error number.
+std::string error_text(int error);
 
 // The path under which a data file is found: the exact name when it exists, else a file of
 // the same name in any letter case in its folder, else the path as given (for creating).
@@ -49,6 +113,10 @@ char** environment();
 // The program's home directory: $ZK_HOME, else $XDG_DATA_HOME/zk, else ~/.local/share/zk;
 // made with mode 0700 when missing. No trailing "/".
 const std::string& home_dir();
+
+// $XDG_STATE_HOME/zk (default ~/.local/state/zk), made with mode 0700; empty when it cannot be
+// made. For files the user need not see unless something went wrong.
+std::string state_dir();
 
 // Changes the current directory; false when it cannot be entered.
 bool change_dir(const char* path);

@@ -63,6 +63,15 @@ const std::string& home_dir() {
     return home;
 }
 
+std::string state_dir() {
+    std::string state = non_empty_env("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/') state = user_home() + "/.local/state";
+    state += "/zk";
+    make_folders(state);
+    struct stat st;
+    return stat(state.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? state : std::string();
+}
+
 bool change_dir(const char* path) {
     return path && *path && chdir(path) == 0;
 }

@@ -1,5 +1,5 @@
-// Files for the console library: handles, whole-file reads, the crash-safe whole-file write,
-// the case-insensitive lookup of data files copied from DOS disks, the read-only attribute.
+// Files for the console library: handles, whole-file reads, the case-insensitive lookup of
+// data files copied from DOS disks, the read-only attribute.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "host_fs.h"
 
 namespace host {
 namespace {
@@ -22,6 +23,22 @@ int handle_from_fd(int fd) {
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
     close(fd);
     return moved;
+}
+
+}  // namespace
+
+// Without O_NONBLOCK a FIFO would stall the open until a writer came, and a device is never a
+// data file: only a regular file is opened.
+int open_regular(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 bool write_all(int fd, const char* data, std::size_t len) {
@@ -44,25 +61,6 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A data file reached through a symbolic link is rewritten where the link points, so that
-// the link stays.
-std::string resolve_link(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[PATH_MAX];
-    if (!realpath(path, target)) return path;
-    return target;
-}
-
-void sync_folder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-}  // namespace
-
 int file_create(const char* path) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
@@ -80,16 +78,14 @@ void file_close(int handle) {
 }
 
 bool file_readable(const char* path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open_regular(path);
     if (fd < 0) return false;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
-    return regular;
+    return true;
 }
 
 long file_read(const char* path, char* buf, std::size_t max) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open_regular(path);
     if (fd < 0) return -1;
     std::size_t got = 0;
     while (got < max) {
@@ -104,29 +100,6 @@ long file_read(const char* path, char* buf, std::size_t max) {
     }
     close(fd);
     return static_cast<long>(got);
-}
-
-bool file_write_atomic(const char* path, const void* data, std::size_t len) {
-    const std::string target = resolve_link(path);
-    const std::string folder = folder_of(target);
-    std::string temp = target + ".XXXXXX";
-
-    int fd = mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL, mode 0600
-    if (fd < 0) return false;
-    struct stat old;
-    bool ok = true;
-    if (stat(target.c_str(), &old) == 0) ok = fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && write_all(fd, static_cast<const char*>(data), len) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // The new file is in place once the rename succeeded; a folder that cannot be synced
-    // (some file systems refuse fsync on folders) does not make the write a failure.
-    sync_folder(folder);
-    return true;
 }
 
 std::string find_file(std::string_view path) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "end_request.h"
 #include "frontend.h"
 
 namespace pc98 {
@@ -59,6 +60,7 @@ void wait_once(int timeout_ms) {
 
     std::vector<pollfd> fds;
     std::vector<int> front_fds = fe.poll_fds();
+    if (end_request_fd() >= 0) front_fds.push_back(end_request_fd());
     for (int fd : front_fds) fds.push_back({fd, POLLIN, 0});
     for (const Watch& w : g_wait.watches) fds.push_back({w.fd, POLLIN, 0});
 
@@ -66,7 +68,8 @@ void wait_once(int timeout_ms) {
     if (n > 0) {
         size_t i = 0;
         for (; i < front_fds.size(); ++i)
-            if (fds[i].revents) fe.on_readable(m, fds[i].fd);
+            if (fds[i].revents && fds[i].fd != end_request_fd()) fe.on_readable(m, fds[i].fd);
+        end_if_requested();
         // A callback may unwatch itself: look watches up by descriptor, not by position.
         std::vector<int> ready;
         for (; i < fds.size(); ++i)
@@ -115,6 +118,7 @@ void machine_push_key(uint8_t scan, uint8_t ch) {
 }
 
 void machine_wait(int timeout_ms) {
+    end_if_requested();
     if (!g_machine.keys.empty()) return;
     wait_once(timeout_ms);
 }

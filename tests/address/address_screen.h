@@ -90,13 +90,15 @@ class AddressScreenTest : public BookTest {
 
     // The whole program with the arguments after its name. It makes the home directory
     // current; the test's own is put back.
-    void run_program(std::vector<std::string> args) {
+    int run_program(std::vector<std::string> args) {
         args.insert(args.begin(), "zkmadd");
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
         const std::filesystem::path cwd = std::filesystem::current_path();
-        run_address_program(static_cast<int>(argv.size()), argv.data());
+        data_files_reset();
+        const int status = run_address_program(static_cast<int>(argv.size()), argv.data());
         std::filesystem::current_path(cwd);
+        return status;
     }
 
     static std::string text(int column, int line, int count) {

@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"NoEndLine", record({"ABE"}), false},
                       // A record one byte short puts the end line off the record boundary.
                       BadFile{"EndLineOffBoundary", record({"ABE"}).substr(1) + kEnd, false},
-                      BadFile{"EndLineBeyondTheBytesRead",
-                              numbered_records(162) + std::string(400, ' ') + kEnd, false}),
+                      // Larger than the image takes: refused, never cut.
+                      BadFile{"LargerThanTheImage",
+                              numbered_records(162) + std::string(400, ' ') + kEnd, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BookTest, PathFromTheVariableTheExplicitPathAndLowerCaseCopies) {
@@ -173,16 +174,18 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     const std::string folder = home_ / "data";
     std::filesystem::create_directory(folder);
     const std::string path = folder + "/ZKMADD.DAT";
-    std::ofstream(path, std::ios::binary) << record({"ABE"}) + kEnd;
+    const std::string before = record({"ABE"}) + kEnd;
+    std::ofstream(path, std::ios::binary) << before;
     EnvOverride add("ZKM_ADD", path.c_str());
     ASSERT_TRUE(open_address_book());
     set_field(kRead, "CHANGED");
     store_current_record();
 
-    char rescue[256];
-    ASSERT_TRUE(write_rescue_file(rescue, sizeof rescue));
-    EXPECT_EQ(std::string(rescue), path + ".rescue");
+    const address_book& b = book();
+    std::string rescue = write_rescue_file(b.file.path, address_file_bytes(), b.file.base);
+    EXPECT_EQ(rescue, path + ".rescue");
     EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
+    EXPECT_EQ(read_bytes(rescue + ".base"), before);
 
     break_folder(folder);
     EXPECT_FALSE(close_address_book());
@@ -191,12 +194,16 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     EXPECT_EQ(line_text(pc98::machine().text, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
     EXPECT_EQ(attr_at(pc98::machine().text, 24, 9) >> 5, 6);
     EXPECT_NE(pc98::machine().text.chars[pc98::cell_index(24, 10)], pc98::kBlankCell);
+    EXPECT_EQ(book().save_error, "Not a directory");
     EXPECT_FALSE(switch_address_book(data_path().c_str()));
     EXPECT_TRUE(book().modified);
 
-    ASSERT_TRUE(write_rescue_file(rescue, sizeof rescue));
-    EXPECT_EQ(std::string(rescue), home_ / "ZKMADD.DAT.rescue");
+    // With its own folder gone, the rescue file goes to the home, named for its data file.
+    rescue = write_rescue_file(b.file.path, address_file_bytes(), b.file.base);
+    EXPECT_EQ(rescue.rfind(home_ / "ZKMADD.DAT.", 0), 0u) << rescue;
+    EXPECT_EQ(rescue.substr(rescue.size() - 7), ".rescue");
     EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
+    EXPECT_EQ(find_rescue_files(path), std::vector<std::string>{rescue});
 }
 
 TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {

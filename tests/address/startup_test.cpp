@@ -126,23 +126,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"OtherKeysIgnored", {kD, kY, kQ, kE, kSpace}, true, false}),
     [](const testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
 
-TEST_F(AddressScreenTest, AFailedWriteAtTheEndLeavesTheChangesInARescueFile) {
+TEST_F(AddressScreenTest, AFailedWriteAtTheEndIsRetriedOrLeavesTheChangesInARescueFile) {
     const std::string folder = home_ / "data";
     std::filesystem::create_directory(folder);
-    EnvOverride add("ZKM_ADD", (folder + "/ZKMADD.DAT").c_str());
-    std::ofstream(folder + "/ZKMADD.DAT", std::ios::binary) << numbered_records(2) + kEnd;
-    play({kD, kY, kQ, kY, kSpace}, [&](std::size_t k) {
+    const std::string path = folder + "/ZKMADD.DAT";
+    EnvOverride add("ZKM_ADD", path.c_str());
+    std::ofstream(path, std::ios::binary) << numbered_records(2) + kEnd;
+    // D Y deletes, Q Y asks to write, which fails; R retries, which fails again; S rescues.
+    play({kD, kY, kQ, kY, kR, kS, kSpace}, [&](std::size_t k) {
         if (k == 3) {
             std::filesystem::remove_all(folder);
             std::ofstream(folder) << "not a folder";
         }
     });
-    run_program({});
-    ASSERT_EQ(screens_.size(), 5u);
-    const std::string rescue = home_ / "ZKMADD.DAT.rescue";
-    EXPECT_EQ(read_bytes(rescue), numbered_records(2).substr(kRecordSize) + kEnd);
+    EXPECT_EQ(run_program({}), 1);
+    ASSERT_EQ(screens_.size(), 7u);
     EXPECT_EQ(seen_text(4, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
-    EXPECT_EQ(seen_text(4, 1, 12, static_cast<int>(rescue.size())), rescue);
+    const std::string reason = path + ": Not a directory";
+    EXPECT_EQ(seen_text(4, 1, 10, static_cast<int>(reason.size())), reason);
+    EXPECT_EQ(seen_text(5, 1, 10, static_cast<int>(reason.size())), reason);
+    const std::vector<std::string> rescues = find_rescue_files(path);
+    ASSERT_EQ(rescues.size(), 1u);
+    EXPECT_EQ(read_bytes(rescues[0]), numbered_records(2).substr(kRecordSize) + kEnd);
+    EXPECT_EQ(seen_text(6, 1, 12, static_cast<int>(rescues[0].size())), rescues[0]);
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config.h"
+#include "data_file.h"
 #include "encoding.h"
+#include "headless.h"
 #include "keys.h"
 #include "machine.h"
 #include "sjis.h"
@@ -72,6 +75,21 @@ std::string screen_text(int column, int line, std::size_t count) {
     return text;
 }
 
+// Answers the program's key waits one key at a time, as a user would; seen, when set, runs
+// before each answer.
+void answer(std::vector<uint16_t> keys, std::function<void()> seen = nullptr) {
+    pc98::headless_set_idle([keys = std::move(keys), seen = std::move(seen),
+                             next = std::size_t{0}](pc98::Machine& m) mutable {
+        if (!m.keys.empty()) return;
+        ASSERT_LT(next, keys.size()) << "more key waits than answers";
+        if (seen) seen();
+        const uint16_t key = keys[next++];
+        pc98::machine_push_key(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+    });
+}
+
+constexpr uint16_t kKeyR = 0x1372, kKeyS = 0x1E73, kKeySpace = 0x3420;
+
 class StoreTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -87,8 +105,10 @@ class StoreTest : public testing::Test {
         pc98::machine_reset();
         config_reset();
         store_reset();
+        data_files_reset();
     }
     void TearDown() override {
+        pc98::headless_set_idle(nullptr);
         store_reset();
         for (std::size_t i = 0; i < std::size(kVariables); ++i)
             saved_[i] ? setenv(kVariables[i], saved_[i]->c_str(), 1) : unsetenv(kVariables[i]);
@@ -272,17 +292,20 @@ TEST_F(StoreTest, AFileBeyondTheReadBlockKeepsItsRestWhole) {
     EXPECT_EQ(read("ZKM_SCHE.DAT"), expected + file.substr(524 * 122));
 }
 
-TEST_F(StoreTest, AFileTooLargeToKeepIsNeverWrittenBack) {
+TEST_F(StoreTest, AFileTooLargeToKeepIsNeverWrittenBackAndItsChangesGoToARescueFile) {
     const std::string file = numbered_rows(1, 8 * 1024 * 1024 / kLineSize + 1);
-    write("ZKM_SCHE.DAT", file);
+    const std::string path = write("ZKM_SCHE.DAT", file);
     load_schedule_files();
     EXPECT_EQ(file_image(kImageSchedule).lines, 799);
     EXPECT_TRUE(image_overflowed(kImageSchedule));
     EXPECT_FALSE(image_has_room(kImageSchedule));
 
     replace_line(kImageSchedule, 0, line_bytes(line_text("1994/01/01 changed")));
+    answer({kKeySpace});
     write_schedule_files();
     EXPECT_EQ(read("ZKM_SCHE.DAT"), file);
+    ASSERT_EQ(find_rescue_files(path), std::vector<std::string>{path + ".rescue"});
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue").substr(0, kLineSize), row("1994/01/01 changed"));
 }
 
 TEST_F(StoreTest, LookupsWalkEveryEntryOfAKeyWithinTheUsedSize) {
@@ -385,15 +408,17 @@ TEST_F(StoreTest, PathsFromTheVariableAndFilesInAnyLetterCase) {
               (std::vector<std::string>{"ZKM_PEVT.DAT", "sub", "zkm_evet.dat", "zkm_plan.dat"}));
 }
 
-TEST_F(StoreTest, AFailedWriteShowsTheMessageAndStopsWriting) {
-    setenv("ZKM_SCH", (home_ / "missing/ZKM_SCHE.DAT").c_str(), 1);
-    const std::string events = "MON meeting\r\n";
-    write("ZKM_PEVT.DAT", events);
+TEST_F(StoreTest, AFailedWriteSaysWhyIsRetriedOnRAndRescuedOnS) {
+    const std::string path = (home_ / "missing/ZKM_SCHE.DAT").string();
+    setenv("ZKM_SCH", path.c_str(), 1);
+    write("ZKM_PEVT.DAT", "MON meeting\r\n");
     load_schedule_files();
     append_line(kImageSchedule, line_bytes(line_text("1994/03/06 b")));
     append_line(kImagePersonalEvent, line_bytes(line_text("TUE lunch")));
 
-    pc98::machine_push_key(kScanReturn, 0x0D);
+    std::vector<std::string> seen;
+    answer({kKeyR, kKeyS, kKeySpace},
+           [&] { seen.push_back(screen_text(1, 14, 80) + "|" + screen_text(1, 15, 80)); });
     write_schedule_files();
 
     const std::string message = sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
@@ -401,9 +426,55 @@ TEST_F(StoreTest, AFailedWriteShowsTheMessageAndStopsWriting) {
     int colour = 0, effect = 0;
     txt_attr_get(25, 13, colour, effect);
     EXPECT_EQ(colour, kRed);
-    EXPECT_TRUE(pc98::machine().keys.empty());  // the key wait took it
-    EXPECT_EQ(read("ZKM_PEVT.DAT"), events);
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string reason = path + ": No such file or directory";
+    EXPECT_EQ(seen[0].substr(0, reason.size()), reason);  // asked, then asked again after R
+    EXPECT_EQ(seen[1].substr(0, reason.size()), reason);
+    EXPECT_NE(seen[2].find("Changes kept in:"), std::string::npos) << seen[2];
     EXPECT_FALSE(fs::exists(home_ / "missing"));
+    // The rescue went to the home, and the other file was still written.
+    const std::vector<std::string> rescues = find_rescue_files(path);
+    ASSERT_EQ(rescues.size(), 1u);
+    EXPECT_EQ(fs::path(rescues[0]).parent_path(), home_);
+    std::ifstream in(rescues[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row("1994/03/06 b"));
+    EXPECT_EQ(read("ZKM_PEVT.DAT"), row("MON meeting") + row("TUE lunch"));
+    EXPECT_TRUE(any_unsaved_change());
+}
+
+TEST_F(StoreTest, ChangesMadeElsewhereAreMergedByLinesAndTheImageShowsThem) {
+    write("ZKM_SCHE.DAT", row("1994/03/01 kept") + row("1994/03/02 we delete") +
+                              row("1994/03/03 they delete") + row("1994/03/04 we edit"));
+    load_schedule_files();
+    delete_line(kImageSchedule, 1 * kLineSize);
+    replace_line(kImageSchedule, 2 * kLineSize, line_bytes(line_text("1994/03/04 we edited")));
+    append_line(kImageSchedule, line_bytes(line_text("1994/03/09 we add")));
+    // Another copy saved meanwhile; an editor left its new line unpadded, without CR.
+    write("ZKM_SCHE.DAT", row("1994/03/01 kept") + row("1994/03/02 we delete") +
+                              row("1994/03/04 we edit") + "1994/03/05 they add\n" +
+                              row("1994/03/09 we add"));
+    std::string said;
+    answer({kKeySpace}, [&] { said = screen_text(1, 14, 34); });
+    write_schedule_files();
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), row("1994/03/01 kept") + row("1994/03/04 we edited") +
+                                        row("1994/03/05 they add") + row("1994/03/09 we add"));
+    EXPECT_EQ(said, "Merged with changes made elsewhere");
+    EXPECT_EQ(file_image(kImageSchedule).lines, 4);
+    EXPECT_FALSE(file_image(kImageSchedule).modified);
+}
+
+TEST_F(StoreTest, ARescueOnHangUpHoldsOnlyImagesWithChangedLines) {
+    const std::string schedule = write("ZKM_SCHE.DAT", row("1994/03/02 b") + row("1994/03/01 a"));
+    const std::string plans = write("ZKM_PLAN.DAT", row("1994/03 plan"));
+    load_schedule_files();
+    ASSERT_TRUE(file_image(kImageSchedule).modified);  // sorted on load, nothing else
+    append_line(kImagePlan, line_bytes(line_text("1994/04 more")));
+    rescue_schedule_images();
+    EXPECT_TRUE(find_rescue_files(schedule).empty());
+    ASSERT_EQ(find_rescue_files(plans), std::vector<std::string>{plans + ".rescue"});
+    EXPECT_EQ(read("ZKM_PLAN.DAT.rescue"), row("1994/03 plan") + row("1994/04 more"));
+    EXPECT_EQ(read("ZKM_PLAN.DAT.rescue.base"), row("1994/03 plan"));
+    EXPECT_EQ(read("ZKM_PLAN.DAT"), row("1994/03 plan"));
 }
 
 }  // namespace

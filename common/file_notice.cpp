@@ -1,0 +1,125 @@
+#include "file_notice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "encoding.h"
+#include "keys.h"
+#include "sjis.h"
+#include "txt.h"
+
+namespace {
+
+constexpr int kLastColumn = 80;
+constexpr int kShownRescues = 6;
+
+// A path or a system message as the screen shows it: Shift-JIS, cut to the line.
+std::string screen_text(const std::string& text, int columns = kLastColumn) {
+    std::string s = pc98::utf8_to_sjis(text);
+    s.push_back('\0');
+    sjis_cut(s.data(), columns);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+void line(int row, int colour, const std::string& text) {
+    txt_clear(1, row, kLastColumn, row);
+    txt_print(1, row, colour, screen_text(text).c_str(), kNoEffect);
+}
+
+void wait_any_key(int row) {
+    line(row, kWhite, "Please Hit Anykey.");
+    key_flush();
+    key_wait();
+    key_flush();
+}
+
+int scan_of(uint16_t key) {
+    return key >> 8;
+}
+
+}  // namespace
+
+void tell_refused_file(const DataFile& file, int first_line) {
+    line(first_line, kRed, "Cannot use " + file.path);
+    line(first_line + 1, kRed, "It " + file.reason + ".");
+    line(first_line + 2, kYellow,
+         "It is not written in this run; changes to it go to a rescue file.");
+    wait_any_key(first_line + 4);
+    txt_clear(1, first_line, kLastColumn, first_line + 4);
+}
+
+void show_file_reason(int row, const std::string& path, const std::string& reason) {
+    line(row, kWhite, path + ": " + reason);
+}
+
+FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,
+                                 int first_line) {
+    show_file_reason(first_line, path, reason);
+    line(first_line + 1, kCyan, "R = try again    S = keep the changes in a rescue file");
+    key_flush();
+    for (;;) {
+        const int scan = scan_of(key_wait());
+        if (scan == kScanR) return FailedSave::kRetry;
+        if (scan == kScanS || scan == kScanEsc) return FailedSave::kRescue;
+    }
+}
+
+void rescue_failed_save(const std::string& path, const std::string& ours, const std::string& base,
+                        int first_line) {
+    note_unsaved_change();
+    const std::string rescue = write_rescue_file(path, ours, base);
+    txt_clear(1, first_line, kLastColumn, first_line + 3);
+    if (rescue.empty()) {
+        line(first_line, kRed, "Changes could not be kept anywhere.");
+    } else {
+        line(first_line, kCyan, "Changes kept in:");
+        line(first_line + 1, kWhite, rescue);
+    }
+    wait_any_key(first_line + 3);
+}
+
+void tell_merged(int row) {
+    line(row, kCyan, "Merged with changes made elsewhere");
+    wait_any_key(row + 1);
+    txt_clear(1, row, kLastColumn, row + 1);
+}
+
+bool offer_rescue_files(const std::vector<RescueTarget>& targets) {
+    struct Found {
+        const RescueTarget* target;
+        std::string rescue;
+    };
+    std::vector<Found> found;
+    for (const RescueTarget& t : targets)
+        for (std::string& rescue : find_rescue_files(t.path)) found.push_back({&t, rescue});
+    if (found.empty()) return false;
+
+    txt_clear(1, 6, kLastColumn, 22);
+    line(6, kYellow, "Changes of an earlier run that did not reach their files are kept in:");
+    const int shown = std::min(static_cast<int>(found.size()), kShownRescues);
+    for (int i = 0; i < shown; ++i) line(8 + i, kWhite, found[i].rescue);
+    if (static_cast<int>(found.size()) > shown)
+        line(8 + shown, kWhite, "and " + std::to_string(found.size() - shown) + " more");
+    line(16, kCyan, "Y = merge them into the data now    N = keep them aside");
+    key_flush();
+    int scan = 0;
+    while (scan != kScanY && scan != kScanN && scan != kScanEsc) scan = scan_of(key_wait());
+    bool changed = false;
+    if (scan == kScanY) {
+        for (const Found& f : found) {
+            std::string reason;
+            if (merge_rescue_file(f.target->path, f.rescue, *f.target->kind, reason)) {
+                changed = true;
+                continue;
+            }
+            txt_clear(1, 6, kLastColumn, 22);
+            line(8, kRed, "Not merged: " + f.rescue);
+            line(9, kRed, f.target->path + ": " + reason);
+            line(10, kYellow, "The rescue file stays where it is.");
+            wait_any_key(12);
+        }
+    }
+    txt_clear(1, 6, kLastColumn, 22);
+    return changed;
+}

@@ -1,0 +1,37 @@
+// What the programs tell about their data files when something is wrong: a file that cannot
+// be read, a save that failed (retry or rescue), changes merged from elsewhere, rescue files
+// left by an earlier run. Drawn in the text layer only, so that it works on any screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data_file.h"
+
+// A file that exists but is not read or written in this run: its path and the reason, then a
+// key. The lines from first_line to first_line + 4 are used and cleared again.
+void tell_refused_file(const DataFile& file, int first_line);
+
+// "path: reason" in white on a line of its own.
+void show_file_reason(int line, const std::string& path, const std::string& reason);
+
+enum class FailedSave { kRetry, kRescue };
+// Under the program's own failure line: the file and the reason, and the choice between
+// trying again (after freeing space, say) and writing a rescue file.
+FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,
+                                 int first_line);
+// Writes the rescue file of a save that could not be made and says where it went (or that it
+// went nowhere), then waits for a key. The change counts as not saved either way.
+void rescue_failed_save(const std::string& path, const std::string& ours, const std::string& base,
+                        int first_line);
+
+// "Merged with changes made elsewhere", then a key.
+void tell_merged(int line);
+
+struct RescueTarget {
+    std::string path;
+    const FileKind* kind;
+};
+// Lists the rescue files of the targets' data files and asks whether to merge them into the
+// data now or keep them aside; merges on Yes. True when a data file was changed.
+bool offer_rescue_files(const std::vector<RescueTarget>& targets);
