@@ -25,13 +25,13 @@ namespace {
 constexpr uint8_t kStatusCommand = 2;
 
 volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_ended_by = 0;
 
-// A hang-up or termination of the loader ends the program it runs, so nothing is orphaned
-// on a terminal that is gone.
+// A hang-up or termination of the loader goes to the program it runs, which keeps its unsaved
+// work and ends; the loader then ends with that program's status instead of going on.
 void forward_signal(int sig) {
+    g_ended_by = sig;
     if (g_child > 0) kill(g_child, sig);
-    signal(sig, SIG_DFL);
-    raise(sig);
 }
 
 std::string own_folder() {
@@ -85,6 +85,8 @@ int run_and_wait(const std::vector<std::string>& argv, int keep_fd) {
         _exit(127);
     }
     g_child = pid;
+    // A signal that came before the child was known is passed on now.
+    if (g_ended_by != 0) kill(pid, g_ended_by);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -151,8 +153,11 @@ int main(int argc, char** argv) {
 
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    signal(SIGTERM, forward_signal);
-    signal(SIGHUP, forward_signal);
+    struct sigaction forward {};
+    forward.sa_handler = forward_signal;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGTERM, &forward, nullptr);
+    sigaction(SIGHUP, &forward, nullptr);
 
     // The suite's own folder comes first, so that ZKMADD and zkmadd start our address book.
     const char* path = std::getenv("PATH");
@@ -160,12 +165,14 @@ int main(int argc, char** argv) {
 
     for (;;) {
         int status = run_and_wait(manager, fd);
+        if (g_ended_by != 0) return status != 0 ? status : 128 + g_ended_by;
         // Only a manager that ended normally can have left a command; one that could not
         // start or died would otherwise be started again and again.
         if (status != 0 || area[host::kLoaderStatus] != kStatusCommand) return status;
         std::string command = take_command(area);
         if (!command.empty()) {
             int result = run_and_wait({"/bin/sh", "-c", command}, -1);
+            if (g_ended_by != 0) return 128 + g_ended_by;
             if (result != 0) report_failure(command, result);
         }
         // The state block alone says where to come back; options that say where to start

@@ -35,6 +35,8 @@ constexpr auto kShiftRelease = std::chrono::milliseconds(400);
 // A terminal that takes no output for this long is stopped; we do not wait for it.
 constexpr int kWriteStallMs = 2000;
 
+// Hang-up, termination and interrupt are taken over by end_requests_start in the programs,
+// which first keep their unsaved work; the restore here serves everything else.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
                                SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 

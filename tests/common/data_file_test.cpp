@@ -1,0 +1,295 @@
+// Data files on a real file system: what is refused, what a save keeps of the user's set-up,
+// merges with changes made elsewhere, rescue files and the leftovers of killed saves.
+#include "data_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool split_lines(std::string_view bytes, Units& units) {
+    units.clear();
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        const std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        units.emplace_back(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+std::string join_lines(const Units& units) {
+    std::string out;
+    for (const std::string& u : units) out += u;
+    return out;
+}
+
+const FileKind kLines{split_lines, join_lines, 1024, false};
+const FileKind kReadOnlyLines{split_lines, join_lines, 1024, true};
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st;
+}
+
+bool is_root() {
+    return geteuid() == 0;
+}
+
+class DataFileTest : public testing::Test {
+  protected:
+    void SetUp() override { data_files_reset(); }
+
+    // Loads, changes nothing else, and saves ours over it.
+    SaveResult load_and_save(const std::string& path, const std::string& ours,
+                             const FileKind& kind = kLines) {
+        DataFile file;
+        std::string bytes;
+        EXPECT_TRUE(data_file_load(file, path.c_str(), kind, bytes));
+        return data_file_save(file, ours, kind);
+    }
+
+    TempDir dir_;
+    EnvOverride home_{"ZK_HOME", dir_.path().c_str()};
+    EnvOverride state_{"XDG_STATE_HOME", (dir_ / "state").c_str()};
+};
+
+TEST_F(DataFileTest, WhatCannotBeReadWholeIsRefusedWithItsReasonAndNeverWritten) {
+    fs::create_directory(dir_ / "FOLDER.DAT");
+    mkfifo((dir_ / "FIFO.DAT").c_str(), 0600);
+    write(dir_ / "LARGE.DAT", std::string(1025, 'x'));
+    write(dir_ / "plain", "x");
+    fs::create_symlink("/dev/null", dir_ / "DEVICE.DAT");
+    struct Case {
+        std::string name, reason;
+    };
+    for (const Case& c :
+         {Case{"FOLDER.DAT", "is a folder, not a file"}, Case{"FIFO.DAT", "is a FIFO, not a file"},
+          Case{"DEVICE.DAT", "is a device, not a file"},
+          Case{"LARGE.DAT", "is larger than 1024 bytes"},
+          Case{"plain/FILE.DAT", "Not a directory"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ / c.name;
+        const auto before = stat_of(path);
+        DataFile file;
+        std::string bytes;
+        EXPECT_FALSE(data_file_load(file, path.c_str(), kLines, bytes));
+        EXPECT_TRUE(file.refused);
+        EXPECT_EQ(file.reason, c.reason);
+        const SaveResult saved = data_file_save(file, "new\n", kLines);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_EQ(stat_of(path).st_ino, before.st_ino);
+        EXPECT_EQ(stat_of(path).st_mode, before.st_mode);
+    }
+    EXPECT_EQ(read(dir_ / "LARGE.DAT"), std::string(1025, 'x'));
+}
+
+TEST_F(DataFileTest, AFileWithoutReadPermissionIsRefused) {
+    if (is_root()) GTEST_SKIP() << "root reads every file";
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "entry\n");
+    chmod(path.c_str(), 0200);
+    DataFile file;
+    std::string bytes;
+    EXPECT_FALSE(data_file_load(file, path.c_str(), kLines, bytes));
+    EXPECT_EQ(file.reason, "Permission denied");
+    EXPECT_FALSE(data_file_save(file, "", kLines).ok);
+    chmod(path.c_str(), 0600);
+    EXPECT_EQ(read(path), "entry\n");
+}
+
+TEST_F(DataFileTest, ASaveKeepsLinksModeAndTheReadOnlyBits) {
+    const std::string target = dir_ / "real.dat";
+    write(target, "old\n");
+    chmod(target.c_str(), 0640);
+    fs::create_symlink("real.dat", dir_ / "LINK.DAT");
+    ASSERT_TRUE(load_and_save(dir_ / "LINK.DAT", "new\n").ok);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.DAT"));
+    EXPECT_EQ(read(target), "new\n");
+    EXPECT_EQ(stat_of(target).st_mode & 07777, 0640u);
+
+    fs::create_symlink("made.dat", dir_ / "DANGLING.DAT");
+    ASSERT_TRUE(load_and_save(dir_ / "DANGLING.DAT", "first\n").ok);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "DANGLING.DAT"));
+    EXPECT_EQ(read(dir_ / "made.dat"), "first\n");
+    EXPECT_EQ(stat_of(dir_ / "made.dat").st_mode & 07777, 0600u);
+
+    fs::create_hard_link(target, dir_ / "HARD.DAT");
+    ASSERT_TRUE(load_and_save(dir_ / "HARD.DAT", "both\n").ok);
+    EXPECT_EQ(read(target), "both\n");
+    EXPECT_EQ(stat_of(target).st_nlink, 2u);
+    // The copy kept while rewriting in place is gone once the rewrite is done.
+    EXPECT_TRUE(find_rescue_files(dir_ / "HARD.DAT").empty());
+
+    ASSERT_TRUE(load_and_save(target, "kept read-only\n", kReadOnlyLines).ok);
+    EXPECT_EQ(stat_of(target).st_mode & 07777, 0440u);
+    EXPECT_EQ(read(dir_ / "HARD.DAT"), "kept read-only\n");
+    ASSERT_TRUE(load_and_save(dir_ / "NEW.DAT", "x\n", kReadOnlyLines).ok);
+    EXPECT_EQ(stat_of(dir_ / "NEW.DAT").st_mode & 07777, 0400u);
+    EXPECT_EQ(fs::directory_iterator(dir_.path())->path().string().find(".zktmp."),
+              std::string::npos);
+}
+
+TEST_F(DataFileTest, ASaveKeepsTheOwnerAndGroup) {
+    if (!is_root()) GTEST_SKIP() << "only root can give a file to another user";
+    const std::string path = dir_ / "ZKMADD.DAT";
+    write(path, "old\n");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(load_and_save(path, "new\n").ok);
+    EXPECT_EQ(stat_of(path).st_uid, 65534u);
+    EXPECT_EQ(stat_of(path).st_gid, 65534u);
+    EXPECT_EQ(read(path), "new\n");
+}
+
+TEST_F(DataFileTest, AFileInAFolderWeMayNotWriteIsRewrittenInPlace) {
+    if (is_root()) GTEST_SKIP() << "root may write every folder";
+    const std::string folder = dir_ / "locked";
+    fs::create_directory(folder);
+    write(folder + "/ZKM_SCHE.DAT", "old\n");
+    chmod(folder.c_str(), 0500);
+    const SaveResult saved = load_and_save(folder + "/ZKM_SCHE.DAT", "new\n");
+    chmod(folder.c_str(), 0700);
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    EXPECT_EQ(read(folder + "/ZKM_SCHE.DAT"), "new\n");
+    EXPECT_TRUE(find_rescue_files(folder + "/ZKM_SCHE.DAT").empty());
+}
+
+TEST_F(DataFileTest, ChangesMadeElsewhereSinceTheLoadAreMerged) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "a\nb\n");
+    DataFile file;
+    std::string bytes;
+    ASSERT_TRUE(data_file_load(file, path.c_str(), kLines, bytes));
+    write(path, "a\nb\nthere\n");
+    SaveResult saved = data_file_save(file, "a\nhere\n", kLines);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_TRUE(saved.merged);
+    EXPECT_EQ(read(path), "a\nthere\nhere\n");
+    EXPECT_EQ(saved.written, read(path));
+    // The merged file is the new base: the next save merges nothing.
+    saved = data_file_save(file, "a\nthere\nhere\nmore\n", kLines);
+    EXPECT_TRUE(saved.ok);
+    EXPECT_FALSE(saved.merged);
+}
+
+// A writer that comes in between the check and the rename: the split runs during the merge,
+// after the first look at the file, and plays that writer once.
+std::string g_racing_path;
+bool split_while_another_writes(std::string_view bytes, Units& units) {
+    if (!g_racing_path.empty()) {
+        write(g_racing_path, "a\nthere\nlate\n");
+        g_racing_path.clear();
+    }
+    return split_lines(bytes, units);
+}
+
+TEST_F(DataFileTest, AWriterBetweenTheCheckAndTheRenameIsMergedToo) {
+    const FileKind racing{split_while_another_writes, join_lines, 1024, false};
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "a\n");
+    DataFile file;
+    std::string bytes;
+    ASSERT_TRUE(data_file_load(file, path.c_str(), racing, bytes));
+    write(path, "a\nthere\n");
+    g_racing_path = path;
+    ASSERT_TRUE(data_file_save(file, "a\nhere\n", racing).ok);
+    EXPECT_EQ(read(path), "a\nthere\nlate\nhere\n");
+}
+
+bool split_refusing(std::string_view bytes, Units& units) {
+    return bytes.find("broken") == std::string_view::npos && split_lines(bytes, units);
+}
+
+TEST_F(DataFileTest, AFileChangedBeyondMergingIsLeftAsItIs) {
+    const FileKind strict{split_refusing, join_lines, 1024, false};
+    const std::string path = dir_ / "ZKMADD.DAT";
+    write(path, "a\n");
+    DataFile file;
+    std::string bytes;
+    ASSERT_TRUE(data_file_load(file, path.c_str(), strict, bytes));
+    write(path, "broken\n");
+    const SaveResult saved = data_file_save(file, "a\nb\n", strict);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.reason, "was changed elsewhere in a way that cannot be merged");
+    EXPECT_EQ(read(path), "broken\n");
+}
+
+TEST_F(DataFileTest, RescueFilesAreNeverReplacedAndMergeBackOnlyWhatChanged) {
+    const std::string path = dir_ / "ZKM_PLAN.DAT";
+    write(path, "a\nb\n");
+    EXPECT_EQ(write_rescue_file(path, "a\nb\nfirst\n", "a\nb\n"), path + ".rescue");
+    EXPECT_EQ(write_rescue_file(path, "b\nsecond\n", "a\nb\n"), path + ".rescue.1");
+    EXPECT_EQ(read(path + ".rescue"), "a\nb\nfirst\n");
+    EXPECT_EQ(read(path + ".rescue.1.base"), "a\nb\n");
+    write(dir_ / "ZKM_PLAN.DAT.rescue.x", "not ours");
+    const std::vector<std::string> found = find_rescue_files(path);
+    ASSERT_EQ(found, (std::vector<std::string>{path + ".rescue", path + ".rescue.1"}));
+
+    write(path, "a\nb\nelsewhere\n");
+    std::string reason;
+    for (const std::string& rescue : found)
+        ASSERT_TRUE(merge_rescue_file(path, rescue, kLines, reason));
+    EXPECT_EQ(read(path), "b\nelsewhere\nfirst\nsecond\n");
+    EXPECT_TRUE(find_rescue_files(path).empty());
+    EXPECT_FALSE(fs::exists(path + ".rescue.base"));
+}
+
+TEST_F(DataFileTest, ARescueWithoutItsBaseDropsNothingAndAFailedMergeKeepsIt) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "a\nb\n");
+    write(path + ".rescue", "b\nc\n");
+    std::string reason;
+    ASSERT_TRUE(merge_rescue_file(path, path + ".rescue", kLines, reason));
+    EXPECT_EQ(read(path), "a\nb\nc\n");
+
+    fs::remove(path);
+    fs::create_directory(path);
+    write(path + ".rescue", "d\n");
+    EXPECT_FALSE(merge_rescue_file(path, path + ".rescue", kLines, reason));
+    EXPECT_EQ(reason, "is a folder, not a file");
+    EXPECT_EQ(read(path + ".rescue"), "d\n");
+}
+
+TEST_F(DataFileTest, ALoadRemovesTheTemporaryFilesOfKilledSavesOnly) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "a\n");
+    const std::string dead = path + ".zktmp.999999999.Ab12Cd";
+    const std::string fresh = path + ".zktmp." + std::to_string(getpid()) + ".Ef34Gh";
+    const std::string other = dir_ / "ZKM_PLAN.DAT.zktmp.999999999.Ab12Cd";
+    const std::string odd = path + ".zktmp.notapid";
+    for (const std::string& f : {dead, fresh, other, odd}) write(f, "a\n");
+    const timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const std::string& f : {dead, other, odd}) utimes(f.c_str(), old_times);
+
+    DataFile file;
+    std::string bytes;
+    ASSERT_TRUE(data_file_load(file, path.c_str(), kLines, bytes));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(fresh));  // newer than this process: someone is saving now
+    EXPECT_TRUE(fs::exists(other));  // another file's: its own load clears it
+    EXPECT_TRUE(fs::exists(odd));
+}
+
+}  // namespace
