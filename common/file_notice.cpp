@@ -103,8 +103,10 @@ bool offer_rescue_files(const std::vector<RescueTarget>& targets) {
         line(8 + shown, kWhite, "and " + std::to_string(found.size() - shown) + " more");
     line(16, kCyan, "Y = merge them into the data now    N = keep them aside");
     key_flush();
-    int scan = 0;
-    while (scan != kScanY && scan != kScanN && scan != kScanEsc) scan = scan_of(key_wait());
+    int scan;
+    do {
+        scan = scan_of(key_wait());
+    } while (scan != kScanY && scan != kScanN && scan != kScanEsc);
     bool changed = false;
     if (scan == kScanY) {
         for (const Found& f : found) {

@@ -42,6 +42,10 @@ void end_requests_start() {
     }
 }
 
+void request_end(int sig) {
+    on_signal(sig);
+}
+
 void set_end_rescue(void (*rescue)()) {
     g_rescue = rescue;
 }

@@ -17,6 +17,9 @@ void set_end_rescue(void (*rescue)());
 // end_requests_start.
 int end_request_fd();
 
+// Asks for the end as the signal would: for a terminal that is gone without a hang-up.
+void request_end(int sig);
+
 // Ends the program when a request came: the rescue, the front end stopped, then the signal.
 void end_if_requested();
 

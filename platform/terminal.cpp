@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "end_request.h"
 #include "raster.h"
 #include "term_keys.h"
 #include "term_render.h"
@@ -258,8 +259,13 @@ class TerminalFrontEnd : public FrontEnd {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            // End of file or EIO: the terminal has hung up and nobody can answer us.
+            // End of file or EIO: the terminal has hung up and nobody can answer us; the
+            // program ends as on a hang-up, once its unsaved work is safe.
             dead_ = true;
+            if (end_request_fd() >= 0) {
+                request_end(SIGHUP);
+                break;
+            }
             std::fprintf(stderr, "zk: the terminal was closed\n");
             std::exit(1);
         }

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string field(const std::string& text) {
     return text + std::string(48 - text.size(), ' ') + "\r\n";
 }

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "encoding.h"
 #include "support/scratch.h"
@@ -38,6 +40,24 @@ std::string temp_home() {
     static std::vector<std::unique_ptr<TempDir>> homes;
     homes.push_back(std::make_unique<TempDir>());
     return homes.back()->path();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TermSession start_manager(const std::string& home, const std::string& option,
+                          const std::vector<std::string>& extra_env) {
+    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
+                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
+    if (!option.empty()) argv.push_back(option);
+    std::vector<std::string> env = {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
+                                    "ZK_LOADER_FD=", "ZK_LOADER_PID="};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return TermSession(argv, env);
 }
 
 TermSession::TermSession(const std::vector<std::string>& argv,
@@ -78,6 +98,10 @@ void TermSession::send(std::string_view bytes) {
 }
 
 void TermSession::pump(int timeout_ms) {
+    if (master_ < 0) {
+        poll(nullptr, 0, timeout_ms);
+        return;
+    }
     pollfd p = {master_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return;
     char buf[8192];
@@ -164,13 +188,18 @@ int TermSession::wait_exit(int timeout_ms) {
         pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
         }
         if (std::chrono::steady_clock::now() > end) return -1;
         pump(20);
     }
     return status_;
+}
+
+void TermSession::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
 }
 
 void TermSession::resize(int columns, int lines) {

@@ -45,10 +45,15 @@ class TermSession {
     std::size_t bytes_received() const { return received_; }
 
     pid_t pid() const { return pid_; }
-    // Waits for the program to end; its exit status, or -1 on timeout or a signal.
+    // Waits for the program to end; its exit status, 128 + the signal when a signal ended
+    // it, or -1 on timeout.
     int wait_exit(int timeout_ms = 5000);
 
     void resize(int columns, int lines);
+
+    // Closes the terminal, as closing its window or a dropped ssh connection does: the
+    // programs on it get SIGHUP. Nothing is read afterwards.
+    void hang_up();
 
   private:
     void pump(int timeout_ms);
@@ -68,3 +73,11 @@ std::string bin_path(const char* name);
 
 // A new empty folder for one test's home directory, removed when the test program ends.
 std::string temp_home();
+
+// A file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// The manager through its loader under faketime, so that today is Monday 21 December 2026,
+// on home, with an optional start option and more environment.
+TermSession start_manager(const std::string& home, const std::string& option = "",
+                          const std::vector<std::string>& extra_env = {});

@@ -1,0 +1,208 @@
+// Unsaved work in real situations: the terminal closed under the manager, the address book
+// terminated, a full disk, two copies of the manager on one home. Nothing typed may be lost.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "term_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string row78(const std::string& text) {
+    return text + std::string(78 - text.size(), ' ') + "\r\n";
+}
+
+bool shown(const TermSession& t, const char* text) {
+    return t.screen_contains(text);
+}
+
+// Today mode on 21 December, an entry typed in; the manager waits in Today mode after it.
+void add_entry(TermSession& t, const std::string& text) {
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }))
+        << t.row(1);
+    t.settle();
+    t.send("\x1b[2~");  // INS
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Input Mode"); }));
+    t.settle();
+    t.send(text + "\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find(text) != std::string::npos; })) << t.row(4);
+    t.settle();
+}
+
+TermSession start_book(const std::string& home) {
+    return TermSession({bin_path("zkmadd")},
+                       {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
+                        "ZKM_ADD=", "ZKDEF=", "ZKM_DAT=", "XDG_STATE_HOME=" + home + "/state"});
+}
+
+std::string field(const std::string& text) {
+    return text + std::string(48 - text.size(), ' ') + "\r\n";
+}
+
+std::string record(const std::string& reading) {
+    std::string r = ";" + std::string(47, '-') + "\r\n" + field(reading);
+    for (int i = 0; i < 6; ++i) r += field("");
+    return r;
+}
+
+const std::string kEnd = "ADDRES_DAT_END:\r\n";
+
+TEST(DataSafety, ClosingTheTerminalKeepsTheEntryAndTheNextStartMergesItOnYes) {
+    const std::string home = temp_home();
+    const std::string data = home + "/ZKM_SCHE.DAT";
+    std::ofstream(data, std::ios::binary) << row78("2026/12/20 earlier");
+    {
+        TermSession t = start_manager(home, "/T");
+        add_entry(t, "dentist");
+        t.hang_up();
+        EXPECT_EQ(t.wait_exit(), 128 + SIGHUP);
+    }
+    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier"));
+    EXPECT_EQ(read_file(data + ".rescue"),
+              row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+    // Meanwhile the file changed elsewhere: the merge keeps that change too.
+    std::ofstream(data, std::ios::binary)
+        << row78("2026/12/20 earlier") + row78("2026/12/22 other");
+
+    TermSession t = start_manager(home);
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Changes of an earlier run"); })) << t.row(5);
+    EXPECT_TRUE(shown(t, "ZKM_SCHE.DAT.rescue"));
+    t.settle();
+    t.send("y");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "ver1.84"); }));
+    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier") + row78("2026/12/21 dentist") +
+                                   row78("2026/12/22 other"));
+    EXPECT_FALSE(fs::exists(data + ".rescue"));
+    EXPECT_FALSE(fs::exists(data + ".rescue.base"));
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(DataSafety, TerminatingTheAddressBookKeepsTheChangeAsideUntilTheUserSaysYes) {
+    const std::string home = temp_home();
+    const std::string data = home + "/ZKMADD.DAT";
+    const std::string before = record("abe") + record("ban") + kEnd;
+    std::ofstream(data, std::ios::binary) << before;
+    {
+        TermSession t = start_book(home);
+        ASSERT_TRUE(t.wait_until([&] { return shown(t, "DA:  1/  2"); })) << t.row(14);
+        t.settle();
+        t.send("d");
+        t.settle();
+        t.send("y");
+        ASSERT_TRUE(t.wait_until([&] { return shown(t, "DA:  1/  1"); })) << t.row(14);
+        t.settle();
+        kill(t.pid(), SIGTERM);
+        EXPECT_EQ(t.wait_exit(), 128 + SIGTERM);
+    }
+    EXPECT_EQ(read_file(data), before);
+    EXPECT_EQ(read_file(data + ".rescue"), record("ban") + kEnd);
+    for (int start = 0; start < 2; ++start) {
+        TermSession t = start_book(home);
+        ASSERT_TRUE(t.wait_until([&] { return shown(t, "Changes of an earlier run"); }));
+        t.settle();
+        t.send(start == 0 ? "n" : "y");
+        ASSERT_TRUE(t.wait_until([&] {
+            return shown(t, start == 0 ? "DA:  1/  2" : "DA:  1/  1");
+        })) << t.row(14);
+        t.settle();
+        t.send("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+        // Kept aside: nothing changed and the rescue stays; merged: the record is gone.
+        EXPECT_EQ(fs::exists(data + ".rescue"), start == 0);
+        EXPECT_EQ(read_file(data), start == 0 ? before : record("ban") + kEnd);
+    }
+}
+
+// A 64 KB file system, as a full disk: a save that fails says why, and R tries again once
+// space has been freed.
+TEST(DataSafety, AFullDiskIsNamedAndTheSaveIsRetriedOnceThereIsSpace) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string home = temp_home();
+    if (mount("tmpfs", home.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{home};
+    const std::string data = home + "/ZKM_SCHE.DAT";
+    std::ofstream(data, std::ios::binary) << row78("2026/12/20 earlier");
+    // Fill what is left of the disk.
+    {
+        std::ofstream filler(home + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    std::ofstream(home + "/filler", std::ios::binary | std::ios::app) << std::string(1, 'x');
+    const std::string state = temp_home();
+    TermSession t = start_manager(home, "/T", {"XDG_STATE_HOME=" + state});
+    add_entry(t, "dentist");
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません"); }));
+    EXPECT_TRUE(shown(t, "No space left on device")) << t.row(13);
+    t.settle();
+    t.send("r");
+    t.settle();
+    EXPECT_TRUE(shown(t, "No space left on device")) << t.row(13);
+    fs::remove(home + "/filler");
+    t.send("r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+}
+
+TEST(DataSafety, AFailedSaveRescuedEndsWithStatusOneThroughTheLoader) {
+    const std::string home = temp_home();
+    const std::string folder = home + "/data";
+    fs::create_directory(folder);
+    const std::string data = folder + "/ZKM_SCHE.DAT";
+    TermSession t = start_manager(home, "/T", {"ZKM_SCH=" + data});
+    add_entry(t, "dentist");
+    fs::remove_all(folder);  // the folder is gone: no save can succeed
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "No such file or directory"); })) << t.row(13);
+    t.settle();
+    t.send("s");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Changes kept in:"); }));
+    t.settle();
+    t.send(" ");
+    EXPECT_EQ(t.wait_exit(), 1);
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(home)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ZKM_SCHE.DAT.", 0) == 0 && name.size() > 7 &&
+            name.substr(name.size() - 7) == ".rescue") {
+            EXPECT_EQ(read_file(entry.path()), row78("2026/12/21 dentist"));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(DataSafety, TwoCopiesOnOneHomeBothKeepTheirEntries) {
+    const std::string home = temp_home();
+    TermSession first = start_manager(home, "/T");
+    TermSession second = start_manager(home, "/T");
+    add_entry(first, "from the first");
+    add_entry(second, "from the second");
+    first.send("q");
+    EXPECT_EQ(first.wait_exit(), 0);
+    second.send("q");
+    ASSERT_TRUE(
+        second.wait_until([&] { return shown(second, "Merged with changes made elsewhere"); }));
+    second.settle();
+    second.send(" ");
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
+              row78("2026/12/21 from the first") + row78("2026/12/21 from the second"));
+}
+
+}  // namespace
