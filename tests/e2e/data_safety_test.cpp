@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -185,6 +186,82 @@ TEST(DataSafety, AFailedSaveRescuedEndsWithStatusOneThroughTheLoader) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST(DataSafety, ASaveKeepsTheLinksAndTheOwnerTheUserSetUp) {
+    const std::string home = temp_home();
+    const std::string elsewhere = temp_home();
+    std::ofstream(elsewhere + "/schedule.dat", std::ios::binary) << row78("2026/12/20 earlier");
+    fs::create_symlink(elsewhere + "/schedule.dat", home + "/ZKM_SCHE.DAT");
+    std::ofstream(home + "/ZKM_PEVT.DAT", std::ios::binary) << row78("MON gym");
+    fs::create_hard_link(home + "/ZKM_PEVT.DAT", elsewhere + "/events.dat");
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown((elsewhere + "/schedule.dat").c_str(), 65534, 65534), 0);
+    }
+
+    TermSession t = start_manager(home, "/T");
+    add_entry(t, "dentist");
+    t.send("\t");  // the personal events: one more monthly event
+    t.settle();
+    t.send("\x1b[2~");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Monthly"); }));
+    t.settle();
+    t.send("\r");
+    t.settle();
+    t.send("run\r");
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+
+    EXPECT_TRUE(fs::is_symlink(home + "/ZKM_SCHE.DAT"));
+    EXPECT_EQ(read_file(elsewhere + "/schedule.dat"),
+              row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+    struct stat st {};
+    ASSERT_EQ(stat((elsewhere + "/schedule.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
+    EXPECT_EQ(fs::hard_link_count(home + "/ZKM_PEVT.DAT"), 2u);
+    EXPECT_EQ(read_file(elsewhere + "/events.dat"), read_file(home + "/ZKM_PEVT.DAT"));
+    EXPECT_NE(read_file(home + "/ZKM_PEVT.DAT").find("run"), std::string::npos)
+        << read_file(home + "/ZKM_PEVT.DAT");
+}
+
+// Run as a user that permissions bind (nobody, when the tests run as root): a file the user may
+// not read, and a FIFO, are named at start; the start does not hang, and neither is written.
+TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
+    const std::string home = temp_home();
+    std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary) << row78("2026/12/20 secret");
+    chmod((home + "/ZKM_SCHE.DAT").c_str(), 0200);
+    mkfifo((home + "/ZKM_PLAN.DAT").c_str(), 0600);
+    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
+                                     "2026-12-21 10:00:00", bin_path("zkmanag"), "/T"};
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::directory_iterator(home))
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+        argv.insert(argv.begin(),
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    TermSession t(argv, {"ZK_DISPLAY=term", "ZK_HOME=" + home, "HOME=" + home,
+                         "ZK_LOADER_FD=", "ZK_LOADER_PID="});
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Permission denied"); })) << t.row(9);
+    EXPECT_TRUE(shown(t, "ZKM_SCHE.DAT"));
+    t.settle();
+    t.send(" ");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "is a FIFO, not a file"); })) << t.row(9);
+    t.settle();
+    t.send(" ");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+    EXPECT_EQ(t.row(4).find("secret"), std::string::npos);
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    chmod((home + "/ZKM_SCHE.DAT").c_str(), 0600);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), row78("2026/12/20 secret"));
+    EXPECT_TRUE(fs::is_fifo(home + "/ZKM_PLAN.DAT"));
 }
 
 TEST(DataSafety, TwoCopiesOnOneHomeBothKeepTheirEntries) {
