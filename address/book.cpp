@@ -59,21 +59,28 @@ EndLine find_end_line(const uint8_t* image) {
     return end_line_in(image, kImageSize - 1);
 }
 
-// The bytes a save writes: every line up to the end line, each ended by CR LF.
-std::string file_bytes(const uint8_t* image, int end_after) {
+// The lines of text from..to, each ended by CR LF.
+std::string lines_with_crlf(const uint8_t* image, int from, int to) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(end_after) + 2);
-    int p = 0;
-    while (p < end_after) {
+    int p = from;
+    while (p < to) {
         int q = p;
-        while (q < end_after && image[q] != '\r' && image[q] != '\n') ++q;
+        while (q < to && image[q] != '\r' && image[q] != '\n') ++q;
         out.append(reinterpret_cast<const char*>(image + p), static_cast<std::size_t>(q - p));
         out += "\r\n";
-        if (q < end_after && image[q] == '\r') ++q;
-        if (q < end_after && image[q] == '\n') ++q;
+        if (q < to && image[q] == '\r') ++q;
+        if (q < to && image[q] == '\n') ++q;
         p = q;
     }
     return out;
+}
+
+// The bytes a save writes: the records as they stand, 400 bytes each, so that a stray CR or
+// LF inside a field (a file from DOS or from an editor) cannot move the end line off its
+// record boundary; then the end line ended by CR LF.
+std::string file_bytes(const uint8_t* image, const EndLine& end) {
+    std::string out(reinterpret_cast<const char*>(image), static_cast<std::size_t>(end.first));
+    return out + lines_with_crlf(image, end.first, end.after);
 }
 
 // One version of the file as its records; false without an end line where a record starts.
@@ -83,7 +90,7 @@ bool split_records(std::string_view bytes, Units& units) {
     if (end.first < 0) return false;
     units.clear();
     for (int start = 0; start < end.first; start += kRecordSize)
-        units.push_back(file_bytes(data + start, kRecordSize));
+        units.emplace_back(bytes.substr(static_cast<std::size_t>(start), kRecordSize));
     return true;
 }
 
@@ -115,6 +122,7 @@ bool resolve_path(address_book& b) {
             wanted = home;
         }
     }
+    wanted = host::absolute_path(wanted);
     if (wanted.empty() || wanted.size() > kPathLimit) return false;
     return copy_path(b.path, host::find_file(wanted));
 }
@@ -133,6 +141,8 @@ bool open_into(address_book& b) {
     }
     std::string bytes;
     const bool known = resolve_path(b) && data_file_load(b.file, b.path, kAddressFileKind, bytes);
+    // A book that does not exist yet is empty; its file is made by the first save.
+    if (known && !b.file.exists) bytes = std::string(kEndLine) + "\r\n";
     if (!known || bytes.empty()) {
         show_failure(25, kRed, "ＡＤＤ用データーが読み込めません");
         mem_free(b.image);
@@ -174,15 +184,32 @@ void pad_field(char (&field)[52]) {
     std::memcpy(field + kFieldText, "\r\n", 3);
 }
 
-// Pads the fields and writes the record buffers into the image at the current offset.
-void write_current_record() {
+// The text of a field line as the record buffers take it: up to CR or LF, at most 48 bytes.
+int field_length(const char* text) {
+    int n = 0;
+    while (n < kFieldText && text[n] != '\0' && text[n] != '\r' && text[n] != '\n') ++n;
+    return n;
+}
+
+bool field_unchanged(const uint8_t* line, const char* field) {
+    const int n = field_length(field);
+    return field_length(reinterpret_cast<const char*>(line)) == n &&
+           std::memcmp(line, field, static_cast<std::size_t>(n)) == 0;
+}
+
+// Writes the record buffers into the image at the current offset. A new record is written
+// whole; in a record that was there, only the fields that were changed are padded and
+// written again, so the others keep their bytes as they stand.
+void write_current_record(bool whole) {
     address_record& r = g_book.record;
     std::memcpy(r.separator, kSeparator, sizeof kSeparator);
     uint8_t* slot = g_book.image + g_book.current;
-    std::memcpy(slot, r.separator, kFieldLine);
+    if (whole) std::memcpy(slot, r.separator, kFieldLine);
     for (int k = 0; k < kFields; ++k) {
+        uint8_t* line = slot + kFieldLine * (k + 1);
+        if (!whole && field_unchanged(line, r.fields[k])) continue;
         pad_field(r.fields[k]);
-        std::memcpy(slot + kFieldLine * (k + 1), r.fields[k], kFieldLine);
+        std::memcpy(line, r.fields[k], kFieldLine);
     }
     g_book.modified = true;
 }
@@ -242,8 +269,8 @@ bool switch_address_book(const char* path) {
 }
 
 std::string address_file_bytes() {
-    const int end_after = end_offset_after();
-    return end_after < 0 ? std::string() : file_bytes(g_book.image, end_after);
+    const EndLine end = find_end_line(g_book.image);
+    return end.first < 0 ? std::string() : file_bytes(g_book.image, end);
 }
 
 std::string address_file_path() {
@@ -289,7 +316,7 @@ void load_current_record() {
 }
 
 void store_current_record() {
-    if (current_is_record()) write_current_record();
+    if (current_is_record()) write_current_record(false);
 }
 
 bool begin_new_record() {
@@ -310,7 +337,7 @@ void commit_new_record() {
     far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
              static_cast<std::size_t>(end.first + kRecordSize), g_book.image);
     g_book.current = end.first;
-    write_current_record();
+    write_current_record(true);
 }
 
 void cancel_new_record() {

@@ -97,6 +97,7 @@ bool data_file_load(DataFile& file, const char* path, const FileKind& kind, std:
     bytes.clear();
     host::remove_stale_temporaries(path);
     host::WholeRead read = host::file_read_whole(path, kind.limit);
+    file.exists = read.found != host::WholeRead::kMissing;
     if (read.found == host::WholeRead::kRefused) {
         file.refused = true;
         file.reason = read.reason;

@@ -28,6 +28,7 @@ struct DataFile {
     std::string path;
     std::string base;        // the bytes as loaded or last saved
     bool base_known = true;  // false: merge with whatever is on disk, dropping nothing
+    bool exists = false;     // the file was there when loaded
     bool refused = false;    // exists but could not be read whole: never written in this run
     std::string reason;      // why it was refused
 };

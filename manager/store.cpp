@@ -183,6 +183,7 @@ bool find_image_path(int index, char (&path)[kPathSize]) {
         home_path(file.name, home, sizeof home);
         wanted = home;
     }
+    wanted = host::absolute_path(wanted);
     if (wanted.empty() || wanted.size() >= sizeof path) return false;
     const std::string found = host::find_file(wanted);
     if (found.size() >= sizeof path) return false;

@@ -118,6 +118,10 @@ const std::string& home_dir();
 // made. For files the user need not see unless something went wrong.
 std::string state_dir();
 
+// The path made absolute against the directory that was current when the program started, so
+// that a relative path given by the user names the same file after a change of directory.
+std::string absolute_path(const std::string& path);
+
 // Changes the current directory; false when it cannot be entered.
 bool change_dir(const char* path);
 

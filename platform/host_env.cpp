@@ -63,6 +63,16 @@ const std::string& home_dir() {
     return home;
 }
 
+const std::string g_start_dir = [] {
+    std::array<char, 4096> buf{};
+    return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
+}();
+
+std::string absolute_path(const std::string& path) {
+    if (path.empty() || path.front() == '/' || g_start_dir.empty()) return path;
+    return g_start_dir + "/" + path;
+}
+
 std::string state_dir() {
     std::string state = non_empty_env("XDG_STATE_HOME");
     if (state.empty() || state.front() != '/') state = user_home() + "/.local/state";

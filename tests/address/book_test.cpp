@@ -112,9 +112,39 @@ TEST_F(BookTest, FieldTextLikeTheEndLineDoesNotCutTheBook) {
     EXPECT_EQ(read_bytes(data_path()), bytes);
 }
 
+TEST_F(BookTest, AMissingFileIsAnEmptyBookWhoseFileTheFirstSaveMakes) {
+    ASSERT_TRUE(open_address_book());
+    EXPECT_EQ(record_count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(data_path()));
+    ASSERT_TRUE(begin_new_record());
+    set_field(kRead, "FIRST");
+    commit_new_record();
+    ASSERT_TRUE(close_address_book());
+    EXPECT_EQ(read_bytes(data_path()), record({"FIRST"}) + kEnd);
+}
+
+// Each field that the user did not change keeps its bytes: a stray LF inside one (a file from
+// DOS or an editor) must not become CR LF and push the end line off its record boundary.
+TEST_F(BookTest, ASaveKeepsTheBytesOfUnchangedFieldsAndTheRecordBoundaries) {
+    const std::string odd = record({"ABE", "taro\nhanako"});
+    open_with(odd + record({"BAN"}) + kEnd);
+    load_current_record();
+    set_field(kTel1, "03-1234");
+    store_current_record();
+    ASSERT_TRUE(close_address_book());
+    const std::string saved = read_bytes(data_path());
+    ASSERT_EQ(saved.size(), 2u * kRecordSize + kEnd.size());
+    EXPECT_EQ(saved.substr(0, 2 * kFieldLine), odd.substr(0, 2 * kFieldLine));
+    EXPECT_EQ(saved.substr(2 * kFieldLine, kFieldLine), odd.substr(2 * kFieldLine, kFieldLine));
+    EXPECT_EQ(saved.substr(4 * kFieldLine, kFieldLine), field_line("03-1234"));
+    EXPECT_EQ(saved.substr(kRecordSize), record({"BAN"}) + kEnd);
+    ASSERT_TRUE(open_address_book());
+    EXPECT_EQ(record_count(), 2);
+}
+
 struct BadFile {
     const char* name;
-    std::string bytes;  // "-" for no file at all
+    std::string bytes;
     bool read_message;  // the "cannot read" message is shown
 };
 
@@ -122,7 +152,7 @@ class BadFileTest : public BookTest, public ::testing::WithParamInterface<BadFil
 
 TEST_P(BadFileTest, OpenFailsAndHoldsNoImage) {
     const BadFile& bad = GetParam();
-    if (bad.bytes != "-") write_data(bad.bytes);
+    write_data(bad.bytes);
     feed({kEsc});
     EXPECT_FALSE(open_address_book());
     EXPECT_EQ(book().image, nullptr);
@@ -135,8 +165,7 @@ TEST_P(BadFileTest, OpenFailsAndHoldsNoImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
-    ::testing::Values(BadFile{"Missing", "-", true}, BadFile{"Empty", "", true},
-                      BadFile{"NoEndLine", record({"ABE"}), false},
+    ::testing::Values(BadFile{"Empty", "", true}, BadFile{"NoEndLine", record({"ABE"}), false},
                       // A record one byte short puts the end line off the record boundary.
                       BadFile{"EndLineOffBoundary", record({"ABE"}).substr(1) + kEnd, false},
                       // Larger than the image takes: refused, never cut.
@@ -212,7 +241,8 @@ TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {
     set_field(kRead, "BANNO");
     store_current_record();
     feed({kEsc});
-    EXPECT_FALSE(switch_address_book((home_ / "missing.dat").c_str()));
+    write_data("", "empty.dat");
+    EXPECT_FALSE(switch_address_book((home_ / "empty.dat").c_str()));
     EXPECT_STREQ(book().path, data_path().c_str());
     EXPECT_FALSE(book().explicit_path);
     EXPECT_EQ(record_count(), 2);

@@ -135,7 +135,8 @@ TEST_F(DataFileChooserTest, WithoutAListRIsIgnoredAndNothingIsShown) {
 }
 
 TEST_F(DataFileChooserTest, AFileThatCannotBeReadKeepsTheOpenBook) {
-    list_files();  // CLUB.DAT does not exist
+    list_files();
+    write_data("", "CLUB.DAT");
     run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
     EXPECT_STREQ(book().path, data_path().c_str());
     EXPECT_EQ(record_count(), 2);

@@ -76,7 +76,16 @@ TEST_F(AddressScreenTest, ExplicitPathIsOpened) {
     EXPECT_EQ(seen_text(0, 16, 5, 5), "OTHER");
 }
 
+TEST_F(AddressScreenTest, AFreshHomeOpensAnEmptyBookAndMakesNoFileUntilARecordIsAdded) {
+    play({kQ});
+    EXPECT_EQ(run_program({}), 0);
+    ASSERT_EQ(screens_.size(), 1u);
+    EXPECT_EQ(seen_text(0, 66, 15, 10), "DA:  1/  0");
+    EXPECT_FALSE(std::filesystem::exists(data_path()));
+}
+
 TEST_F(AddressScreenTest, AFileThatCannotBeReadEndsTheProgramAfterTheMessages) {
+    write_data("");
     play({kSpace, kSpace});
     run_program({});
     ASSERT_EQ(screens_.size(), 2u);

@@ -283,3 +283,31 @@ TEST(DataSafety, TwoCopiesOnOneHomeBothKeepTheirEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths given relative to where the program was started name the same files after the
+// programs change to their home directory.
+TEST(DataSafety, RelativePathsNameTheFilesWhereTheProgramWasStarted) {
+    const std::string home = temp_home();
+    const std::string work = temp_home();
+    std::ofstream(work + "/book.dat", std::ios::binary) << record("abe") + record("ban") + kEnd;
+    TermSession t({"/bin/sh", "-c", "cd " + work + " && exec " + bin_path("zkmadd")},
+                  {"ZK_DISPLAY=term", "ZK_HOME=" + home, "ZKM_ADD=book.dat", "ZKDEF=", "ZKM_DAT="});
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "DA:  1/  2"); })) << t.row(14);
+    t.settle();
+    t.send("d");
+    t.settle();
+    t.send("y");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "DA:  1/  1"); }));
+    t.settle();
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "データーを書き込みます"); }));
+    t.settle();
+    t.send("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(work + "/book.dat"), record("ban") + kEnd);
+    EXPECT_FALSE(fs::exists(home + "/book.dat"));
+}
+
+}  // namespace
