@@ -22,14 +22,15 @@ constexpr int kNameField = 2;
 
 void set_search_text(const char* text) {
     g_options.start_mode = kStartNameSearch;
-    sjis_copy(g_options.search_text, sizeof g_options.search_text, text);
+    sjis_copy(g_options.search_text, sizeof g_options.search_text,
+              sjis_from_argument(text).c_str());
 }
 
 // "S" with a number dials it at once; "T" opens the dial list.
 void set_telephone_number(const char* text) {
     g_options.start_mode = kStartTelephone;
     g_options.number_given = true;
-    sjis_copy(g_options.number, sizeof g_options.number, text);
+    sjis_copy(g_options.number, sizeof g_options.number, sjis_from_argument(text).c_str());
 }
 
 void set_data_path(const char* text) {

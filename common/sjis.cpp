@@ -64,3 +64,8 @@ void sjis_copy(char* out, std::size_t out_size, const char* text, std::size_t te
 void sjis_copy(char* out, std::size_t out_size, const char* text) {
     sjis_copy(out, out_size, text, std::strlen(text));
 }
+
+std::string sjis_from_argument(const char* text) {
+    const std::string_view bytes(text);
+    return pc98::is_utf8(bytes) ? pc98::utf8_to_sjis(bytes) : std::string(bytes);
+}

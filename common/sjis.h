@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 bool sjis_is_lead(unsigned char byte);
 void sjis_cut(char* text, int n);
@@ -15,3 +16,7 @@ void sjis_copy(char* out, std::size_t out_size, const char* text);
 // A text of the programs, written in the source as UTF-8, in Shift-JIS. The conversion is
 // done once per text and kept for the whole run.
 const char* sj(const char* utf8);
+
+// A text given on the command line, in Shift-JIS: a shell gives UTF-8, which is converted; what
+// is not UTF-8 (the suite's own launches pass Shift-JIS) is kept as it is.
+std::string sjis_from_argument(const char* text);

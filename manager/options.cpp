@@ -21,7 +21,7 @@ void set_menu_path(const char* text) {
 void set_search_text(const char* text) {
     ModeState& m = mode_state();
     m.start_mode = kModeSearch;
-    sjis_copy(m.search_text, sizeof m.search_text, text);
+    sjis_copy(m.search_text, sizeof m.search_text, sjis_from_argument(text).c_str());
 }
 
 struct Option {

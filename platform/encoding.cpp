@@ -191,6 +191,14 @@ std::string sjis_to_utf8(std::string_view sjis) {
     return out;
 }
 
+bool is_utf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::string_view before = text;
+        if (next_code_point(text) == 0xFFFD && before.substr(0, 3) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
 std::string utf8_to_sjis(std::string_view utf8) {
     Tables& t = tables();
     std::string out;

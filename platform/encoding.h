@@ -11,6 +11,9 @@ namespace pc98 {
 // UTF-8 to Shift-JIS; characters without a Shift-JIS form become "?".
 std::string utf8_to_sjis(std::string_view utf8);
 
+// True when the bytes are well-formed UTF-8.
+bool is_utf8(std::string_view text);
+
 // Shift-JIS to UTF-8, with the PC-98 rows 85h-86h, 5Ch as "¥" and 7Eh as "‾".
 std::string sjis_to_utf8(std::string_view sjis);
 

@@ -5,6 +5,7 @@
 #include "address_screen.h"
 #include "book.h"
 #include "edit.h"
+#include "sjis.h"
 
 namespace address_test {
 namespace {
@@ -138,6 +139,17 @@ INSTANTIATE_TEST_SUITE_P(Option, StartSearchTest,
                          testing::Values(StartCase{"/AKato", {}, "B", " DA:  2/  3 "},
                                          StartCase{"/aSato", {kDown, kReturn}, "C", " DA:  3/  3 "},
                                          StartCase{"/Anobody", {kSpace}, "A", " DA:  1/  3 "}));
+
+// A shell gives the name in UTF-8; the manager's own launches give it in Shift-JIS.
+TEST_F(AddressScreenTest, AStartNameInUtf8OrShiftJisFindsItsCard) {
+    for (const std::string& name : {std::string("加藤"), std::string(sj("加藤"))}) {
+        write_data(record({"A", "Sato"}) + record({"B", sj("加藤")}) + kEnd);
+        play({kQ});
+        run_program({"/[", "/A" + name});
+        ASSERT_EQ(screens_.size(), 1u);
+        EXPECT_EQ(seen_text(0, 16, 5, 2), "B ");
+    }
+}
 
 TEST_F(AddressScreenTest, ALaterSearchAsksForItsText) {
     write_data(kPeople);
