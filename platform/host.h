@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -58,9 +59,27 @@ const std::string& program_path();
 
 // ---- Child programs. ----
 
+// What a child gets besides what every child gets: all signal dispositions default, an empty
+// signal mask, and only descriptors 0-2 open.
+struct ChildSetup {
+    int input = -1;          // becomes its standard input when not -1
+    bool quiet = false;      // its standard output and error go to /dev/null
+    bool own_group = false;  // it leads a process group of its own, so it and all it starts
+                             // can be ended together
+    std::vector<int> keep;   // descriptors it keeps under their own numbers
+};
+
+// Starts the program at the path argv[0] (no PATH search) with argv and the environment.
+// The child's process id, or -1 when it could not be made; a program that cannot be run ends
+// the child with status 127, as the shell reports a command not found.
+int child_start(const std::vector<std::string>& argv, const ChildSetup& setup = {});
+
+// Waits for the child to end: its exit status, 128 + the signal that ended it (as the shell
+// reports it), or -1.
+int child_wait(int pid);
+
 // Runs the command with /bin/sh -c and waits for it, SIGINT and SIGQUIT ignored meanwhile as
-// system() does. The command's exit status, or -1 when it could not be started or was ended
-// by a signal.
+// system() does. What child_wait gives, or -1 for a null command.
 int run_shell_command(const char* command);
 
 // ---- Clock. ----
