@@ -9,13 +9,16 @@
 // threads; every signal is blocked across the fork, so that no handler of the parent's runs
 // in the child before the dispositions are back to default.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +26,13 @@
 
 namespace host {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fed child is looked after this often: the stop question is asked between rounds.
+constexpr auto kRound = std::chrono::milliseconds(100);
+// What a group told to end gets before it is killed.
+constexpr auto kGrace = std::chrono::milliseconds(500);
 
 // For the child's last word when exec fails: no stdio between fork and exec.
 void write_text(const char* text) {
@@ -85,6 +95,74 @@ void close_all_but(const std::vector<int>& keep) {
     _exit(127);
 }
 
+// Whether the child has ended, leaving it unreaped: while it is a zombie its number cannot
+// go to another process, so its group can still be signalled safely. A child that is not
+// ours to wait for (SIGCHLD ignored reaps it at once) counts as ended.
+bool has_ended(int pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno != EINTR;
+    return info.si_pid == pid;
+}
+
+// Sleeps until the child ends (ended is its pidfd, or -1 where the kernel has none: the
+// whole time then), fd can be written when it is not -1, or ms pass.
+void sleep_round(int ended, int fd, Clock::duration left) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {ended, POLLIN, 0}};
+    poll(fds, 2, static_cast<int>(std::clamp<long long>(ms, 0, kRound.count())));
+}
+
+// Asks the child's whole group to end, as a shell does (SIGCONT, so that a stopped member
+// sees the SIGTERM), kills what is left after the grace and reaps the child. The child
+// itself is signalled too, in case it leads no group.
+void end_group(int pid, int ended) {
+    for (int sig : {SIGTERM, SIGCONT}) {
+        kill(-pid, sig);
+        kill(pid, sig);
+    }
+    const Clock::time_point give_up = Clock::now() + kGrace;
+    while (!has_ended(pid) && Clock::now() < give_up)
+        sleep_round(ended, -1, give_up - Clock::now());
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    child_wait(pid);
+}
+
+// A command that ends before it has read everything gives EPIPE on the write instead of
+// ending the program with SIGPIPE.
+class SigpipeIgnored {
+  public:
+    SigpipeIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &saved_);
+    }
+    ~SigpipeIgnored() { sigaction(SIGPIPE, &saved_, nullptr); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+  private:
+    struct sigaction saved_ {};
+};
+
+// Writes what the pipe takes now; false when the reader has gone or the write failed.
+bool write_some(int fd, const char*& data, std::size_t& left) {
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n > 0) {
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int child_start(const std::vector<std::string>& argv, const ChildSetup& setup) {
@@ -114,6 +192,41 @@ int child_wait(int pid) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+bool child_feed(int pid, int input, const void* data, std::size_t len, int timeout_ms,
+                const std::function<bool()>& stop) {
+    SigpipeIgnored guard;
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const int flags = fcntl(input, F_GETFL);
+    bool fed = flags >= 0 && fcntl(input, F_SETFL, flags | O_NONBLOCK) == 0;
+    const char* next = static_cast<const char*>(data);
+    std::size_t left = len;
+    int writing = input;
+    int status = -1;
+    for (;;) {
+        if (writing >= 0) {
+            fed = fed && write_some(writing, next, left);
+            // The end of the input is what lets the command finish.
+            if (!fed || left == 0) {
+                close(writing);
+                writing = -1;
+            }
+        }
+        if (has_ended(pid)) {
+            status = child_wait(pid);
+            break;
+        }
+        if ((stop && stop()) || Clock::now() >= deadline) {
+            end_group(pid, ended);
+            break;
+        }
+        sleep_round(ended, writing, deadline - Clock::now());
+    }
+    if (writing >= 0) close(writing);
+    if (ended >= 0) close(ended);
+    return fed && left == 0 && status == 0;
 }
 
 }  // namespace host
