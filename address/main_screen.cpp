@@ -176,6 +176,18 @@ void wait_after_failure() {
     key_wait();
 }
 
+// What the shell said went to the main screen of the terminal, which the program's screen
+// covers again: the status stays up until a key.
+void tell_companion_failed(int status) {
+    char text[48];
+    if (status < 0)
+        std::snprintf(text, sizeof text, "\"RARA\" could not be started.");
+    else
+        std::snprintf(text, sizeof text, "\"RARA\" ended with status %d.", status);
+    txt_print(25, 10, kRed, text, kNoEffect);
+    wait_after_failure();
+}
+
 // The companion program gets the screen and the file to itself: the book is saved and
 // released first and read anew afterwards, since the companion may change the file.
 After start_companion() {
@@ -190,10 +202,11 @@ After start_companion() {
     }
     pc98::machine_present();
     pc98::frontend().suspend();
-    host::run_shell_command(command);
+    const int status = host::run_shell_command(command);
     pc98::frontend().resume();
     txt_clear(1, 1, 80, 25);
     cursor_show(0);
+    if (status != 0) tell_companion_failed(status);
     gr_on();
     gr_page_show(1);
     gr_page_draw(1);

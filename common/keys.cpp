@@ -2,6 +2,8 @@
 // machine_wait presents the screen and sleeps until input or the next second.
 #include "keys.h"
 
+#include <algorithm>
+
 #include "machine.h"
 
 namespace {
@@ -33,6 +35,16 @@ uint16_t key_poll() {
     if (pc98::machine().keys.empty()) pc98::machine_wait();
     if (pc98::machine().keys.empty()) return 0;
     return key_code(take_key());
+}
+
+bool key_escape_typed() {
+    pc98::machine_take_input();
+    std::deque<pc98::KeyEvent>& keys = pc98::machine().keys;
+    const auto escape = std::find_if(keys.begin(), keys.end(),
+                                     [](const pc98::KeyEvent& k) { return k.scan == kScanEsc; });
+    if (escape == keys.end()) return false;
+    keys.erase(keys.begin(), escape + 1);
+    return true;
 }
 
 uint8_t key_shift() {

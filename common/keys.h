@@ -55,6 +55,9 @@ enum : uint8_t {
 
 uint16_t key_wait();
 uint16_t key_poll();
+// Takes in the keys typed so far without waiting: true when ESC is among them, which leaves
+// the queue with the keys typed before it.
+bool key_escape_typed();
 uint8_t key_shift();
 void key_flush();
 void key_buffer_clear();

@@ -10,6 +10,10 @@ bool sjis_is_lead(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
 }
 
+std::size_t sjis_char_length(const char* text) {
+    return sjis_is_lead(static_cast<unsigned char>(text[0])) && text[1] ? 2 : 1;
+}
+
 void sjis_cut(char* text, int n) {
     if (text == nullptr) return;
     int budget = n;

@@ -5,6 +5,8 @@
 #include <string>
 
 bool sjis_is_lead(unsigned char byte);
+// The bytes of the character text starts with: 2 for a lead byte with a byte after it, else 1.
+std::size_t sjis_char_length(const char* text);
 void sjis_cut(char* text, int n);
 
 // Copies text (at most text_size bytes, ending earlier at a zero byte) into out, cut to

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "loader_area.h"
 
 namespace {
@@ -62,38 +62,27 @@ uint8_t* make_area(int& fd) {
     return area;
 }
 
-// Runs argv and waits; the child's exit status, or 128 + signal.
+// Runs argv and waits; the child's exit status, or 128 + signal. The manager (keep_fd, the
+// area) learns from the environment where the area is and that its parent is the loader;
+// the commands it leaves learn neither.
 int run_and_wait(const std::vector<std::string>& argv, int keep_fd) {
-    pid_t pid = fork();
-    if (pid < 0) return 127;
-    if (pid == 0) {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        if (keep_fd >= 0) {
-            fcntl(keep_fd, F_SETFD, 0);
-            setenv(host::kLoaderFdVariable, std::to_string(keep_fd).c_str(), 1);
-            setenv(host::kLoaderPidVariable, std::to_string(getppid()).c_str(), 1);
-        } else {
-            unsetenv(host::kLoaderFdVariable);
-            unsetenv(host::kLoaderPidVariable);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        std::fprintf(stderr, "zkmanag: cannot start %s: %s\n", args[0], std::strerror(errno));
-        _exit(127);
+    host::ChildSetup setup;
+    if (keep_fd >= 0) {
+        setenv(host::kLoaderFdVariable, std::to_string(keep_fd).c_str(), 1);
+        setenv(host::kLoaderPidVariable, std::to_string(getpid()).c_str(), 1);
+        setup.keep = {keep_fd};
+    } else {
+        unsetenv(host::kLoaderFdVariable);
+        unsetenv(host::kLoaderPidVariable);
     }
+    const int pid = host::child_start(argv, setup);
+    if (pid < 0) return 127;
     g_child = pid;
     // A signal that came before the child was known is passed on now.
     if (g_ended_by != 0) kill(pid, g_ended_by);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = host::child_wait(pid);
     g_child = 0;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 1;
+    return status < 0 ? 1 : status;
 }
 
 // The command left in the tail: after "/C ", up to the CR.

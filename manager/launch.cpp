@@ -17,6 +17,7 @@
 #include "mode_state.h"
 #include "popup.h"
 #include "services.h"
+#include "shell_quote.h"
 #include "sjis.h"
 #include "store.h"
 #include "txt.h"
@@ -25,16 +26,12 @@ namespace {
 
 const uint8_t kEmptyBlock[kStateBlockSize] = {};
 
-std::size_t char_length(const char* text) {
-    return sjis_is_lead(static_cast<unsigned char>(text[0])) && text[1] ? 2 : 1;
-}
-
 // Appends text cut at a whole character to command, which stays within limit bytes.
 void append_text(char* command, std::size_t size, std::size_t limit, const char* text) {
     limit = std::min(limit, size - 1);
     std::size_t used = std::strlen(command);
     for (const char* p = text; *p;) {
-        const std::size_t n = char_length(p);
+        const std::size_t n = sjis_char_length(p);
         if (used + n > limit) break;
         std::memcpy(command + used, p, n);
         used += n;
@@ -84,7 +81,7 @@ int launch_command(const EntryText& e) {
     char command[kLaunchBufferSize] = {};
     append_text(command, sizeof command, kCommandLimit, config().execute_command);
     if (e.found && e.extract[0])
-        append_shell_argument(command, sizeof command, argument_limit(kFormPlain), e.extract, true);
+        shell_quote_append(command, sizeof command, argument_limit(kFormPlain), e.extract, true);
     return launch_for_day(command, kFormPlain);
 }
 
@@ -95,7 +92,7 @@ int launch_telephone(const EntryText& e) {
         return 0;
     }
     char command[kLaunchBufferSize] = "ZKMADD /[ /S";
-    append_shell_argument(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
+    shell_quote_append(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
     launch_for_day(command, kFormSuite);
     return 1;
 }
@@ -106,7 +103,7 @@ int launch_address(const EntryText& e) {
         return 1;
     }
     char command[kLaunchBufferSize] = "ZKMADD /[ /A";
-    append_shell_argument(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
+    shell_quote_append(command, sizeof command, argument_limit(kFormSuite), e.extract, true);
     launch_for_day(command, kFormSuite);
     return 1;
 }
@@ -206,32 +203,6 @@ void move_application_cursor(int from, int to) {
 
 }  // namespace
 
-bool append_shell_argument(char* command, std::size_t size, std::size_t limit, const char* text,
-                           bool cut) {
-    limit = std::min(limit, size - 1);
-    const std::size_t start = std::strlen(command);
-    std::size_t used = start;
-    bool whole = used + 2 <= limit;
-    if (whole) {
-        command[used++] = '\'';
-        for (const char* p = text; *p;) {
-            // A quote ends the quoting, comes escaped and opens it again.
-            const bool quote = *p == '\'';
-            const std::size_t n = quote ? 4 : char_length(p);
-            if (used + n + 1 > limit) {
-                whole = false;
-                break;
-            }
-            std::memcpy(command + used, quote ? "'\\''" : p, n);
-            used += n;
-            p += quote ? 1 : n;
-        }
-        command[used++] = '\'';
-    }
-    command[whole || cut ? used : start] = '\0';
-    return whole;
-}
-
 int launch_program(const char* command, const uint8_t* state_block, int form) {
     char buffer[kLaunchBufferSize] = {};
     append_text(buffer, sizeof buffer, sizeof buffer - 1, command);
@@ -276,8 +247,8 @@ int run_editor_on_events() {
     append_text(command, sizeof command, kCommandLimit, editor[0] ? editor : "vi");
     append_text(command, sizeof command, kCommandLimit, " ");
     // A cut path would open another file.
-    if (!append_shell_argument(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,
-                               false))
+    if (!shell_quote_append(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,
+                            false))
         return 0;
     return launch_program(command, kEmptyBlock, kFormPlain);
 }
@@ -308,8 +279,8 @@ int choose_print_file() {
             show_print_selection(exists, selected);
         } else if (scan == kScanReturn) {
             Config& c = config();
-            const bool fits = append_shell_argument(c.pr_execute, sizeof c.pr_execute,
-                                                    kCommandLimit, paths[selected], false);
+            const bool fits = shell_quote_append(c.pr_execute, sizeof c.pr_execute, kCommandLimit,
+                                                 paths[selected], false);
             popup_wide_close();
             return fits ? 1 : 0;
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {

@@ -19,13 +19,6 @@ constexpr std::size_t kLaunchBufferSize = 128;
 // What the loader's command tail holds of a command.
 constexpr std::size_t kCommandLimit = 125;
 
-// Appends text to command as one shell argument in single quotes (' as '\''), keeping the
-// command within limit bytes (and its buffer of size bytes). When the whole text does not fit,
-// cut allows it to be cut at a whole character; otherwise nothing is appended. Returns whether
-// the whole text went in.
-bool append_shell_argument(char* command, std::size_t size, std::size_t limit, const char* text,
-                           bool cut);
-
 // Applies the form, hands over the 50-byte state block and leaves the command with the
 // loader. 1 when the loader took it, 0 without a loader. The caller then ends the program.
 int launch_program(const char* command, const uint8_t* state_block, int form);

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "encoding.h"
 #include "host.h"
+#include "keys.h"
 #include "sheet.h"
 #include "store.h"
 
@@ -121,8 +122,10 @@ int print_sheet(int kind, const Date& date) {
         kind == kSheetWeekly ? sj(" 表示週を、印刷します") : sj(" 表示月を、印刷します");
     txt_print(14, 14, kWhite, what, kNoEffect);
     const std::string bytes = printer_stream(build_sheet(kind, date));
-    // Without the status check, a printer that cannot be reached is only found here.
-    if (!host::printer_write(bytes.data(), bytes.size())) return refuse(kNotReady);
+    // Without the status check, a printer that cannot be reached is only found here. ESC
+    // gives up on a print command that does not end.
+    if (!host::printer_write(bytes.data(), bytes.size(), key_escape_typed))
+        return refuse(kNotReady);
     popup_wide_close();
     return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,9 +131,35 @@ const std::string& program_path();
 
 // ---- Child programs. ----
 
+// What a child gets besides what every child gets: all signal dispositions default, an empty
+// signal mask, and only descriptors 0-2 open.
+struct ChildSetup {
+    int input = -1;          // becomes its standard input when not -1
+    bool quiet = false;      // its standard output and error go to /dev/null
+    bool own_group = false;  // it leads a process group of its own, so it and all it starts
+                             // can be ended together
+    std::vector<int> keep;   // descriptors it keeps under their own numbers
+};
+
+// Starts the program at the path argv[0] (no PATH search) with argv and the environment.
+// The child's process id, or -1 when it could not be made; a program that cannot be run ends
+// the child with status 127, as the shell reports a command not found.
+int child_start(const std::vector<std::string>& argv, const ChildSetup& setup = {});
+
+// Waits for the child to end: its exit status, 128 + the signal that ended it (as the shell
+// reports it), or -1.
+int child_wait(int pid);
+
+// Writes the bytes to the child's standard input through input (the write end of its pipe,
+// closed here) and waits for the child to end, for timeout_ms at most, asking stop between
+// rounds of a tenth of a second. A child stopped or out of time is ended with its process
+// group: SIGTERM, SIGKILL after a grace of half a second. True when the child took all the
+// bytes and ended with status 0.
+bool child_feed(int pid, int input, const void* data, std::size_t len, int timeout_ms,
+                const std::function<bool()>& stop);
+
 // Runs the command with /bin/sh -c and waits for it, SIGINT and SIGQUIT ignored meanwhile as
-// system() does. The command's exit status, or -1 when it could not be started or was ended
-// by a signal.
+// system() does. What child_wait gives, or -1 for a null command.
 int run_shell_command(const char* command);
 
 // ---- Clock. ----
@@ -153,9 +180,11 @@ void set_clock_for_tests(std::optional<DateTime> fixed);
 int printer_status();
 
 // Sends the bytes to the printer: appended to the device or file, or written to the standard
-// input of the command (run by /bin/sh -c, its output discarded), which is waited for. False
-// when no printer is configured, it cannot be opened, a write fails or the command does not
-// end with status 0.
-bool printer_write(const void* data, std::size_t len);
+// input of the command (run by /bin/sh -c, its output discarded), which is waited for; a
+// command that does not end is ended with all it started when stop, asked now and then,
+// says so, or after $ZK_PRINT_TIMEOUT seconds (default 60). False when no printer is
+// configured, it cannot be opened, a write fails or the command does not end by itself with
+// status 0.
+bool printer_write(const void* data, std::size_t len, const std::function<bool()>& stop = {});
 
 }  // namespace host

@@ -1,9 +1,6 @@
 // The printer: $ZK_PRINTER names a device or file to write to, or "|command" to pipe to.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,62 +92,35 @@ bool write_to_device(const std::string& path, const void* data, std::size_t len)
     return close(fd) == 0 && ok;
 }
 
-// A command that ends before it has read everything gives EPIPE on the write instead of
-// ending the program with SIGPIPE.
-class SigpipeIgnored {
-  public:
-    SigpipeIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &saved_);
-    }
-    ~SigpipeIgnored() { sigaction(SIGPIPE, &saved_, nullptr); }
-    SigpipeIgnored(const SigpipeIgnored&) = delete;
-    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
-  private:
-    struct sigaction saved_ {};
-};
-
-// The command's output goes to /dev/null: it would otherwise land on the program's screen.
-bool spawn_with_input(const std::string& command, int input, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    const bool prepared =
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO) == 0 &&
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
-    char sh[] = "sh", dash_c[] = "-c";
-    std::string text = command;
-    char* argv[] = {sh, dash_c, text.data(), nullptr};
-    const bool spawned =
-        prepared && posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environment()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned;
+// A minute is long enough for a spooler, and short enough that a command waiting for
+// something that never comes does not hold the program for good.
+int print_timeout_ms() {
+    constexpr long kDefaultSeconds = 60, kMostSeconds = 24 * 60 * 60;
+    const char* value = std::getenv("ZK_PRINT_TIMEOUT");
+    char* end = nullptr;
+    long seconds = value ? std::strtol(value, &end, 10) : 0;
+    if (!value || end == value || *end != '\0' || seconds <= 0 || seconds > kMostSeconds)
+        seconds = kDefaultSeconds;
+    return static_cast<int>(seconds * 1000);
 }
 
-bool write_to_command(const std::string& command, const void* data, std::size_t len) {
+// The command leads a group of its own, so that ending it ends what it started too; its
+// output goes to /dev/null, as it would otherwise land on the program's screen.
+bool write_to_command(const std::string& command, const void* data, std::size_t len,
+                      const std::function<bool()>& stop) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_t pid = 0;
-    const bool spawned = spawn_with_input(command, fds[0], pid);
+    ChildSetup setup;
+    setup.input = fds[0];
+    setup.quiet = true;
+    setup.own_group = true;
+    const int pid = child_start({"/bin/sh", "-c", command}, setup);
     close(fds[0]);
-    if (!spawned) {
+    if (pid < 0) {
         close(fds[1]);
         return false;
     }
-    bool ok = false;
-    {
-        SigpipeIgnored guard;
-        ok = write_all(fds[1], data, len);
-        close(fds[1]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child_feed(pid, fds[1], data, len, print_timeout_ms(), stop);
 }
 
 const char* printer_target() {
@@ -168,10 +138,10 @@ int printer_status() {
     return device_status(std::string(target));
 }
 
-bool printer_write(const void* data, std::size_t len) {
+bool printer_write(const void* data, std::size_t len, const std::function<bool()>& stop) {
     const char* value = printer_target();
     if (!value) return false;
-    if (value[0] == '|') return write_to_command(value + 1, data, len);
+    if (value[0] == '|') return write_to_command(value + 1, data, len, stop);
     return write_to_device(value, data, len);
 }
 

@@ -1,10 +1,6 @@
 // Child programs run through the command interpreter, as the DOS programs ran them through
 // COMMAND.COM and waited.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "host.h"
 
@@ -38,22 +34,8 @@ struct IgnoredBreaks {
 int run_shell_command(const char* command) {
     if (command == nullptr) return -1;
     IgnoredBreaks breaks;
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        sigaction(SIGINT, &breaks.old_int, nullptr);
-        sigaction(SIGQUIT, &breaks.old_quit, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int pid = child_start({"/bin/sh", "-c", command});
+    return pid < 0 ? -1 : child_wait(pid);
 }
 
 }  // namespace host

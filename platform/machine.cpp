@@ -36,28 +36,11 @@ int ms_to_next_second() {
     return static_cast<int>(1000 - ms);
 }
 
-// One pass of waiting: sleep in one poll() for at most timeout_ms (negative: until the next
-// whole second) and serve whatever woke us.
-void wait_once(int timeout_ms) {
+// Serves whatever is ready within timeout ms: front-end input, watched descriptors, a
+// front-end timer that is due.
+void serve_ready(int timeout) {
     Machine& m = g_machine;
     FrontEnd& fe = frontend();
-    fe.present(m);
-
-    if (!fe.interactive() && g_wait.watches.empty()) {
-        fe.on_idle(m);
-        return;
-    }
-
-    int timeout = ms_to_next_second();
-    if (timeout_ms >= 0) timeout = std::min(timeout, timeout_ms);
-    if (auto deadline = fe.next_deadline()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        *deadline - std::chrono::steady_clock::now())
-                        .count();
-        timeout = std::clamp(static_cast<int>(left), 0, timeout);
-    }
-    if (!fe.interactive()) timeout = std::min(timeout, 10);
-
     std::vector<pollfd> fds;
     std::vector<int> front_fds = fe.poll_fds();
     if (end_request_fd() >= 0) front_fds.push_back(end_request_fd());
@@ -86,6 +69,31 @@ void wait_once(int timeout_ms) {
     if (auto deadline = fe.next_deadline();
         deadline && *deadline <= std::chrono::steady_clock::now())
         fe.on_deadline(m);
+}
+
+// One pass of waiting: sleep in one poll() for at most timeout_ms (negative: until the next
+// whole second) and serve whatever woke us.
+void wait_once(int timeout_ms) {
+    Machine& m = g_machine;
+    FrontEnd& fe = frontend();
+    fe.present(m);
+
+    if (!fe.interactive() && g_wait.watches.empty()) {
+        fe.on_idle(m);
+        return;
+    }
+
+    int timeout = ms_to_next_second();
+    if (timeout_ms >= 0) timeout = std::min(timeout, timeout_ms);
+    if (auto deadline = fe.next_deadline()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        *deadline - std::chrono::steady_clock::now())
+                        .count();
+        timeout = std::clamp(static_cast<int>(left), 0, timeout);
+    }
+    if (!fe.interactive()) timeout = std::min(timeout, 10);
+
+    serve_ready(timeout);
     if (!fe.interactive()) fe.on_idle(m);
 }
 
@@ -133,6 +141,11 @@ void machine_sleep(int ms) {
         if (!frontend().interactive() && g_wait.watches.empty()) return;
         wait_once(static_cast<int>(left));
     }
+}
+
+void machine_take_input() {
+    frontend().present(g_machine);
+    serve_ready(0);
 }
 
 void machine_present() {

@@ -113,6 +113,11 @@ void machine_wait(int timeout_ms = -1);
 // Sleep for ms milliseconds, serving keys (queued, not taken) and watched descriptors.
 void machine_sleep(int ms);
 
+// Present the models and take in the input that has arrived, without sleeping and without
+// the idle turn of a front end without a user: for work that runs long and looks for a key
+// between its rounds.
+void machine_take_input();
+
 // Present the models now without waiting (before running a child program, at exit).
 void machine_present();
 

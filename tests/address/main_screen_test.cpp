@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -183,6 +184,42 @@ TEST_P(CompanionTest, RunsWithTheSavedFileAndReadsItAgainAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFrameStyles, CompanionTest, testing::Bool());
+
+// A companion that fails, is missing or is killed: the shell's message went to the terminal's
+// main screen, so the status stays on the program's screen until a key, and then the main
+// screen comes back.
+struct FailedCompanion {
+    const char* name;
+    const char* script;  // nullptr: no RARA on PATH
+    const char* told;
+};
+
+class CompanionFailureTest : public AddressScreenTest,
+                             public testing::WithParamInterface<FailedCompanion> {};
+
+TEST_P(CompanionFailureTest, ShowsTheStatusAndWaitsForAKey) {
+    const FailedCompanion& c = GetParam();
+    const std::string bin = home_ / "bin";
+    std::filesystem::create_directory(bin);
+    if (c.script) {
+        std::ofstream(bin + "/RARA") << "#!/bin/sh\n" << c.script << "\n";
+        chmod((bin + "/RARA").c_str(), 0755);
+    }
+    EnvOverride path("PATH", bin.c_str());
+    run_main(numbered_records(2) + kEnd, {kY, kSpace});
+    ASSERT_EQ(screens_.size(), 3u);
+    EXPECT_EQ(seen_text(1, 25, 10, static_cast<int>(std::strlen(c.told))), c.told);
+    EXPECT_EQ(seen_text(1, 25, 12, 18), "Please Hit Anykey.");
+    EXPECT_EQ(seen_text(2, 16, 5, 4), "R001");
+    EXPECT_EQ(seen_text(2, 25, 10, 6), seen_text(0, 25, 10, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CompanionFailureTest,
+    testing::Values(FailedCompanion{"Fails", "exit 3", "\"RARA\" ended with status 3."},
+                    FailedCompanion{"Missing", nullptr, "\"RARA\" ended with status 127."},
+                    FailedCompanion{"Killed", "kill -TERM $$", "\"RARA\" ended with status 143."}),
+    [](const testing::TestParamInfo<FailedCompanion>& param) { return param.param.name; });
 
 TEST_F(CompanionTest, IsNotStartedWhenTheChangesCannotBeSaved) {
     const std::string folder = home_ / "data";

@@ -35,6 +35,21 @@ TEST_F(KeysTest, PollTakesAKeyThatArrivesDuringTheWait) {
     EXPECT_EQ(key_poll(), 0x1C0D);
 }
 
+// What a long job asks between its rounds: it must not wait (the idle hook would feed keys)
+// and ESC takes the keys typed before it along.
+TEST_F(KeysTest, EscapeTypedLooksWithoutWaitingAndTakesTheKeysUpToIt) {
+    pc98::headless_set_idle([](pc98::Machine&) { ADD_FAILURE() << "waited for a key"; });
+    EXPECT_FALSE(key_escape_typed());
+    pc98::machine_push_key(kScanA, 'a');
+    EXPECT_FALSE(key_escape_typed());
+    pc98::machine_push_key(kScanEsc, 0x1B);
+    pc98::machine_push_key(kScanB, 'b');
+    EXPECT_TRUE(key_escape_typed());
+    ASSERT_EQ(pc98::machine().keys.size(), 1u);
+    EXPECT_EQ(pc98::machine().keys.front().scan, kScanB);
+    EXPECT_FALSE(key_escape_typed());
+}
+
 TEST_F(KeysTest, LetterKeysDispatchOnTheScanCodeInEveryShift) {
     for (uint8_t ch : {uint8_t{'Y'}, uint8_t{'y'}, uint8_t{0xDD}}) {  // DDh: kana on the Y key
         pc98::machine_push_key(kScanY, ch);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "manager_screen.h"
 #include "sjis.h"
 #include "support/scratch.h"
+#include "support/shell_run.h"
 #include "today.h"
 #include "txt.h"
 
@@ -50,38 +52,6 @@ std::string command_of(const Area& a) {
 std::string state_of(const Area& a) {
     const char* block = reinterpret_cast<const char*>(a.data() + 0x1C8);
     return std::string(block, strnlen(block, kStateBlockSize));
-}
-
-// What /bin/sh makes of a command: its words, one per line.
-std::string shell_words(const std::string& arguments) {
-    std::FILE* out = popen(("printf '%s\\n' " + arguments).c_str(), "r");
-    if (!out) return "popen failed";
-    std::string words;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out)) words += buffer;
-    pclose(out);
-    return words;
-}
-
-TEST(ShellArgument, AnyEntryTextReachesTheProgramAsOneArgument) {
-    for (const char* text : {"Tanaka", "O'Neil & Co", "a; rm -rf x", "$(id) `id` \"q\"",
-                             "  two  blanks  ", "back\\slash|pipe", "'"}) {
-        char command[kLaunchBufferSize] = "";
-        EXPECT_TRUE(append_shell_argument(command, sizeof command, kCommandLimit, text, true));
-        EXPECT_EQ(shell_words(command), std::string(text) + "\n") << command;
-    }
-}
-
-TEST(ShellArgument, ATextTooLongIsCutWithItsQuoteClosedOrRefusedWhole) {
-    const std::string kanji = sj("田中");  // two two-byte characters
-    char command[kLaunchBufferSize] = "cmd ";
-    // "cmd " + "'" + 田 (2 bytes) leaves one byte: the closing quote, not half of 中.
-    EXPECT_FALSE(append_shell_argument(command, sizeof command, 9, kanji.c_str(), true));
-    EXPECT_EQ(std::string(command), "cmd '" + kanji.substr(0, 2) + "'");
-
-    char path[kLaunchBufferSize] = "vi ";
-    EXPECT_FALSE(append_shell_argument(path, sizeof path, 8, "/home/x/ZKM_EVET.DAT", false));
-    EXPECT_STREQ(path, "vi ");
 }
 
 class LaunchTest : public ManagerScreenTest {
@@ -239,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{
             "TodayCommandAlone", View::Today, {kZ}, false, "note [x]", "grep -i ", kToday, false}),
     [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+
+// The command left with the loader, run as the loader runs it: an entry's text that closes
+// the quote after a lead byte must reach the program as its argument and run nothing.
+TEST_F(LaunchTest, EntryTextWithAQuoteAfterALeadByteRunsNothing) {
+    const std::string marker = home_ + "/ran";
+    const std::string extract = "\x81'$(touch " + marker + ") #";
+    load(schedule_line("1994/03/05", "lunch [" + extract + "]"));
+    Config& c = config();
+    c.has_execute_command = true;
+    std::strcpy(c.execute_command, "printf %s ");
+    feed({kX});
+    EXPECT_EQ(run_today_mode(), kModeLeave);
+    const ShellRun run = shell_run(command_of(area_));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, extract);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
 
 TEST_F(LaunchTest, TelephoneWithoutANumberIsRefusedAndTodayModeStays) {
     load(schedule_line("1994/03/05", "call [Tanaka 03-1234]"));

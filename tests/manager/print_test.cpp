@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "keys.h"
 #include "manager_screen.h"
 #include "sheet.h"
 #include "support/scratch.h"
@@ -116,6 +118,19 @@ TEST_F(PrintTest, CommandGetsTheSameBytes) {
     ASSERT_EQ(print_sheet(kSheetWeekly, Date{1994, 3, 14, 1}), 1);
     EXPECT_FALSE(read_bytes(direct).empty());
     EXPECT_EQ(read_bytes(piped), read_bytes(direct));
+}
+
+// ESC typed while a print command hangs gives up on it at once, and the box says the
+// printer did not take the sheet.
+TEST_F(PrintTest, EscapeGivesUpOnACommandThatDoesNotEnd) {
+    EnvOverride target("ZK_PRINTER", "|sleep 100");
+    EnvOverride timeout("ZK_PRINT_TIMEOUT", "20");
+    pc98::machine_push_key(kScanEsc, 0x1B);
+    feed({kSpace});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(print_sheet(kSheetMonthly, kMarch), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(box_text(14, 41), " Busy & NotReady !! Please Hit anykey....");
 }
 
 // "exec" is no program on PATH, so the check finds the printer not ready, while the shell

@@ -1,5 +1,5 @@
-// Child programs through /bin/sh -c: the exit status comes back, and an end by a signal or a
-// null command counts as a failure.
+// Child programs through /bin/sh -c: the exit status comes back, an end by a signal as 128 +
+// the signal (as the shell and the loader report it), and a null command is refused.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,7 +22,8 @@ TEST_P(ShellCommandTest, GivesTheExitStatus) {
 INSTANTIATE_TEST_SUITE_P(Commands, ShellCommandTest,
                          testing::Values(ShellCase{"true", 0}, ShellCase{"exit 3", 3},
                                          ShellCase{"no-such-program-here 2>/dev/null", 127},
-                                         ShellCase{"kill -TERM $$", -1}, ShellCase{nullptr, -1}));
+                                         ShellCase{"kill -TERM $$", 128 + SIGTERM},
+                                         ShellCase{nullptr, -1}));
 
 // The parent ignores CTRL+C only while the child runs: its own handler is back afterwards.
 TEST(ShellCommand, PutsTheBreakHandlersBack) {

@@ -41,9 +41,10 @@ bool serve_keys(FrontEnd& fe, Machine& m, std::size_t count) {
     return m.keys.size() >= count;
 }
 
-// Reads the master side into out until it holds needle or 5 s pass.
-bool read_until(int master, std::string& out, const std::string& needle) {
-    auto give_up = Clock::now() + std::chrono::seconds(5);
+// Reads the master side into out until it holds needle or patience runs out.
+bool read_until(int master, std::string& out, const std::string& needle,
+                milliseconds patience = std::chrono::seconds(5)) {
+    auto give_up = Clock::now() + patience;
     while (out.find(needle) == std::string::npos && Clock::now() < give_up) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) continue;
@@ -105,7 +106,8 @@ PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
         ADD_FAILURE() << "the front end never entered the alternate screen";
     }
     run.status = wait_child(pid);
-    read_until(master, run.output, kLeaveScreen);
+    // The child has ended: whatever it wrote is waiting already.
+    read_until(master, run.output, kLeaveScreen, milliseconds(500));
     tcgetattr(slave, &run.after);
     close(master);
     close(slave);
@@ -212,6 +214,50 @@ TEST(TerminalFrontEnd, ShiftHeldAfterShiftedKeyUntilTimeoutOrUnshiftedKey) {
         });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+// A child program gets the terminal as it was: cooked, blocking, on the main screen; the
+// program takes it back raw on its own screen and draws all of it again, since the child
+// may have written anywhere.
+TEST(TerminalFrontEnd, SuspendHandsTheTerminalOverAndResumeTakesItBackAndRedraws) {
+    std::string rest;
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            int failures = 0;
+            machine_reset();
+            static const char kText[] = "HANDOVER";
+            for (int i = 0; kText[i]; ++i)
+                m.text.chars[static_cast<std::size_t>(cell_index(1 + i, 1))] =
+                    static_cast<uint16_t>(kText[i]);
+            fe.present(m);
+            fe.suspend();
+            termios t{};
+            tcgetattr(STDIN_FILENO, &t);
+            if ((t.c_lflag & (ICANON | ECHO | ISIG)) != (ICANON | ECHO | ISIG)) failures |= 1;
+            if (!(t.c_iflag & ICRNL) || !(t.c_oflag & OPOST)) failures |= 2;
+            if (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) failures |= 4;
+            if (write(STDOUT_FILENO, "child", 5) != 5) return 103;
+            fe.resume();
+            tcgetattr(STDIN_FILENO, &t);
+            if (t.c_lflag & (ICANON | ECHO | ISIG)) failures |= 8;
+            fe.present(m);
+            fe.shutdown();
+            if (write(STDOUT_FILENO, "done", 4) != 4) return 104;
+            return failures;
+        },
+        [&rest](pid_t, int master) { read_until(master, rest, "done"); });
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    const std::string out = run.output + rest;
+    std::size_t at = 0;
+    for (const std::string& step :
+         {kEnterScreen, std::string("HANDOVER"), kLeaveScreen, std::string("child"), kEnterScreen,
+          std::string("HANDOVER"), kLeaveScreen, std::string("done")}) {
+        const std::size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "no " << testing::PrintToString(step) << " after "
+                                            << at << " in " << testing::PrintToString(out);
+        at = found + step.size();
+    }
 }
 
 TEST(TerminalFrontEnd, RefusedWithoutATerminal) {
