@@ -40,9 +40,7 @@ constexpr int kLastLineImage = kImagePlan;
 constexpr int kMaxLines = 64000 / kLineSize;
 // The DOS program read a schedule file into a block of this size; lines past it were dropped.
 constexpr int kReadBlock = 64000;
-// Files are read whole, in blocks growing from the first size up to the last; a file larger
-// than that is loaded in part and never written back.
-constexpr int kFirstRead = 65536;
+// Files are read whole up to this size; a larger one is loaded in part and never written back.
 constexpr int kLastRead = 8 * 1024 * 1024;
 // Fewer bytes than this count as an empty file.
 constexpr int kMinimumFile = 5;
@@ -167,8 +165,6 @@ std::string join_schedule(const Units& units) {
 }
 
 const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false};
-// The event file is only read; beyond its image it is cut, as it always was.
-const FileKind kEventKind{split_schedule, join_schedule, kLastRead, false};
 
 // The path of image index: its variable's complete path, else the home directory's file,
 // then as found on disk in any letter case. False when it does not fit the path field.
@@ -244,7 +240,8 @@ void load_image(int index) {
     image.capacity = capacity;
     DataFile& file = g_store.files[index];
     std::string bytes;
-    const bool whole = data_file_load(file, image.path, events ? kEventKind : kScheduleKind, bytes);
+    const bool whole = data_file_load(file, image.path, kScheduleKind, bytes);
+    // The event file is only read; beyond its image it is cut, as it always was.
     if (events) {
         image.used = static_cast<int>(std::min(bytes.size(), static_cast<std::size_t>(capacity)));
         std::memcpy(image.buffer, bytes.data(), static_cast<std::size_t>(image.used));
