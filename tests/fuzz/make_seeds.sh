@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of the fuzz targets into tests/fuzz/seeds/<target>/. Text is written
+# in UTF-8 here and stored as Shift-JIS where the programs' files hold it. The targets read
+# their numbers from the last bytes of an input (FuzzedDataProvider), so those come last.
+set -euo pipefail
+export LC_ALL=C  # widths count bytes
+cd "$(dirname "$0")/seeds"
+
+sjis() { iconv -f UTF-8 -t CP932; }
+# A schedule or event line: the text blank-padded to 78 bytes, CR LF.
+line78() { printf '%-78s\r\n' "$(printf '%s' "$1" | sjis)"; }
+# An address field: the text blank-padded to 48 bytes, CR LF.
+field() { printf '%-48s\r\n' "$(printf '%s' "$1" | sjis)"; }
+record() {
+    printf ';-----------------------------------------------\r\n'
+    for f in "$@"; do field "$f"; done
+}
+
+# ---- config: ZK.DEF and ZKMENU.DAT as both programs keep them ----
+mkdir -p config
+printf 'BACK_COLOR_R:6\r\nBACK_COLOR_G:6\r\nBACK_COLOR_B:6\r\nB+\r\nNT+\r\n' >config/zk_def
+printf '%s\r\n' 'TITLE_COLOR:5' 'SUNDAY_COLOR:2 ;日曜日' 'HOLIDAY_COLOR:A' 'BACK_COLOR:+' \
+    'MENU_BACK_COLOR_R:1	2' 'MENU_BACK_COLOR_G:0' 'EDITOR:	vi' 'PR_EXECUTE:lpr ' \
+    'SCH_DELETE:6' 'SETHOLIDAY5:3::4:5' 'APLLI_LIST_TOP ;アプリ' 'エディタ;vi' 'ファイラ;mc' \
+    'APLLI_LIST_END' | sjis >config/menu_manager
+printf '%s\r\n' 'MODEM_INIT:ATZ' 'DIAL_COMMAND:ATDT' 'REDIAL_TIME:10' 'MAS_WAIT:3' 'NTT:-' \
+    'PK_LIST_TOP' '会社;0312345678' 'PK_LIST_END' 'ADD_LIST_TOP' '友人;/home/x/FRIENDS.DAT' \
+    'ADD_LIST_END' 'DIAL_LIST_TOP' '自宅;0311112222' 'DIAL_LIST_END' | sjis >config/menu_address
