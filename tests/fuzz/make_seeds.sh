@@ -26,3 +26,22 @@ printf '%s\r\n' 'TITLE_COLOR:5' 'SUNDAY_COLOR:2 ;日曜日' 'HOLIDAY_COLOR:A' 'B
 printf '%s\r\n' 'MODEM_INIT:ATZ' 'DIAL_COMMAND:ATDT' 'REDIAL_TIME:10' 'MAS_WAIT:3' 'NTT:-' \
     'PK_LIST_TOP' '会社;0312345678' 'PK_LIST_END' 'ADD_LIST_TOP' '友人;/home/x/FRIENDS.DAT' \
     'ADD_LIST_END' 'DIAL_LIST_TOP' '自宅;0311112222' 'DIAL_LIST_END' | sjis >config/menu_address
+
+# ---- schedule: the last byte repeats the rest (F0h on), the one before picks the changes ----
+mkdir -p schedule
+{
+    line78 '1994/03/05 歯医者 10:00'
+    line78 '1994/03/04 会議;資料'
+    printf '1994/03/06 [ZKMADD] 田中\r\n'
+    printf '\x07\x00'
+} >schedule/entries
+{
+    line78 'M/05 給料日'
+    line78 'SAT ゴミ出し'
+    printf '\x1a\x03\x00'
+} >schedule/events_end_mark
+# 4 lines repeated 2^9 times: more than both images take.
+{
+    printf '1994/01/%02d 予定 %d\r\n' 3 1 1 2 2 3 4 4 | sjis
+    printf '\x05\xf9'
+} >schedule/overflow
