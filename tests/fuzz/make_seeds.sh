@@ -45,3 +45,13 @@ mkdir -p schedule
     printf '1994/01/%02d 予定 %d\r\n' 3 1 1 2 2 3 4 4 | sjis
     printf '\x05\xf9'
 } >schedule/overflow
+
+# ---- address: records of 8 lines of 50 bytes, the end line; the last two bytes pick the
+# record to delete ----
+mkdir -p address
+{
+    record 'ﾀﾅｶ' '田中 一郎' '100-0001' '03-1234-5678' '' '東京都千代田区' 'ﾒﾓ'
+    record 'ｽｽﾞｷ' '鈴木 花子' '530-0001' '06-9876-5432' '090-1111-2222' '大阪市北区' ''
+    printf 'ADDRES_DAT_END:\r\n\x01\x00'
+} >address/two_records
+printf 'ADDRES_DAT_END:\r\n\x00\x00' >address/empty_book
