@@ -55,3 +55,9 @@ mkdir -p address
     printf 'ADDRES_DAT_END:\r\n\x01\x00'
 } >address/two_records
 printf 'ADDRES_DAT_END:\r\n\x00\x00' >address/empty_book
+
+# ---- term_keys: the numbers (piece lengths and pauses) come from the end ----
+mkdir -p term_keys
+printf '\x1b[A\x1b[B\x1b[5~\x1b[6;2~\x1bOP\x1b[24~\x1b[[A\x1bOl\x1b[57361u\x04\x00\x05\x10\x03\x60' \
+    >term_keys/sequences
+printf 'T\x1bq漢字ｱ¥\x7f\r\x1b\x08\x10\x01\x70' >term_keys/typed_and_lone_esc
