@@ -61,3 +61,12 @@ mkdir -p term_keys
 printf '\x1b[A\x1b[B\x1b[5~\x1b[6;2~\x1bOP\x1b[24~\x1b[[A\x1bOl\x1b[57361u\x04\x00\x05\x10\x03\x60' \
     >term_keys/sequences
 printf 'T\x1bq漢字ｱ¥\x7f\r\x1b\x08\x10\x01\x70' >term_keys/typed_and_lone_esc
+
+# ---- sjis: the last two bytes are the buffer size and the width of the cuts ----
+mkdir -p sjis
+{
+    printf '1994/03/05 歯医者 10:00 ｱﾞ\\~\r\n' | sjis
+    printf '\x85\x40\x86\x44\x88'
+    printf '\x20\x10'
+} >sjis/shift_jis
+printf '漢字A ¥‾ ┄ ━ a😀b\xff\xe3\x81\x30\x08' >sjis/utf8
