@@ -70,3 +70,11 @@ mkdir -p sjis
     printf '\x20\x10'
 } >sjis/shift_jis
 printf '漢字A ¥‾ ┄ ━ a😀b\xff\xe3\x81\x30\x08' >sjis/utf8
+
+# ---- shell_quote: the text, then the start, cut flag, limit and buffer size from the end ----
+mkdir -p shell_quote
+printf "O'Neil & Co; \$(id)\x05\x01\x7d\x80" >shell_quote/quotes
+{
+    printf '田中 %s' "'s" | sjis
+    printf ' `x`\x00\x01\x09\x80'
+} >shell_quote/kanji_cut
