@@ -4,12 +4,12 @@
 // What must hold: every line of an image is 80 bytes, 78 of text without a line end, zero or
 // end-of-file byte, then CR LF, in byte order, and the image stays below its capacity; a
 // lookup finds nothing or moves on within the image; the file written back is the image
-// followed by the bytes kept aside, and loading it gives the same image again; a file too
-// large to keep whole is never written.
+// followed by the bytes kept aside, and loading it gives the same image again; a file that
+// is not to be written stays as it was.
 //
 // The last input byte from F0h on repeats the rest of the input 2^(byte - F0h) times up to
-// 80 KiB, so that small inputs reach files larger than an image and than the first read;
-// FFh repeats it past the largest read.
+// 80 KiB, so that small inputs reach files larger than an image and than the first read.
+// (Files past the largest read take a second each here; the unit tests have one.)
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -33,8 +33,6 @@ struct Tested {
 };
 
 constexpr std::size_t kRepeatedFile = 80 * 1024;
-// Past the largest read (8 MiB): a file loaded in part.
-constexpr std::size_t kLargestFile = 8 * 1024 * 1024 + 64 * 1024;
 
 constexpr Tested kTested[] = {{kImageSchedule, "ZKM_SCHE.DAT"},
                               {kImagePersonalEvent, "ZKM_PEVT.DAT"}};
@@ -164,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string once = in.ConsumeRemainingBytesAsString();
     std::string file = once;
     if (repeat >= 0xF0 && !once.empty()) {
-        const std::size_t cap = repeat == 0xFF ? kLargestFile : kRepeatedFile;
-        for (std::size_t n = std::size_t{1} << (repeat - 0xF0); n > 1 && file.size() <= cap; --n)
+        for (std::size_t n = std::size_t{1} << (repeat - 0xF0);
+             n > 1 && file.size() <= kRepeatedFile; --n)
             file += once;
     }
     for (const Tested& t : kTested) fuzz::write_home_file(t.name, file);
