@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,12 +80,18 @@ KeyLine lookup(std::string_view data, int start, const char* key) {
 }
 
 // Copies text into out (out_size bytes with the terminator), without its tabs when asked, and
-// stops before a two-byte character that does not fit whole or lost its second byte.
+// stops before a two-byte character that does not fit whole or lost its second byte. The tabs
+// go before the bytes are paired: a tab after a lead byte is no second byte to keep.
 void copy_text(std::string_view text, char* out, int out_size, bool drop_tabs) {
     if (!out || out_size <= 0) return;
+    std::string untabbed;
+    if (drop_tabs) {
+        untabbed.reserve(text.size());
+        std::remove_copy(text.begin(), text.end(), std::back_inserter(untabbed), '\t');
+        text = untabbed;
+    }
     int n = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (drop_tabs && text[i] == '\t') continue;
         const bool pair = sjis_is_lead(static_cast<unsigned char>(text[i]));
         const int width = pair ? 2 : 1;
         if (n + width > out_size - 1 || (pair && i + 1 >= text.size())) break;

@@ -49,10 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, FindKeyTest,
     testing::Values(
         FindCase{"EDITOR:vi\r\nX\r\n", "EDITOR:", "vi", 11},
-        FindCase{"  \tEDITOR: v\ti \r\n", "EDITOR:", " vi ", 17},  // tabs dropped, blanks stay
-        FindCase{"EDITOR:vi;comment\r\n", "EDITOR:", "vi", 10},    // just past the ";"
-        FindCase{"A\nEDITOR:vi\nB\n", "EDITOR:", "vi", 12},        // bare LF ends lines
-        FindCase{"X\r\nEDITOR:vi", "EDITOR:", "vi", 12},           // value up to the end of data
+        FindCase{"  \tEDITOR: v\ti \r\n", "EDITOR:", " vi ", 17},   // tabs dropped, blanks stay
+        FindCase{"EDITOR:\x88\tA\r\n", "EDITOR:", "\x88\x41", 12},  // also after a lead byte
+        FindCase{"EDITOR:vi;comment\r\n", "EDITOR:", "vi", 10},     // just past the ";"
+        FindCase{"A\nEDITOR:vi\nB\n", "EDITOR:", "vi", 12},         // bare LF ends lines
+        FindCase{"X\r\nEDITOR:vi", "EDITOR:", "vi", 12},            // value up to the end of data
         FindCase{"EDITOR:\r\n", "EDITOR:", "", 9},
         FindCase{"EDITOR_X:1\r\nEDITOR:2\r\n", "EDITOR", "_X:1", 12},  // the key is a prefix
         FindCase{"editor:vi\r\n", "EDITOR:", nullptr, 0},              // case counts

@@ -8,8 +8,8 @@
 #include "encoding.h"
 #include "machine.h"
 
-// The text of count cells from the column, as UTF-8 (two cells per double-width character).
-inline std::string cells_text(const pc98::TextVram& text, int column, int line, int count) {
+// The Shift-JIS text of count cells from the column (two cells per double-width character).
+inline std::string cells_sjis(const pc98::TextVram& text, int column, int line, int count) {
     std::string sjis;
     for (int c = column; c < column + count; ++c) {
         const uint16_t word = text.chars[static_cast<std::size_t>(pc98::cell_index(c, line))];
@@ -23,7 +23,12 @@ inline std::string cells_text(const pc98::TextVram& text, int column, int line, 
             sjis += static_cast<char>(trail);
         }
     }
-    return pc98::sjis_to_utf8(sjis);
+    return sjis;
+}
+
+// The same as UTF-8.
+inline std::string cells_text(const pc98::TextVram& text, int column, int line, int count) {
+    return pc98::sjis_to_utf8(cells_sjis(text, column, line, count));
 }
 
 inline std::string screen_text(int column, int line, int count) {
