@@ -3,7 +3,8 @@
 //
 // What must hold: a book opens only with its end line where a record starts, within the
 // records a new one may follow; each field read is at most 48 bytes without a line end; adding
-// a record gives one more and deleting one gives one fewer, the others read as before.
+// a record gives one more and deleting one gives one fewer, the others read as before; what a
+// save writes opens again as the same book.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -89,7 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     records.erase(records.begin() + victim);
     if (read_all() != records) fail("deleting a record changed the book otherwise", victim);
 
-    book().modified = false;  // the file on disk is not what this target looks at
+    // What a save writes opens again as the same book, whatever line ends its fields held.
+    if (!save_address_book()) fail("the book could not be saved", -1);
+    book_reset();
+    if (!open_address_book()) fail("a saved book does not open again", -1);
+    if (read_all() != records) fail("a saved book reads otherwise", -1);
     book_reset();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ std::string home_file(const char* name) {
 }
 
 void write_home_file(const char* name, std::string_view bytes) {
+    // A save leaves the address file read-only; the next input replaces it all the same.
+    std::remove(home_file(name).c_str());
     std::ofstream(home_file(name), std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

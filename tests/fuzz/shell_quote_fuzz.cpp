@@ -1,4 +1,4 @@
-// append_shell_argument: whatever the text, /bin/sh must read back exactly that text (or, when
+// shell_quote_append: whatever the text, /bin/sh must read back exactly that text (or, when
 // cut, a prefix of whole characters) as one word, and nothing outside the buffer and the limit
 // may be written. The word is read back by a small decoder of sh's quoting here, so that no
 // shell runs per input.
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "launch.h"
+#include "shell_quote.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::size_t quoted_length(std::string_view text) {
 }
 
 [[noreturn]] void fail(const char* what, std::string_view command) {
-    std::fprintf(stderr, "append_shell_argument: %s; command: [%.*s]\n", what,
+    std::fprintf(stderr, "shell_quote_append: %s; command: [%.*s]\n", what,
                  static_cast<int>(command.size()), command.data());
     std::abort();
 }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memset(command.get(), 'c', start);
     command[start] = '\0';
 
-    const bool whole = append_shell_argument(command.get(), buffer_size, limit, text.c_str(), cut);
+    const bool whole = shell_quote_append(command.get(), buffer_size, limit, text.c_str(), cut);
 
     const std::size_t length = strnlen(command.get(), buffer_size);
     const std::string_view result(command.get(), length);
