@@ -9,21 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Writes status 2, count 7Ch and "/C <command>" CR at 144h of the area on its first run; on
 // the second it records its arguments and the status byte it found, and sets the status to 1

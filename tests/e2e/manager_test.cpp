@@ -4,32 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> manager_env(const std::string& home) {
-    return {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-            "ZK_LOADER_FD=", "ZK_LOADER_PID="};
-}
-
-// The loader under faketime, so that today is Monday 21 December 2026.
-TermSession start_manager(const std::string& home, const std::string& option = "") {
-    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
-                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
-    if (!option.empty()) argv.push_back(option);
-    return TermSession(argv, manager_env(home));
-}
 
 // Blanks over a frame line show that line, so only texts without blanks are looked for.
 bool contains(const TermSession& t, const char* text) {
