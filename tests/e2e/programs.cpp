@@ -1,5 +1,8 @@
 #include "programs.h"
 
+#include <semaphore.h>
+#include <sys/mman.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -27,15 +30,31 @@ std::string address_field(const std::string& text) {
 }
 
 std::vector<std::string> manager_env(const std::string& home) {
-    return {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-            "ZK_LOADER_FD=", "ZK_LOADER_PID="};
+    // The dynamic loader puts the library folder of the program's architecture for $LIB.
+    return {"ZK_DISPLAY=term",
+            "ZK_HOME=" + home,
+            "COLORTERM=truecolor",
+            "ZK_LOADER_FD=",
+            "ZK_LOADER_PID=",
+            "LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1",
+            "FAKETIME=@2026-12-21 10:00:00",
+            "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+}
+
+void remove_faketime_objects(pid_t first) {
+    const std::string pid = std::to_string(first);
+    sem_unlink(("/faketime_sem_" + pid).c_str());
+    shm_unlink(("/faketime_shm_" + pid).c_str());
+}
+
+std::vector<std::string> manager_argv(const std::string& option) {
+    std::vector<std::string> argv = {bin_path("zkmanag")};
+    if (!option.empty()) argv.push_back(option);
+    return argv;
 }
 
 TermSession start_manager(const std::string& home, const std::string& option) {
-    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
-                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
-    if (!option.empty()) argv.push_back(option);
-    return TermSession(argv, manager_env(home));
+    return TermSession(manager_argv(option), manager_env(home));
 }
 
 std::vector<std::string> address_env(const std::string& home, const std::string& serial) {
