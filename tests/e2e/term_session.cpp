@@ -8,10 +8,12 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "encoding.h"
 #include "support/scratch.h"
@@ -171,6 +173,30 @@ int TermSession::wait_exit(int timeout_ms) {
         pump(20);
     }
     return status_;
+}
+
+pid_t TermSession::foreground_group() const {
+    return tcgetpgrp(master_);
+}
+
+bool TermSession::kill_group(pid_t group, int timeout_ms) {
+    if (group <= 0) return false;
+    killpg(group, SIGKILL);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(-group, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (r > 0) continue;
+        if (r < 0 && errno == EINTR) continue;
+        // Zombies still count as members of the group: none is left once kill finds no one.
+        if (r < 0 && kill(-group, 0) != 0 && errno == ESRCH) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void TermSession::resize(int columns, int lines) {

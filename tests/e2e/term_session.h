@@ -45,6 +45,14 @@ class TermSession {
     std::size_t bytes_received() const { return received_; }
 
     pid_t pid() const { return pid_; }
+    // The terminal's foreground process group: the program and what it started and still
+    // waits for, such as the loader's manager.
+    pid_t foreground_group() const;
+    // SIGKILL to every process of group at once, then reaps them, the program among them;
+    // true once none is left. A process whose parent dies first comes back to this process
+    // only when it is a child subreaper (PR_SET_CHILD_SUBREAPER); otherwise init reaps it and
+    // this waits until it has.
+    bool kill_group(pid_t group, int timeout_ms = 5000);
     // Waits for the program to end; its exit status, or -1 on timeout or a signal.
     int wait_exit(int timeout_ms = 5000);
 
