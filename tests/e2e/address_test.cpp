@@ -5,16 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace {
-
-std::string field(const std::string& text) {
-    return text + std::string(48 - text.size(), ' ') + "\r\n";
-}
 
 const std::string kSeparator = ";" + std::string(47, '-') + "\r\n";
 const std::string kEnd = "ADDRES_DAT_END:\r\n";
@@ -23,8 +19,7 @@ TEST(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
     const std::string home = temp_home();
     const std::string data = home + "/ZKMADD.DAT";
     std::ofstream(data, std::ios::binary) << kEnd;
-    TermSession t({bin_path("zkmadd")}, {"ZK_DISPLAY=term", "ZK_HOME=" + home,
-                                         "COLORTERM=truecolor", "ZKM_ADD=", "ZKDEF=", "ZKM_DAT="});
+    TermSession t({bin_path("zkmadd")}, address_env(home));
     ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  0"); })) << t.row(14);
     t.settle();
     t.send("n");
@@ -43,8 +38,9 @@ TEST(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
     t.send("y");
     EXPECT_EQ(t.wait_exit(), 0);
 
-    EXPECT_EQ(read_file(data), kSeparator + field("kato taro") + field("Kato") + field("150-01") +
-                                   field("03-1234-5678") + field("") + field("Tokyo") + field("") +
+    EXPECT_EQ(read_file(data), kSeparator + address_field("kato taro") + address_field("Kato") +
+                                   address_field("150-01") + address_field("03-1234-5678") +
+                                   address_field("") + address_field("Tokyo") + address_field("") +
                                    kEnd);
     struct stat st {};
     ASSERT_EQ(stat(data.c_str(), &st), 0);

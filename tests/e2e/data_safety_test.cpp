@@ -10,15 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string row78(const std::string& text) {
-    return text + std::string(78 - text.size(), ' ') + "\r\n";
-}
 
 bool shown(const TermSession& t, const char* text) {
     return t.screen_contains(text);
@@ -43,13 +40,9 @@ TermSession start_book(const std::string& home) {
                         "ZKM_ADD=", "ZKDEF=", "ZKM_DAT=", "XDG_STATE_HOME=" + home + "/state"});
 }
 
-std::string field(const std::string& text) {
-    return text + std::string(48 - text.size(), ' ') + "\r\n";
-}
-
 std::string record(const std::string& reading) {
-    std::string r = ";" + std::string(47, '-') + "\r\n" + field(reading);
-    for (int i = 0; i < 6; ++i) r += field("");
+    std::string r = ";" + std::string(47, '-') + "\r\n" + address_field(reading);
+    for (int i = 0; i < 6; ++i) r += address_field("");
     return r;
 }
 
@@ -58,19 +51,19 @@ const std::string kEnd = "ADDRES_DAT_END:\r\n";
 TEST(DataSafety, ClosingTheTerminalKeepsTheEntryAndTheNextStartMergesItOnYes) {
     const std::string home = temp_home();
     const std::string data = home + "/ZKM_SCHE.DAT";
-    std::ofstream(data, std::ios::binary) << row78("2026/12/20 earlier");
+    std::ofstream(data, std::ios::binary) << schedule_line("2026/12/20 earlier");
     {
         TermSession t = start_manager(home, "/T");
         add_entry(t, "dentist");
         t.hang_up();
         EXPECT_EQ(t.wait_exit(), 128 + SIGHUP);
     }
-    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier"));
+    EXPECT_EQ(read_file(data), schedule_line("2026/12/20 earlier"));
     EXPECT_EQ(read_file(data + ".rescue"),
-              row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+              schedule_line("2026/12/20 earlier") + schedule_line("2026/12/21 dentist"));
     // Meanwhile the file changed elsewhere: the merge keeps that change too.
     std::ofstream(data, std::ios::binary)
-        << row78("2026/12/20 earlier") + row78("2026/12/22 other");
+        << schedule_line("2026/12/20 earlier") + schedule_line("2026/12/22 other");
 
     TermSession t = start_manager(home);
     ASSERT_TRUE(t.wait_until([&] { return shown(t, "Changes of an earlier run"); })) << t.row(5);
@@ -78,8 +71,9 @@ TEST(DataSafety, ClosingTheTerminalKeepsTheEntryAndTheNextStartMergesItOnYes) {
     t.settle();
     t.send("y");
     ASSERT_TRUE(t.wait_until([&] { return shown(t, "ver1.84"); }));
-    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier") + row78("2026/12/21 dentist") +
-                                   row78("2026/12/22 other"));
+    EXPECT_EQ(read_file(data), schedule_line("2026/12/20 earlier") +
+                                   schedule_line("2026/12/21 dentist") +
+                                   schedule_line("2026/12/22 other"));
     EXPECT_FALSE(fs::exists(data + ".rescue"));
     EXPECT_FALSE(fs::exists(data + ".rescue.base"));
     t.settle();
@@ -135,7 +129,7 @@ TEST(DataSafety, AFullDiskIsNamedAndTheSaveIsRetriedOnceThereIsSpace) {
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
     } unmount{home};
     const std::string data = home + "/ZKM_SCHE.DAT";
-    std::ofstream(data, std::ios::binary) << row78("2026/12/20 earlier");
+    std::ofstream(data, std::ios::binary) << schedule_line("2026/12/20 earlier");
     // Fill what is left of the disk.
     {
         std::ofstream filler(home + "/filler", std::ios::binary);
@@ -157,7 +151,8 @@ TEST(DataSafety, AFullDiskIsNamedAndTheSaveIsRetriedOnceThereIsSpace) {
     fs::remove(home + "/filler");
     t.send("r");
     EXPECT_EQ(t.wait_exit(), 0);
-    EXPECT_EQ(read_file(data), row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+    EXPECT_EQ(read_file(data),
+              schedule_line("2026/12/20 earlier") + schedule_line("2026/12/21 dentist"));
 }
 
 TEST(DataSafety, AFailedSaveRescuedEndsWithStatusOneThroughTheLoader) {
@@ -181,7 +176,7 @@ TEST(DataSafety, AFailedSaveRescuedEndsWithStatusOneThroughTheLoader) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("ZKM_SCHE.DAT.", 0) == 0 && name.size() > 7 &&
             name.substr(name.size() - 7) == ".rescue") {
-            EXPECT_EQ(read_file(entry.path()), row78("2026/12/21 dentist"));
+            EXPECT_EQ(read_file(entry.path()), schedule_line("2026/12/21 dentist"));
             found = true;
         }
     }
@@ -191,9 +186,10 @@ TEST(DataSafety, AFailedSaveRescuedEndsWithStatusOneThroughTheLoader) {
 TEST(DataSafety, ASaveKeepsTheLinksAndTheOwnerTheUserSetUp) {
     const std::string home = temp_home();
     const std::string elsewhere = temp_home();
-    std::ofstream(elsewhere + "/schedule.dat", std::ios::binary) << row78("2026/12/20 earlier");
+    std::ofstream(elsewhere + "/schedule.dat", std::ios::binary)
+        << schedule_line("2026/12/20 earlier");
     fs::create_symlink(elsewhere + "/schedule.dat", home + "/ZKM_SCHE.DAT");
-    std::ofstream(home + "/ZKM_PEVT.DAT", std::ios::binary) << row78("MON gym");
+    std::ofstream(home + "/ZKM_PEVT.DAT", std::ios::binary) << schedule_line("MON gym");
     fs::create_hard_link(home + "/ZKM_PEVT.DAT", elsewhere + "/events.dat");
     const bool root = geteuid() == 0;
     if (root) {
@@ -216,7 +212,7 @@ TEST(DataSafety, ASaveKeepsTheLinksAndTheOwnerTheUserSetUp) {
 
     EXPECT_TRUE(fs::is_symlink(home + "/ZKM_SCHE.DAT"));
     EXPECT_EQ(read_file(elsewhere + "/schedule.dat"),
-              row78("2026/12/20 earlier") + row78("2026/12/21 dentist"));
+              schedule_line("2026/12/20 earlier") + schedule_line("2026/12/21 dentist"));
     struct stat st {};
     ASSERT_EQ(stat((elsewhere + "/schedule.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -233,7 +229,7 @@ TEST(DataSafety, ASaveKeepsTheLinksAndTheOwnerTheUserSetUp) {
 // not read, and a FIFO, are named at start; the start does not hang, and neither is written.
 TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
     const std::string home = temp_home();
-    std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary) << row78("2026/12/20 secret");
+    std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary) << schedule_line("2026/12/20 secret");
     chmod((home + "/ZKM_SCHE.DAT").c_str(), 0200);
     mkfifo((home + "/ZKM_PLAN.DAT").c_str(), 0600);
     std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
@@ -260,7 +256,7 @@ TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
     t.send("q");
     EXPECT_EQ(t.wait_exit(), 0);
     chmod((home + "/ZKM_SCHE.DAT").c_str(), 0600);
-    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), row78("2026/12/20 secret"));
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule_line("2026/12/20 secret"));
     EXPECT_TRUE(fs::is_fifo(home + "/ZKM_PLAN.DAT"));
 }
 
@@ -278,8 +274,8 @@ TEST(DataSafety, TwoCopiesOnOneHomeBothKeepTheirEntries) {
     second.settle();
     second.send(" ");
     EXPECT_EQ(second.wait_exit(), 0);
-    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
-              row78("2026/12/21 from the first") + row78("2026/12/21 from the second"));
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule_line("2026/12/21 from the first") +
+                                                     schedule_line("2026/12/21 from the second"));
 }
 
 }  // namespace

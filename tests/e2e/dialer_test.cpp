@@ -7,18 +7,14 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace {
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> read_lines(const std::string& path) {
     std::ifstream in(path);
@@ -27,16 +23,11 @@ std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
-std::string field_line(std::string text) {
-    text.resize(48, ' ');
-    return text + "\r\n";
-}
-
 // One record: Read, Name, Post, Tel1, Tel2, Addr, Note.
 std::string address_file(const std::vector<std::string>& fields) {
     std::string bytes = ";" + std::string(47, '-') + "\r\n";
     for (int k = 0; k < 7; ++k)
-        bytes += field_line(k < static_cast<int>(fields.size()) ? fields[k] : "");
+        bytes += address_field(k < static_cast<int>(fields.size()) ? fields[k] : "");
     return bytes + "ADDRES_DAT_END:\r\n";
 }
 
@@ -90,16 +81,6 @@ class FakeModem {
     pid_t pid_ = -1;
     bool reaped_ = false;
 };
-
-std::vector<std::string> address_env(const std::string& home, const std::string& device) {
-    return {"ZK_DISPLAY=term",
-            "ZK_HOME=" + home,
-            "ZK_SERIAL=" + device,
-            "COLORTERM=truecolor",
-            "ZKM_DAT=",
-            "ZKDEF=",
-            "ZKM_ADD="};
-}
 
 bool wait_for(TermSession& t, const char* text, int timeout_ms = 10000) {
     return t.wait_until([&] { return t.screen_contains(text); }, timeout_ms);

@@ -7,21 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace {
-
-std::string schedule_line(const std::string& text) {
-    std::string line = text;
-    line.resize(78, ' ');
-    return line + "\r\n";
-}
-
-std::string address_field(const std::string& text) {
-    std::string line = text;
-    line.resize(48, ' ');
-    return line + "\r\n";
-}
 
 // Records of a separator and the fields Read, Name, Post, Tel1, Tel2, Addr, Note: Tanaka is
 // the second, so that only the search makes it the record shown.
@@ -44,11 +33,7 @@ TEST(Launch, AddressBookFromTodayComesBackToTheDayShown) {
     std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary)
         << schedule_line("2026/12/23 visit [Tanaka]");
     std::ofstream(home + "/ZKMADD.DAT", std::ios::binary) << address_book();
-    // Today is Monday 21 December 2026.
-    TermSession t(
-        {"/usr/bin/faketime", "--exclude-monotonic", "2026-12-21 10:00:00", bin_path("zkmanag")},
-        {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-         "ZK_LOADER_FD=", "ZK_LOADER_PID="});
+    TermSession t = start_manager(home);
     ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("ver1.84"); })) << t.row(1);
     t.settle();
     t.send("t");

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace fs = std::filesystem;

@@ -4,17 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "programs.h"
 #include "term_session.h"
 
 namespace {
-
-std::vector<std::string> manager_env(const std::string& home) {
-    return {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-            "ZK_LOADER_FD=", "ZK_LOADER_PID="};
-}
 
 // Blanks over a frame line show that line, so only texts without blanks are looked for.
 bool contains(const TermSession& t, const char* text) {

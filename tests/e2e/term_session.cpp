@@ -8,12 +8,12 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <thread>
 
 #include "encoding.h"
 #include "support/scratch.h"
@@ -40,24 +40,6 @@ std::string temp_home() {
     static std::vector<std::unique_ptr<TempDir>> homes;
     homes.push_back(std::make_unique<TempDir>());
     return homes.back()->path();
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-TermSession start_manager(const std::string& home, const std::string& option,
-                          const std::vector<std::string>& extra_env) {
-    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
-                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
-    if (!option.empty()) argv.push_back(option);
-    std::vector<std::string> env = {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-                                    "ZK_LOADER_FD=", "ZK_LOADER_PID="};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    return TermSession(argv, env);
 }
 
 TermSession::TermSession(const std::vector<std::string>& argv,
@@ -200,6 +182,30 @@ int TermSession::wait_exit(int timeout_ms) {
 void TermSession::hang_up() {
     if (master_ >= 0) close(master_);
     master_ = -1;
+}
+
+pid_t TermSession::foreground_group() const {
+    return tcgetpgrp(master_);
+}
+
+bool TermSession::kill_group(pid_t group, int timeout_ms) {
+    if (group <= 0) return false;
+    killpg(group, SIGKILL);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(-group, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (r > 0) continue;
+        if (r < 0 && errno == EINTR) continue;
+        // Zombies still count as members of the group: none is left once kill finds no one.
+        if (r < 0 && kill(-group, 0) != 0 && errno == ESRCH) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void TermSession::resize(int columns, int lines) {

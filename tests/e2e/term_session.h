@@ -45,6 +45,14 @@ class TermSession {
     std::size_t bytes_received() const { return received_; }
 
     pid_t pid() const { return pid_; }
+    // The terminal's foreground process group: the program and what it started and still
+    // waits for, such as the loader's manager.
+    pid_t foreground_group() const;
+    // SIGKILL to every process of group at once, then reaps them, the program among them;
+    // true once none is left. A process whose parent dies first comes back to this process
+    // only when it is a child subreaper (PR_SET_CHILD_SUBREAPER); otherwise init reaps it and
+    // this waits until it has.
+    bool kill_group(pid_t group, int timeout_ms = 5000);
     // Waits for the program to end; its exit status, 128 + the signal when a signal ended
     // it, or -1 on timeout.
     int wait_exit(int timeout_ms = 5000);
@@ -73,11 +81,3 @@ std::string bin_path(const char* name);
 
 // A new empty folder for one test's home directory, removed when the test program ends.
 std::string temp_home();
-
-// A file's bytes; empty when it cannot be read.
-std::string read_file(const std::string& path);
-
-// The manager through its loader under faketime, so that today is Monday 21 December 2026,
-// on home, with an optional start option and more environment.
-TermSession start_manager(const std::string& home, const std::string& option = "",
-                          const std::vector<std::string>& extra_env = {});

@@ -1,0 +1,71 @@
+#include "programs.h"
+
+#include <semaphore.h>
+#include <sys/mman.h>
+
+#include <fstream>
+#include <sstream>
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string schedule_line(const std::string& text) {
+    std::string line = text;
+    line.resize(78, ' ');
+    return line + "\r\n";
+}
+
+std::string address_field(const std::string& text) {
+    std::string line = text;
+    line.resize(48, ' ');
+    return line + "\r\n";
+}
+
+std::vector<std::string> manager_env(const std::string& home) {
+    // The dynamic loader puts the library folder of the program's architecture for $LIB.
+    return {"ZK_DISPLAY=term",
+            "ZK_HOME=" + home,
+            "COLORTERM=truecolor",
+            "ZK_LOADER_FD=",
+            "ZK_LOADER_PID=",
+            "LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1",
+            "FAKETIME=@2026-12-21 10:00:00",
+            "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+}
+
+void remove_faketime_objects(pid_t first) {
+    const std::string pid = std::to_string(first);
+    sem_unlink(("/faketime_sem_" + pid).c_str());
+    shm_unlink(("/faketime_shm_" + pid).c_str());
+}
+
+std::vector<std::string> manager_argv(const std::string& option) {
+    std::vector<std::string> argv = {bin_path("zkmanag")};
+    if (!option.empty()) argv.push_back(option);
+    return argv;
+}
+
+TermSession start_manager(const std::string& home, const std::string& option,
+                          const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env = manager_env(home);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return TermSession(manager_argv(option), env);
+}
+
+std::vector<std::string> address_env(const std::string& home, const std::string& serial) {
+    return {"ZK_DISPLAY=term",
+            "ZK_HOME=" + home,
+            "ZK_SERIAL=" + serial,
+            "COLORTERM=truecolor",
+            "ZKM_DAT=",
+            "ZKDEF=",
+            "ZKM_ADD="};
+}

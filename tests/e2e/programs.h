@@ -1,0 +1,34 @@
+// How the end-to-end tests start the programs and build the files they read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "term_session.h"
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A schedule-file line: the text blank-padded to 78 bytes, then CR LF.
+std::string schedule_line(const std::string& text);
+// An address-file line: the text blank-padded to 48 bytes, then CR LF.
+std::string address_field(const std::string& text);
+
+// Today is Monday 21 December 2026 for the manager and its loader: libfaketime is preloaded
+// by the environment, not through the faketime wrapper, which refuses to start when a
+// semaphore named after its pid is still there from a killed wrapper of the same pid.
+// The manager finds no loader area of the test's own, so that only its loader's counts.
+std::vector<std::string> manager_env(const std::string& home);
+// libfaketime's first process (the loader) names a semaphore and a shared memory object
+// after its pid and removes them when it exits; once it has been killed, this removes them.
+void remove_faketime_objects(pid_t first);
+// The loader, with the start option if one is given.
+std::vector<std::string> manager_argv(const std::string& option = "");
+TermSession start_manager(const std::string& home, const std::string& option = "",
+                          const std::vector<std::string>& extra_env = {});
+
+// No test may open a real serial port: tests that talk to a modem name their own device.
+std::vector<std::string> address_env(const std::string& home,
+                                     const std::string& serial = "/nonexistent/zk-test-serial");
