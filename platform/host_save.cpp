@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -121,11 +122,16 @@ bool pid_running(long pid) {
     return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
-// The writer's process id from NAME.zktmp.PID.XXXXXX, or 0 when the name is not one of ours.
+// The writer's process id from NAME.zktmp.PID.XXXXXX (the data file's own temporary file) or
+// NAME.rescue[.N].zktmp.PID.XXXXXX (one of its rescue files), or 0 when the name is not one
+// of ours.
 long temp_writer(const std::string& entry, const std::string& name) {
-    const std::string prefix = name + kTempMark;
-    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
-    const char* p = entry.c_str() + prefix.size();
+    if (entry.compare(0, name.size(), name) != 0) return 0;
+    const std::size_t mark = entry.find(kTempMark, name.size());
+    if (mark == std::string::npos) return 0;
+    const std::string between = entry.substr(name.size(), mark - name.size());
+    if (!between.empty() && between.compare(0, 7, ".rescue") != 0) return 0;
+    const char* p = entry.c_str() + mark + std::strlen(kTempMark);
     char* end = nullptr;
     const long pid = std::strtol(p, &end, 10);
     if (end == p || *end != '.' || std::strlen(end + 1) != 6) return 0;
@@ -162,9 +168,14 @@ WholeRead file_read_whole(const char* path, std::size_t limit) {
         r.reason = error_text(errno);
         return r;
     }
-    std::string bytes(limit + 1, '\0');
+    // Room for what the file holds now and one byte more, which tells a file that grew past
+    // the limit; a file that grows while it is read gets more room as it goes.
+    const std::size_t wanted = std::min(static_cast<std::size_t>(st.st_size), limit) + 1;
+    std::string bytes(wanted, '\0');
     std::size_t got = 0;
     for (;;) {
+        if (got == bytes.size() && bytes.size() <= limit)
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
         const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -173,7 +184,7 @@ WholeRead file_read_whole(const char* path, std::size_t limit) {
             return r;
         }
         got += static_cast<std::size_t>(n);
-        if (n == 0 || got == bytes.size()) break;
+        if (n == 0 || got == limit + 1) break;
     }
     close(fd);
     r.whole = got <= limit;

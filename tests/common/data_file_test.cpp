@@ -276,18 +276,21 @@ TEST_F(DataFileTest, ALoadRemovesTheTemporaryFilesOfKilledSavesOnly) {
     const std::string path = dir_ / "ZKM_SCHE.DAT";
     write(path, "a\n");
     const std::string dead = path + ".zktmp.999999999.Ab12Cd";
-    const std::string fresh = path + ".zktmp." + std::to_string(getpid()) + ".Ef34Gh";
+    const std::string rescue_temp = path + ".rescue.1.zktmp.999999999.Ab12Cd";
+    // Being written now by a program that is running (this test's parent stands for it).
+    const std::string fresh = path + ".zktmp." + std::to_string(getppid()) + ".Ef34Gh";
     const std::string other = dir_ / "ZKM_PLAN.DAT.zktmp.999999999.Ab12Cd";
     const std::string odd = path + ".zktmp.notapid";
-    for (const std::string& f : {dead, fresh, other, odd}) write(f, "a\n");
+    for (const std::string& f : {dead, rescue_temp, fresh, other, odd}) write(f, "a\n");
     const timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const std::string& f : {dead, other, odd}) utimes(f.c_str(), old_times);
+    for (const std::string& f : {dead, rescue_temp, other, odd}) utimes(f.c_str(), old_times);
 
     DataFile file;
     std::string bytes;
     ASSERT_TRUE(data_file_load(file, path.c_str(), kLines, bytes));
     EXPECT_FALSE(fs::exists(dead));
-    EXPECT_TRUE(fs::exists(fresh));  // newer than this process: someone is saving now
+    EXPECT_FALSE(fs::exists(rescue_temp));
+    EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(other));  // another file's: its own load clears it
     EXPECT_TRUE(fs::exists(odd));
 }
