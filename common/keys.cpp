@@ -15,6 +15,13 @@ pc98::KeyEvent take_key() {
     return key;
 }
 
+// Passes over the pasted text at the head of the queue; true when a key is left.
+bool drop_pasted() {
+    auto& keys = pc98::machine().keys;
+    while (!keys.empty() && keys.front().pasted) keys.pop_front();
+    return !keys.empty();
+}
+
 uint16_t key_code(pc98::KeyEvent key) {
     return static_cast<uint16_t>(key.scan << 8 | key.ch);
 }
@@ -25,14 +32,24 @@ constexpr uint8_t kLocks = pc98::kShiftCaps | pc98::kShiftKana;
 }  // namespace
 
 uint16_t key_wait() {
-    while (pc98::machine().keys.empty()) pc98::machine_wait();
+    while (!drop_pasted()) pc98::machine_wait();
     return key_code(take_key());
 }
 
 uint16_t key_poll() {
-    if (pc98::machine().keys.empty()) pc98::machine_wait();
-    if (pc98::machine().keys.empty()) return 0;
+    if (!drop_pasted()) pc98::machine_wait();
+    if (!drop_pasted()) return 0;
     return key_code(take_key());
+}
+
+bool key_ready() {
+    return drop_pasted();
+}
+
+FieldKey field_key_wait() {
+    while (pc98::machine().keys.empty()) pc98::machine_wait();
+    const pc98::KeyEvent key = take_key();
+    return {key_code(key), key.pasted};
 }
 
 uint8_t key_shift() {
@@ -54,7 +71,7 @@ uint8_t key_scan_last() {
 }
 
 int con_getc() {
-    if (pc98::machine().keys.empty()) {
+    if (!drop_pasted()) {
         pc98::machine_wait();
         return -1;
     }

@@ -53,8 +53,12 @@ enum : uint8_t {
     kScanNfer = 0x51,
 };
 
+// Text pasted into the terminal is for the line editor alone: every other read of the keys
+// passes over it, so that a paste never acts as keys.
 uint16_t key_wait();
 uint16_t key_poll();
+// True when a key is waiting (pasted text ahead of it is dropped); never waits.
+bool key_ready();
 uint8_t key_shift();
 void key_flush();
 void key_buffer_clear();
@@ -65,6 +69,15 @@ void console_keys_set();
 void console_keys_restore();
 void break_keys_off();
 void break_keys_restore();
+
+// What a text field reads: a key, or a byte of text pasted into the terminal.
+struct FieldKey {
+    uint16_t code;  // scan code high, character low, as key_wait gives it
+    bool pasted;
+};
+
+// Waits for the next key or pasted byte.
+FieldKey field_key_wait();
 
 // The answer a key gives to a Yes/No question: 1 for Y and RETURN, 0 for N, ESC and SPACE,
 // -1 for any other key.

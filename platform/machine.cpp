@@ -113,8 +113,8 @@ void machine_reset() {
     m.text_input = false;
 }
 
-void machine_push_key(uint8_t scan, uint8_t ch) {
-    g_machine.keys.push_back({scan, ch});
+void machine_push_key(uint8_t scan, uint8_t ch, bool pasted) {
+    g_machine.keys.push_back({scan, ch, pasted});
 }
 
 void machine_wait(int timeout_ms) {

@@ -81,6 +81,43 @@ TEST_F(KeysTest, ConsoleReadGivesBytesWithTheirScanCode) {
     EXPECT_EQ(con_getc(), -1);
 }
 
+// A paste is for text fields alone: every other read passes over it, so that pasted letters
+// never act as keys; the field's read takes it, marked.
+TEST_F(KeysTest, PastedTextReachesOnlyTheFieldRead) {
+    auto queue_paste_then = [](uint8_t scan, uint8_t ch) {
+        key_buffer_clear();
+        pc98::machine_push_key(kScanQ, 'q', true);
+        pc98::machine_push_key(kScanY, 'y', true);
+        pc98::machine_push_key(scan, ch);
+    };
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_EQ(key_wait(), 0x1C0D);
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_EQ(key_poll(), 0x1C0D);
+    queue_paste_then(kScanLeft, 0x08);
+    EXPECT_EQ(con_getc(), 0x08);
+    EXPECT_EQ(key_scan_last(), kScanLeft);
+
+    key_buffer_clear();
+    pc98::machine_push_key(kScanQ, 'q', true);
+    EXPECT_FALSE(key_ready());
+    EXPECT_EQ(key_poll(), 0);
+    EXPECT_TRUE(pc98::machine().keys.empty());
+
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_TRUE(key_ready());
+    EXPECT_EQ(pc98::machine().keys.size(), 1u);
+
+    queue_paste_then(kScanReturn, 0x0D);
+    const FieldKey first = field_key_wait();
+    EXPECT_EQ(first.code, kScanQ << 8 | 'q');
+    EXPECT_TRUE(first.pasted);
+    field_key_wait();
+    const FieldKey key = field_key_wait();
+    EXPECT_EQ(key.code, 0x1C0D);
+    EXPECT_FALSE(key.pasted);
+}
+
 TEST(ShiftRules, ViewsAndCalendar) {
     struct Case {
         uint8_t state;
