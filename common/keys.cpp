@@ -12,6 +12,7 @@ pc98::KeyEvent take_key() {
     pc98::KeyEvent key = m.keys.front();
     m.keys.pop_front();
     m.last_scan = key.scan;
+    m.last_pasted = key.pasted;
     return key;
 }
 
@@ -46,12 +47,6 @@ bool key_ready() {
     return drop_pasted();
 }
 
-FieldKey field_key_wait() {
-    while (pc98::machine().keys.empty()) pc98::machine_wait();
-    const pc98::KeyEvent key = take_key();
-    return {key_code(key), key.pasted};
-}
-
 uint8_t key_shift() {
     return pc98::machine().shift;
 }
@@ -70,8 +65,12 @@ uint8_t key_scan_last() {
     return pc98::machine().last_scan;
 }
 
+bool key_pasted_last() {
+    return pc98::machine().last_pasted;
+}
+
 int con_getc() {
-    if (!drop_pasted()) {
+    if (pc98::machine().keys.empty()) {
         pc98::machine_wait();
         return -1;
     }

@@ -53,8 +53,8 @@ enum : uint8_t {
     kScanNfer = 0x51,
 };
 
-// Text pasted into the terminal is for the line editor alone: every other read of the keys
-// passes over it, so that a paste never acts as keys.
+// Text pasted into the terminal is for the line editor alone: these reads pass over it, so
+// that a paste never acts as keys.
 uint16_t key_wait();
 uint16_t key_poll();
 // True when a key is waiting (pasted text ahead of it is dropped); never waits.
@@ -63,21 +63,15 @@ uint8_t key_shift();
 void key_flush();
 void key_buffer_clear();
 uint8_t key_scan_last();
-// The next console character, or -1 when none is waiting.
+// The next console character, or -1 when none is waiting. Pasted text comes here too, as
+// console input does: this is the line editor's read, and key_pasted_last tells a pasted
+// byte from a key.
 int con_getc();
+bool key_pasted_last();
 void console_keys_set();
 void console_keys_restore();
 void break_keys_off();
 void break_keys_restore();
-
-// What a text field reads: a key, or a byte of text pasted into the terminal.
-struct FieldKey {
-    uint16_t code;  // scan code high, character low, as key_wait gives it
-    bool pasted;
-};
-
-// Waits for the next key or pasted byte.
-FieldKey field_key_wait();
 
 // The answer a key gives to a Yes/No question: 1 for Y and RETURN, 0 for N, ESC and SPACE,
 // -1 for any other key.

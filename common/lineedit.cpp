@@ -1,4 +1,4 @@
-// The line editor. Input is read byte by byte from the keyboard, so that the input method's
+// The line editor. Input is read byte by byte from the console, so that the input method's
 // kanji arrive as lead byte, then trail byte, each handled as a key of its own; between the
 // two the text briefly holds a lead byte that pairs with whatever follows it.
 //
@@ -423,6 +423,19 @@ constexpr Rule kShiftedRules[] = {
     {kAll, Match::Scan, kScanRight, to_end},
 };
 
+// A key code, scan code high and byte low, and whether the byte was pasted.
+struct Read {
+    uint16_t code;
+    bool pasted;
+};
+
+// con_getc sleeps once until input or the next second when nothing is waiting.
+Read read_key() {
+    int byte = con_getc();
+    while (byte < 0) byte = con_getc();
+    return {static_cast<uint16_t>(key_scan_last() << 8 | byte), key_pasted_last()};
+}
+
 void begin_call(Editor& e) {
     fit_text(e.text, e.width);
     const int length = static_cast<int>(std::strlen(e.text));
@@ -455,7 +468,7 @@ uint16_t edit(int column, int line, char* text, int width, int offset, int overw
     e.address = console_program() == ConsoleProgram::Address;
     begin_call(e);
     for (;;) {
-        const FieldKey key = field_key_wait();
+        const Read key = read_key();
         e.changed = false;
         Step step;
         if (key.pasted) {

@@ -110,6 +110,7 @@ void machine_reset() {
     m.keys.clear();
     m.shift = 0;
     m.last_scan = 0;
+    m.last_pasted = false;
     m.text_input = false;
 }
 

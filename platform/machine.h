@@ -94,6 +94,7 @@ struct Machine {
     std::deque<KeyEvent> keys;  // what the keyboard delivered and nobody has taken yet
     uint8_t shift = 0;          // current shift state byte
     uint8_t last_scan = 0;      // scan code of the last key event taken from the queue
+    bool last_pasted = false;   // the last key event taken was pasted text
     bool text_input = false;    // the input method is on (a text field is being typed into)
 };
 

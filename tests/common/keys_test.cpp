@@ -81,9 +81,9 @@ TEST_F(KeysTest, ConsoleReadGivesBytesWithTheirScanCode) {
     EXPECT_EQ(con_getc(), -1);
 }
 
-// A paste is for text fields alone: every other read passes over it, so that pasted letters
-// never act as keys; the field's read takes it, marked.
-TEST_F(KeysTest, PastedTextReachesOnlyTheFieldRead) {
+// A paste is for text fields alone: the key reads pass over it, so that pasted letters never
+// act as keys; the console read of the line editor takes it, marked.
+TEST_F(KeysTest, PastedTextReachesOnlyTheConsoleRead) {
     auto queue_paste_then = [](uint8_t scan, uint8_t ch) {
         key_buffer_clear();
         pc98::machine_push_key(kScanQ, 'q', true);
@@ -94,9 +94,6 @@ TEST_F(KeysTest, PastedTextReachesOnlyTheFieldRead) {
     EXPECT_EQ(key_wait(), 0x1C0D);
     queue_paste_then(kScanReturn, 0x0D);
     EXPECT_EQ(key_poll(), 0x1C0D);
-    queue_paste_then(kScanLeft, 0x08);
-    EXPECT_EQ(con_getc(), 0x08);
-    EXPECT_EQ(key_scan_last(), kScanLeft);
 
     key_buffer_clear();
     pc98::machine_push_key(kScanQ, 'q', true);
@@ -108,14 +105,13 @@ TEST_F(KeysTest, PastedTextReachesOnlyTheFieldRead) {
     EXPECT_TRUE(key_ready());
     EXPECT_EQ(pc98::machine().keys.size(), 1u);
 
-    queue_paste_then(kScanReturn, 0x0D);
-    const FieldKey first = field_key_wait();
-    EXPECT_EQ(first.code, kScanQ << 8 | 'q');
-    EXPECT_TRUE(first.pasted);
-    field_key_wait();
-    const FieldKey key = field_key_wait();
-    EXPECT_EQ(key.code, 0x1C0D);
-    EXPECT_FALSE(key.pasted);
+    queue_paste_then(kScanLeft, 0x08);
+    EXPECT_EQ(con_getc(), 'q');
+    EXPECT_TRUE(key_pasted_last());
+    EXPECT_EQ(con_getc(), 'y');
+    EXPECT_EQ(con_getc(), 0x08);
+    EXPECT_EQ(key_scan_last(), kScanLeft);
+    EXPECT_FALSE(key_pasted_last());
 }
 
 TEST(ShiftRules, ViewsAndCalendar) {
