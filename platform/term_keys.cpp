@@ -78,9 +78,9 @@ void KeyDecoder::byte(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
     using Handler = void (KeyDecoder::*)(uint8_t, SteadyTime, std::vector<TermKey>&);
     // By State, in its order.
     static constexpr Handler kHandlers[] = {
-        &KeyDecoder::ground,   &KeyDecoder::escape,   &KeyDecoder::escape,
-        &KeyDecoder::sequence, &KeyDecoder::sequence, &KeyDecoder::sequence,
-        &KeyDecoder::sequence, &KeyDecoder::string,   &KeyDecoder::string,
+        &KeyDecoder::ground,   &KeyDecoder::escape,         &KeyDecoder::escape,
+        &KeyDecoder::sequence, &KeyDecoder::sequence,       &KeyDecoder::sequence,
+        &KeyDecoder::sequence, &KeyDecoder::control_string, &KeyDecoder::control_string,
     };
     static_assert(std::size(kHandlers) == static_cast<std::size_t>(State::StringEscape) + 1);
     if (pasting_) {
@@ -184,7 +184,7 @@ void KeyDecoder::complete_sequence(std::vector<TermKey>& out) {
     out.push_back(*k);
 }
 
-void KeyDecoder::string(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+void KeyDecoder::control_string(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
     pending_since_ = now;
     if (state_ == State::StringEscape) {
         if (b == '\\') {

@@ -72,7 +72,7 @@ class KeyDecoder {
     void ground(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
     void escape(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
     void sequence(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
-    void string(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void control_string(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
     void complete_sequence(std::vector<TermKey>& out);
     void paste_byte(uint8_t b, std::vector<TermKey>& out);
     void text_byte(uint8_t b, std::vector<TermKey>& out);

@@ -148,6 +148,7 @@ std::optional<ParsedSequence> parse(std::span<const uint8_t> body) {
             if (!has_number || count != 0) return std::nullopt;
             parsed.final = '~';
             parsed.modifiers = r.modifiers;
+            break;
         }
     }
     if (!has_number) {
