@@ -175,6 +175,8 @@ const Case kCases[] = {
      concat(pasted({0x1D61, 0x1C0D, 0x230A, 0x0F09, 0x7F8A, 0x7FBF, 0x0D5C}), typed("b"))},
     {"PasteHoldsNoKeys", "\x1b[200~\x1b[A\x1b]q\x1b[20\x1b[201~",
      pasted({0x001B, 0x1B5B, 0x1D41, 0x001B, 0x285D, 0x1071, 0x001B, 0x1B5B, 0x0232, 0x0A30})},
+    {"PasteDropsWhatShiftJisLacks", "\x1b[200~a\xf0\x9f\x98\x80\xef\xbd\xb1\x1b[201~",
+     pasted({0x1D61, 0x7FB1})},
     {"EmptyPaste", "\x1b[200~\x1b[201~q", typed("q")},
     {"PasteCutsOffUtf8", "\x1b[200~\xe6\xbc\x1b[201~q", typed("q")},
     {"PasteWithoutEnd", "\x1b[200~xy", pasted({0x2A78, 0x1579})},
