@@ -228,7 +228,7 @@ void show_dialling() {
 bool redial_wait(int hour, int minute, int second) {
     const int redial_time = std::max(config().redial_time, 0);
     for (;;) {
-        if (!pc98::machine().keys.empty()) {
+        if (key_ready()) {
             const uint8_t scan = next_scan();
             if (scan == kScanEsc || scan == kScanReturn) return true;
             continue;

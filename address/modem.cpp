@@ -60,7 +60,7 @@ void modem_send_line(const char* text) {
 int modem_wait_until(const char* text, std::span<const uint8_t> stop_scans) {
     response_clear(g_response);
     for (;;) {
-        if (!pc98::machine().keys.empty()) {
+        if (key_ready()) {
             const uint8_t scan = take_key_scan();
             if (std::find(stop_scans.begin(), stop_scans.end(), scan) != stop_scans.end()) return 1;
             continue;

@@ -14,7 +14,15 @@ pc98::KeyEvent take_key() {
     pc98::KeyEvent key = m.keys.front();
     m.keys.pop_front();
     m.last_scan = key.scan;
+    m.last_pasted = key.pasted;
     return key;
+}
+
+// Passes over the pasted text at the head of the queue; true when a key is left.
+bool drop_pasted() {
+    auto& keys = pc98::machine().keys;
+    while (!keys.empty() && keys.front().pasted) keys.pop_front();
+    return !keys.empty();
 }
 
 uint16_t key_code(pc98::KeyEvent key) {
@@ -27,24 +35,29 @@ constexpr uint8_t kLocks = pc98::kShiftCaps | pc98::kShiftKana;
 }  // namespace
 
 uint16_t key_wait() {
-    while (pc98::machine().keys.empty()) pc98::machine_wait();
+    while (!drop_pasted()) pc98::machine_wait();
     return key_code(take_key());
 }
 
 uint16_t key_poll() {
-    if (pc98::machine().keys.empty()) pc98::machine_wait();
-    if (pc98::machine().keys.empty()) return 0;
+    if (!drop_pasted()) pc98::machine_wait();
+    if (!drop_pasted()) return 0;
     return key_code(take_key());
 }
 
 bool key_escape_typed() {
     pc98::machine_take_input();
     std::deque<pc98::KeyEvent>& keys = pc98::machine().keys;
-    const auto escape = std::find_if(keys.begin(), keys.end(),
-                                     [](const pc98::KeyEvent& k) { return k.scan == kScanEsc; });
+    const auto escape = std::find_if(keys.begin(), keys.end(), [](const pc98::KeyEvent& k) {
+        return k.scan == kScanEsc && !k.pasted;
+    });
     if (escape == keys.end()) return false;
     keys.erase(keys.begin(), escape + 1);
     return true;
+}
+
+bool key_ready() {
+    return drop_pasted();
 }
 
 uint8_t key_shift() {
@@ -63,6 +76,10 @@ void key_flush() {
 
 uint8_t key_scan_last() {
     return pc98::machine().last_scan;
+}
+
+bool key_pasted_last() {
+    return pc98::machine().last_pasted;
 }
 
 int con_getc() {

@@ -53,17 +53,24 @@ enum : uint8_t {
     kScanNfer = 0x51,
 };
 
+// Text pasted into the terminal is for the line editor alone: these reads pass over it, so
+// that a paste never acts as keys.
 uint16_t key_wait();
 uint16_t key_poll();
 // Takes in the keys typed so far without waiting: true when ESC is among them, which leaves
 // the queue with the keys typed before it.
 bool key_escape_typed();
+// True when a key is waiting (pasted text ahead of it is dropped); never waits.
+bool key_ready();
 uint8_t key_shift();
 void key_flush();
 void key_buffer_clear();
 uint8_t key_scan_last();
-// The next console character, or -1 when none is waiting.
+// The next console character, or -1 when none is waiting. Pasted text comes here too, as
+// console input does: this is the line editor's read, and key_pasted_last tells a pasted
+// byte from a key.
 int con_getc();
+bool key_pasted_last();
 void console_keys_set();
 void console_keys_restore();
 void break_keys_off();

@@ -26,6 +26,13 @@ constexpr uint8_t kForms = kForm | kFormEx, kAll = kLine | kForms;
 
 constexpr uint16_t kChangedOrHome = 0xFFFF;
 
+// Where a paste into the field stands.
+enum class Paste : uint8_t {
+    Open,   // the next pasted character goes in if it fits
+    Trail,  // the second byte of a two-byte character comes next
+    Cut,    // the paste has reached the field's end: the rest of it is dropped
+};
+
 struct Editor {
     int column = 1, line = 1;
     char* text = nullptr;
@@ -36,6 +43,7 @@ struct Editor {
     bool changed = false;  // by the key being handled: the field is redrawn
     uint8_t entry = kLine;
     bool address = false;  // the address program's field width and end rule
+    Paste paste = Paste::Open;
     std::array<char, kMaxWidth> scratch{};
 };
 
@@ -157,6 +165,45 @@ bool type_byte(Editor& e, char byte) {
     else
         insert_byte(e, byte);
     return true;
+}
+
+// ---- Pasted text. ----
+
+// A field holds one line: the line ends and tabs of a paste become blanks; other control
+// bytes, which no field holds, are dropped.
+constexpr std::array<char, 3> kPastedBlanks = {'\r', '\n', '\t'};
+
+// A pasted character of size bytes fits: in insert mode without pushing the text after the
+// cursor out of the field, in overwrite mode before the field's end.
+bool pasted_fits(const Editor& e, int size) {
+    const int end = e.overwrite ? e.cursor : static_cast<int>(std::strlen(e.text));
+    return end + size <= room(e);
+}
+
+// Pasted text is typed while it fits. The first character that does not fit, or the field's
+// end, cuts the rest of the paste, so that a long paste never writes over its own text when
+// the cursor is pulled back onto the last character.
+void paste_byte(Editor& e, char byte) {
+    if (e.paste == Paste::Cut) return;
+    if (e.paste == Paste::Open) {
+        if (std::find(kPastedBlanks.begin(), kPastedBlanks.end(), byte) != kPastedBlanks.end())
+            byte = ' ';
+        else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
+            return;
+        const bool lead = sjis_is_lead(static_cast<unsigned char>(byte));
+        if (!pasted_fits(e, lead ? 2 : 1)) {
+            e.paste = Paste::Cut;
+            return;
+        }
+        e.changed = type_byte(e, byte);
+        if (lead) {
+            e.paste = Paste::Trail;
+            return;
+        }
+    } else {
+        e.changed = type_byte(e, byte);
+    }
+    e.paste = e.cursor >= room(e) ? Paste::Cut : Paste::Open;
 }
 
 // ---- Screen. ----
@@ -376,11 +423,17 @@ constexpr Rule kShiftedRules[] = {
     {kAll, Match::Scan, kScanRight, to_end},
 };
 
+// A key code, scan code high and byte low, and whether the byte was pasted.
+struct Read {
+    uint16_t code;
+    bool pasted;
+};
+
 // con_getc sleeps once until input or the next second when nothing is waiting.
-uint16_t read_key() {
+Read read_key() {
     int byte = con_getc();
     while (byte < 0) byte = con_getc();
-    return static_cast<uint16_t>(key_scan_last() << 8 | byte);
+    return {static_cast<uint16_t>(key_scan_last() << 8 | byte), key_pasted_last()};
 }
 
 void begin_call(Editor& e) {
@@ -415,11 +468,17 @@ uint16_t edit(int column, int line, char* text, int width, int offset, int overw
     e.address = console_program() == ConsoleProgram::Address;
     begin_call(e);
     for (;;) {
-        const uint16_t code = read_key();
+        const Read key = read_key();
         e.changed = false;
-        const Step step = (key_shift() & pc98::kShiftShift) != 0
-                              ? dispatch(kShiftedRules, e, code, common)
-                              : dispatch(kOwnRules, e, code, common);
+        Step step;
+        if (key.pasted) {
+            paste_byte(e, static_cast<char>(byte_of(key.code)));
+        } else {
+            e.paste = Paste::Open;
+            step = (key_shift() & pc98::kShiftShift) != 0
+                       ? dispatch(kShiftedRules, e, key.code, common)
+                       : dispatch(kOwnRules, e, key.code, common);
+        }
         if (step.done) {
             end_call(e);
             return step.result;

@@ -54,10 +54,17 @@ constexpr const char* kHelpTexts[] = {
     "",
 };
 
+// Terminals keep Shift+Page Up/Down for their own scrollback, so there CTRL and ALT with the
+// page keys do what SHIFT does with the ROLL keys; the pages with SHIFT + ROLL say so on the
+// line below their own.
+constexpr const char* kFastRollHint = "[ CTRL/ALT + ROLL UP/DOWN ] 端末では SHIFT の代わり";
+
 struct HelpPage {
     int first, last;
+    const char* hint = nullptr;
 };
-constexpr HelpPage kPages[] = {{0, 8}, {9, 18}, {19, 25}, {26, 32}, {33, 39}};
+constexpr HelpPage kPages[] = {
+    {0, 8}, {9, 18}, {19, 25, kFastRollHint}, {26, 32, kFastRollHint}, {33, 39}};
 constexpr int kPageCount = sizeof kPages / sizeof kPages[0];
 static_assert(sizeof kHelpTexts / sizeof kHelpTexts[0] == 40);
 
@@ -88,9 +95,11 @@ void show_help_window(int page) {
     draw_window();
     txt_clear(kFirstColumn, kFirstLine, kLastColumn, kLastLine);
     txt_print(24, kFirstLine, kYellow, "VEvivozad    << Help  List >> ", kNoEffect);
-    for (int i = kPages[page].first; i <= kPages[page].last; ++i)
-        txt_print(kTextColumn, kTextLine + i - kPages[page].first, kWhite, sj(kHelpTexts[i]),
-                  kNoEffect);
+    const HelpPage& p = kPages[page];
+    for (int i = p.first; i <= p.last; ++i)
+        txt_print(kTextColumn, kTextLine + i - p.first, kWhite, sj(kHelpTexts[i]), kNoEffect);
+    if (p.hint)
+        txt_print(kTextColumn, kTextLine + p.last - p.first + 1, kWhite, sj(p.hint), kNoEffect);
     key_flush();
     key_click();
     key_wait();

@@ -118,11 +118,12 @@ void machine_reset() {
     m.keys.clear();
     m.shift = 0;
     m.last_scan = 0;
+    m.last_pasted = false;
     m.text_input = false;
 }
 
-void machine_push_key(uint8_t scan, uint8_t ch) {
-    g_machine.keys.push_back({scan, ch});
+void machine_push_key(uint8_t scan, uint8_t ch, bool pasted) {
+    g_machine.keys.push_back({scan, ch, pasted});
 }
 
 void machine_wait(int timeout_ms) {

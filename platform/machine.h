@@ -63,10 +63,12 @@ constexpr uint8_t kShiftKana = 0x04;
 constexpr uint8_t kShiftGrph = 0x08;
 constexpr uint8_t kShiftCtrl = 0x10;
 
-// One key press: the PC-98 scan code and the character byte produced for it.
+// One key press: the PC-98 scan code and the character byte produced for it. A byte of text
+// pasted into the terminal is marked: it is for text fields only, never a key to act on.
 struct KeyEvent {
     uint8_t scan = 0;
     uint8_t ch = 0;
+    bool pasted = false;
 };
 
 enum class CursorForm : uint8_t { Block, Underline };
@@ -92,6 +94,7 @@ struct Machine {
     std::deque<KeyEvent> keys;  // what the keyboard delivered and nobody has taken yet
     uint8_t shift = 0;          // current shift state byte
     uint8_t last_scan = 0;      // scan code of the last key event taken from the queue
+    bool last_pasted = false;   // the last key event taken was pasted text
     bool text_input = false;    // the input method is on (a text field is being typed into)
 };
 
@@ -102,8 +105,9 @@ Machine& machine();
 // empty key queue. Tests start from here.
 void machine_reset();
 
-// Queue a key as the keyboard would deliver it (front ends and tests).
-void machine_push_key(uint8_t scan, uint8_t ch);
+// Queue a key as the keyboard would deliver it, or a byte of pasted text (front ends and
+// tests).
+void machine_push_key(uint8_t scan, uint8_t ch, bool pasted = false);
 
 // Present the models, then sleep until something happens: a key, a watched descriptor, a
 // resize, a front-end timer, the next whole second, or timeout_ms when that is not negative

@@ -1,14 +1,18 @@
 // Terminal key decoding. Plain bytes map through the PC-98 keyboard layout (JIS with ¥,
-// NEC's keytops: ` over ^, ~ over @); escape sequences are the xterm/VT forms (CSI and SS3,
-// with xterm's modifier parameter, 1 + bit 0 SHIFT, bit 1 ALT, bit 2 CTRL). As in tmux, a
-// sequence that is cut off or unknown is not dropped: it counts as ESC followed by its bytes.
+// NEC's keytops: ` over ^, ~ over @); escape sequences are framed as ECMA-48 frames them
+// (CSI to its final byte 40h-7Eh, SS3 to the byte after it, OSC, DCS, APC, PM and SOS to
+// BEL or ST) and term_sequences.cpp tells the keys among them. Whatever is no key of ours
+// (ALT with a key, a report or reply of the terminal, a key the programs do not know) is
+// consumed whole and dropped: its bytes never act as keys, so a focus report or a mouse
+// click cannot cancel a field or open a question. Text between the brackets of a paste
+// (ESC [ 200 ~ and ESC [ 201 ~, xterm's bracketed paste) comes as Paste keys.
 #include "term_keys.h"
 
-#include <array>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "keymap.h"
+#include "term_sequences.h"
 
 namespace pc98 {
 namespace {
@@ -16,141 +20,37 @@ namespace {
 using Kind = TermKey::Kind;
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+
+// Longer sequences are no key: they are consumed to their final byte and dropped.
 constexpr std::size_t kMaxSequence = 32;
 
-constexpr TermKey key(uint8_t scan, uint8_t ch = 0) {
-    return {Kind::Key, scan, ch, false};
-}
-constexpr TermKey kEscKey = key(kScanEscKey, kEsc);
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// The introducers of strings: OSC, DCS, APC, PM, SOS.
+constexpr std::string_view kStringIntroducers = "]P_^X";
+
+constexpr TermKey kEscKey{Kind::Key, kScanEscKey, kEsc, false};
 
 // The key for a byte below 80h. DEL is what terminals send for BS; 08h stays CTRL+H.
 constexpr TermKey ascii_key(uint8_t byte) {
-    if (byte == 0x7F) return key(kScanBackSpace, 0x08);
-    return key(ascii_scan(byte), byte);
+    if (byte == 0x7F) return {Kind::Key, kScanBackSpace, 0x08, false};
+    return {Kind::Key, ascii_scan(byte), byte, false};
 }
 
-// Which introducers a sequence comes with.
-enum Intro : uint8_t { kCsi = 1, kSs3 = 2, kLinux = 4 };
-
-struct Sequence {
-    uint8_t intros;
-    char final;
-    int number;  // first parameter (1 when the terminal leaves it out before a letter)
-    TermKey key;
-};
-
-constexpr TermKey kCopy{Kind::Copy};
-constexpr TermKey kIgnore{Kind::Ignore};
-
-constexpr Sequence kSequences[] = {
-    {kCsi | kSs3, 'A', 1, key(kScanUp, 0x0B)},
-    {kCsi | kSs3, 'B', 1, key(kScanDown, 0x0A)},
-    {kCsi | kSs3, 'C', 1, key(kScanRight, 0x0C)},
-    {kCsi | kSs3, 'D', 1, key(kScanLeft, 0x08)},
-    {kCsi | kSs3, 'H', 1, key(kScanHomeClr)},
-    {kCsi | kSs3, 'F', 1, key(kScanHelp)},  // End
-    {kCsi | kSs3, 'E', 1, kIgnore},         // keypad 5 without NumLock
-    {kCsi | kSs3, 'P', 1, key(kScanHelp)},  // F1
-    {kCsi | kSs3, 'Q', 1, key(kScanF1 + 1)},
-    {kCsi | kSs3, 'R', 1, key(kScanF1 + 2)},
-    {kCsi | kSs3, 'S', 1, key(kScanF1 + 3)},
-    {kCsi, 'Z', 1, {Kind::Key, kScanTab, '\t', true}},  // back tab is SHIFT+TAB
-    {kCsi, '~', 1, key(kScanHomeClr)},
-    {kCsi, '~', 2, key(kScanIns)},
-    {kCsi, '~', 3, key(kScanDel)},
-    {kCsi, '~', 4, key(kScanHelp)},
-    {kCsi, '~', 5, key(kScanRollDown)},  // Page Up
-    {kCsi, '~', 6, key(kScanRollUp)},    // Page Down
-    {kCsi, '~', 7, key(kScanHomeClr)},   // rxvt Home
-    {kCsi, '~', 8, key(kScanHelp)},      // rxvt End
-    {kCsi, '~', 11, key(kScanHelp)},     // F1 to F5 of rxvt and old xterm
-    {kCsi, '~', 12, key(kScanF1 + 1)},
-    {kCsi, '~', 13, key(kScanF1 + 2)},
-    {kCsi, '~', 14, key(kScanF1 + 3)},
-    {kCsi, '~', 15, key(kScanF1 + 4)},
-    {kCsi, '~', 17, key(kScanF1 + 5)},
-    {kCsi, '~', 18, key(kScanF1 + 6)},
-    {kCsi, '~', 19, key(kScanF1 + 7)},
-    {kCsi, '~', 20, key(kScanF1 + 8)},
-    {kCsi, '~', 21, key(kScanF1 + 9)},
-    {kCsi, '~', 23, key(kScanNfer)},   // F11
-    {kCsi, '~', 24, kCopy},            // F12
-    {kCsi, 'u', 57361, kCopy},         // Print Screen (kitty keyboard protocol)
-    {kCsi, 'u', 57362, kIgnore},       // Pause is STOP, which does nothing
-    {kLinux, 'A', 1, key(kScanHelp)},  // Linux console F1 to F5: ESC [ [ A to E
-    {kLinux, 'B', 1, key(kScanF1 + 1)},
-    {kLinux, 'C', 1, key(kScanF1 + 2)},
-    {kLinux, 'D', 1, key(kScanF1 + 3)},
-    {kLinux, 'E', 1, key(kScanF1 + 4)},
-    // The application keypad: only , and . have keys of their own on the PC-98 keypad that
-    // the programs tell apart; the other keys type their characters.
-    {kSs3, 'l', 1, key(kScanKeypadComma, ',')},
-    {kSs3, 'n', 1, key(kScanKeypadPeriod, '.')},
-    {kSs3, 'M', 1, key(kScanReturn, '\r')},
-    {kSs3, 'j', 1, ascii_key('*')},
-    {kSs3, 'k', 1, ascii_key('+')},
-    {kSs3, 'm', 1, ascii_key('-')},
-    {kSs3, 'o', 1, ascii_key('/')},
-    {kSs3, 'X', 1, ascii_key('=')},
-    {kSs3, 'p', 1, ascii_key('0')},
-    {kSs3, 'q', 1, ascii_key('1')},
-    {kSs3, 'r', 1, ascii_key('2')},
-    {kSs3, 's', 1, ascii_key('3')},
-    {kSs3, 't', 1, ascii_key('4')},
-    {kSs3, 'u', 1, ascii_key('5')},
-    {kSs3, 'v', 1, ascii_key('6')},
-    {kSs3, 'w', 1, ascii_key('7')},
-    {kSs3, 'x', 1, ascii_key('8')},
-    {kSs3, 'y', 1, ascii_key('9')},
-};
-
-// One character typed as UTF-8 becomes the keys it types on the PC-98.
-void emit_typed(std::string_view utf8, std::vector<TermKey>& out) {
-    std::vector<KeyEvent> typed;
-    typed_text_keys(utf8, typed);
-    for (const KeyEvent& k : typed) out.push_back(key(k.scan, k.ch));
+constexpr bool is_final(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
 }
 
-struct ParsedSequence {
-    uint8_t intro;
-    char final;
-    int number;
-    int modifier;
-};
+// Parameter (30h-3Fh) and intermediate (20h-2Fh) bytes.
+constexpr bool is_inner(uint8_t b) {
+    return b >= 0x20 && b <= 0x3F;
+}
 
-// Splits a complete sequence (ESC, introducer, parameters, final byte) into its parts;
-// false for parameters other than up to two plain numbers.
-bool parse_sequence(const std::vector<uint8_t>& seq, ParsedSequence& parsed) {
-    bool linux_form = seq[1] == '[' && seq.size() == 4 && seq[2] == '[';
-    parsed.intro = linux_form ? kLinux : (seq[1] == '[' ? kCsi : kSs3);
-    parsed.final = static_cast<char>(seq.back());
-    parsed.number = 1;
-    parsed.modifier = 1;
-    if (linux_form) return true;
-
-    std::array<int, 2> numbers{};
-    std::size_t count = 0;
-    for (std::size_t i = 2; i + 1 < seq.size(); ++i) {
-        uint8_t b = seq[i];
-        if (b == ';') {
-            if (++count >= numbers.size()) return false;
-        } else if (b >= '0' && b <= '9') {
-            if (numbers[count] > 100000) return false;
-            numbers[count] = numbers[count] * 10 + (b - '0');
-        } else {
-            return false;
-        }
-    }
-    if (seq.size() == 3) return parsed.final != '~' && parsed.final != 'u';
-    // SS3 has no key number: its one parameter (ESC O 2 P, old xterm) is the modifier.
-    if (parsed.intro == kSs3) {
-        if (count != 0) return false;
-        parsed.modifier = numbers[0];
-        return true;
-    }
-    parsed.number = numbers[0];
-    if (count == 1) parsed.modifier = numbers[1];
-    return true;
+bool all_digits(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes)
+        if (b < '0' || b > '9') return false;
+    return !bytes.empty();
 }
 
 }  // namespace
@@ -160,109 +60,204 @@ KeyDecoder::KeyDecoder() : roll_keys_swapped_(roll_keys_swapped_by_environment()
 void KeyDecoder::feed(const char* data, std::size_t len, SteadyTime now,
                       std::vector<TermKey>& out) {
     if (auto due = deadline(); due && now >= *due) expire(now, out);
-    for (std::size_t i = 0; i < len; ++i) {
-        uint8_t byte = static_cast<uint8_t>(data[i]);
-        if (pending_.empty())
-            start(byte, now, out);
-        else if (pending_[0] == kEsc)
-            continue_escape(byte, now, out);
-        else
-            continue_utf8(byte, now, out);
-    }
+    for (std::size_t i = 0; i < len; ++i) byte(static_cast<uint8_t>(data[i]), now, out);
 }
 
 std::optional<SteadyTime> KeyDecoder::deadline() const {
-    if (pending_.empty() || pending_[0] != kEsc) return std::nullopt;
+    if (state_ == State::Ground) return std::nullopt;
     return pending_since_ + kEscTimeout;
 }
 
 void KeyDecoder::expire(SteadyTime, std::vector<TermKey>& out) {
-    // A UTF-8 character cut in two keeps waiting: its rest is on the way.
-    if (!pending_.empty() && pending_[0] == kEsc) give_up_escape(out);
+    if (state_ == State::Escape || state_ == State::EscapeEscape) out.push_back(kEscKey);
+    if (state_ == State::EscapeEscape) out.push_back(kEscKey);
+    state_ = State::Ground;
 }
 
-void KeyDecoder::start(uint8_t byte, SteadyTime now, std::vector<TermKey>& out) {
-    if (byte == kEsc) {
-        pending_.assign(1, kEsc);
-        pending_since_ = now;
-    } else if (byte < 0x80) {
-        out.push_back(ascii_key(byte));
-    } else if (utf8_length(byte) > 1) {
-        pending_.assign(1, byte);
+void KeyDecoder::byte(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+    using Handler = void (KeyDecoder::*)(uint8_t, SteadyTime, std::vector<TermKey>&);
+    // By State, in its order.
+    static constexpr Handler kHandlers[] = {
+        &KeyDecoder::ground,   &KeyDecoder::escape,         &KeyDecoder::escape,
+        &KeyDecoder::sequence, &KeyDecoder::sequence,       &KeyDecoder::sequence,
+        &KeyDecoder::sequence, &KeyDecoder::control_string, &KeyDecoder::control_string,
+    };
+    static_assert(std::size(kHandlers) == static_cast<std::size_t>(State::StringEscape) + 1);
+    if (pasting_) {
+        paste_byte(b, out);
+        return;
+    }
+    (this->*kHandlers[static_cast<std::size_t>(state_)])(b, now, out);
+}
+
+void KeyDecoder::enter(State state, SteadyTime now) {
+    state_ = state;
+    pending_since_ = now;
+}
+
+void KeyDecoder::ground(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+    if (b == kEsc) {
+        utf8_.clear();  // a character cut off by a sequence types nothing
+        enter(State::Escape, now);
+        return;
+    }
+    text_byte(b, out);
+}
+
+void KeyDecoder::escape(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+    const bool after_two = state_ == State::EscapeEscape;
+    if (b == '[' || b == 'O') {
+        alt_ = after_two;
+        body_.assign(1, b);
+        length_ = 1;
+        enter(b == '[' ? State::Csi : State::Ss3, now);
+        return;
+    }
+    if (after_two) {
+        // The first ESC was the ESC key; the second starts afresh.
+        out.push_back(kEscKey);
+        enter(State::Escape, now);
+        escape(b, now, out);
+        return;
+    }
+    if (b == kEsc) {
+        enter(State::EscapeEscape, now);
+    } else if (kStringIntroducers.find(static_cast<char>(b)) != std::string_view::npos) {
+        length_ = 0;
+        enter(State::String, now);
+    } else {
+        // ALT with a key: nothing the programs know. A UTF-8 character's continuation
+        // bytes that follow are strays and type nothing either.
+        state_ = State::Ground;
+    }
+}
+
+void KeyDecoder::sequence(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+    pending_since_ = now;
+    if (state_ == State::Mouse) {
+        if (--mouse_left_ == 0) state_ = State::Ground;
+        return;
+    }
+    const bool csi = state_ == State::Csi;
+    // The Linux console's function keys: ESC [ [ and a letter.
+    if (csi && length_ == 1 && b == '[') {
+        body_.push_back(b);
+        ++length_;
+        state_ = State::LinuxKey;
+        return;
+    }
+    // rxvt ends its SHIFT keys with $, which ECMA-48 counts as an intermediate byte; after
+    // a single number it ends the sequence (a reply with $ has two numbers or a prefix).
+    const bool rxvt_end =
+        csi && b == '$' && length_ == body_.size() && all_digits(std::span(body_).subspan(1));
+    const bool ends = is_final(b) || rxvt_end;
+    if (!ends && (state_ == State::LinuxKey || !is_inner(b))) {
+        // Another byte breaks the sequence off: it is dropped and the byte read afresh.
+        state_ = State::Ground;
+        byte(b, now, out);
+        return;
+    }
+    if (body_.size() < kMaxSequence) body_.push_back(b);
+    ++length_;
+    if (!ends) return;
+    // An X10 mouse report: ESC [ M and three bytes of button and place.
+    if (csi && b == 'M' && length_ == 2) {
+        mouse_left_ = 3;
+        state_ = State::Mouse;
+        return;
+    }
+    complete_sequence(out);
+}
+
+void KeyDecoder::complete_sequence(std::vector<TermKey>& out) {
+    state_ = State::Ground;
+    if (length_ > body_.size()) return;
+    if (opens_paste(body_)) {
+        pasting_ = true;
+        paste_end_ = 0;
+        pasted_ = 0;
+        return;
+    }
+    std::optional<TermKey> k = sequence_key(body_, alt_);
+    if (!k) return;
+    if (roll_keys_swapped_) k->scan = swap_roll_key(k->scan);
+    out.push_back(*k);
+}
+
+void KeyDecoder::control_string(uint8_t b, SteadyTime now, std::vector<TermKey>& out) {
+    pending_since_ = now;
+    if (state_ == State::StringEscape) {
+        if (b == '\\') {
+            state_ = State::Ground;
+            return;
+        }
+        // ESC ends the string and starts a sequence of its own.
+        enter(State::Escape, now);
+        escape(b, now, out);
+        return;
+    }
+    if (b == kBel) {
+        state_ = State::Ground;
+    } else if (b == kEsc) {
+        state_ = State::StringEscape;
+    } else if (++length_ > kMaxString) {
+        state_ = State::Ground;
+    }
+}
+
+void KeyDecoder::paste_byte(uint8_t b, std::vector<TermKey>& out) {
+    if (b == static_cast<uint8_t>(kPasteEnd[paste_end_])) {
+        if (++paste_end_ < kPasteEnd.size()) return;
+        pasting_ = false;
+        paste_end_ = 0;
+        utf8_.clear();
+        return;
+    }
+    if (paste_end_ > 0) {
+        // Not the closing bracket after all: what looked like it was pasted text.
+        const std::string_view text = kPasteEnd.substr(0, paste_end_);
+        paste_end_ = 0;
+        for (char c : text) text_byte(static_cast<uint8_t>(c), out);
+        paste_byte(b, out);
+        return;
+    }
+    text_byte(b, out);
+}
+
+void KeyDecoder::text_byte(uint8_t b, std::vector<TermKey>& out) {
+    if (!utf8_.empty()) {
+        if ((b & 0xC0) == 0x80) {
+            utf8_.push_back(b);
+            if (utf8_.size() == utf8_length(utf8_[0])) emit_text(out);
+            return;
+        }
+        utf8_.clear();  // the character was cut off: what came of it types nothing
+    }
+    if (b < 0x80 && !pasting_) {
+        out.push_back(ascii_key(b));
+    } else if (utf8_length(b) > 0) {
+        utf8_.assign(1, b);
+        if (b < 0x80) emit_text(out);
     }
     // A stray continuation byte or one that starts no UTF-8 character types nothing.
 }
 
-void KeyDecoder::continue_escape(uint8_t byte, SteadyTime now, std::vector<TermKey>& out) {
-    pending_since_ = now;
-    if (pending_.size() == 1) {
-        if (byte == '[' || byte == 'O') {
-            pending_.push_back(byte);
+// The keys of the complete UTF-8 character in utf8_, as typed or as pasted.
+void KeyDecoder::emit_text(std::vector<TermKey>& out) {
+    std::vector<KeyEvent> typed;
+    typed_text_keys(std::string_view(reinterpret_cast<const char*>(utf8_.data()), utf8_.size()),
+                    typed);
+    utf8_.clear();
+    const Kind kind = pasting_ ? Kind::Paste : Kind::Key;
+    if (pasting_) {
+        // A character that would pass the limit is cut with all that follows it.
+        if (pasted_ + typed.size() > kMaxPaste) {
+            pasted_ = kMaxPaste;
             return;
         }
-        // ESC and then a key that starts no sequence (ALT+key in most terminals): two keys.
-        out.push_back(kEscKey);
-        pending_.clear();
-        start(byte, now, out);
-        return;
+        pasted_ += typed.size();
     }
-    bool linux_form = pending_.size() >= 3 && pending_[1] == '[' && pending_[2] == '[';
-    if (pending_.size() == 2 && pending_[1] == '[' && byte == '[') {
-        pending_.push_back(byte);
-        return;
-    }
-    bool final = byte >= 0x40 && byte <= 0x7E;
-    bool parameter = byte >= 0x20 && byte <= 0x3F;
-    if (final) {
-        pending_.push_back(byte);
-        ParsedSequence parsed;
-        const Sequence* found = nullptr;
-        if (parse_sequence(pending_, parsed)) {
-            for (const Sequence& s : kSequences) {
-                if ((s.intros & parsed.intro) && s.final == parsed.final &&
-                    s.number == parsed.number) {
-                    found = &s;
-                    break;
-                }
-            }
-        }
-        if (!found) {
-            give_up_escape(out);
-            return;
-        }
-        TermKey k = found->key;
-        if (parsed.modifier >= 2 && ((parsed.modifier - 1) & 1)) k.shifted = true;
-        if (roll_keys_swapped_) k.scan = swap_roll_key(k.scan);
-        out.push_back(k);
-        pending_.clear();
-        return;
-    }
-    if (parameter && !linux_form && pending_.size() < kMaxSequence) {
-        pending_.push_back(byte);
-        return;
-    }
-    give_up_escape(out);
-    start(byte, now, out);
-}
-
-void KeyDecoder::continue_utf8(uint8_t byte, SteadyTime now, std::vector<TermKey>& out) {
-    if ((byte & 0xC0) != 0x80) {
-        // The character was cut off: what came of it types nothing.
-        pending_.clear();
-        start(byte, now, out);
-        return;
-    }
-    pending_.push_back(byte);
-    if (pending_.size() < utf8_length(pending_[0])) return;
-    emit_typed(std::string_view(reinterpret_cast<const char*>(pending_.data()), pending_.size()),
-               out);
-    pending_.clear();
-}
-
-void KeyDecoder::give_up_escape(std::vector<TermKey>& out) {
-    out.push_back(kEscKey);
-    for (std::size_t i = 1; i < pending_.size(); ++i) out.push_back(ascii_key(pending_[i]));
-    pending_.clear();
+    for (const KeyEvent& k : typed) out.push_back({kind, k.scan, k.ch, false});
 }
 
 }  // namespace pc98

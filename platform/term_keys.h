@@ -18,8 +18,19 @@ constexpr uint8_t kScanTyped = 0x7F;
 // How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
 constexpr std::chrono::milliseconds kEscTimeout{50};
 
+// A paste longer than this many bytes of Shift-JIS is cut: no field holds a tenth of it, and
+// the key queue stays small however much the user pasted.
+constexpr std::size_t kMaxPaste = 4096;
+
+// A string sequence (OSC, DCS, ...) that has not ended after this many bytes is dropped and
+// what follows is read as keys again: a lost terminator costs no more than this. No reply of
+// a terminal to what we send comes near it.
+constexpr std::size_t kMaxString = 8192;
+
 struct TermKey {
-    enum class Kind : uint8_t { Key, Copy, Ignore };
+    // Paste: one byte of text pasted into the terminal (as Key would type it), for text
+    // fields only.
+    enum class Kind : uint8_t { Key, Copy, Ignore, Paste };
     Kind kind = Kind::Key;
     uint8_t scan = 0;
     uint8_t ch = 0;
@@ -40,20 +51,45 @@ class KeyDecoder {
     // When the pending partial sequence counts as complete, if one is pending.
     std::optional<SteadyTime> deadline() const;
 
-    // The deadline passed: the pending bytes count as ESC followed by what they were.
+    // The deadline passed: a lone ESC is the ESC key, any other partial sequence is dropped.
     void expire(SteadyTime now, std::vector<TermKey>& out);
 
   private:
-    void start(uint8_t byte, SteadyTime now, std::vector<TermKey>& out);
-    void continue_escape(uint8_t byte, SteadyTime now, std::vector<TermKey>& out);
-    void continue_utf8(uint8_t byte, SteadyTime now, std::vector<TermKey>& out);
-    void give_up_escape(std::vector<TermKey>& out);
+    // Where in an escape sequence the decoder stands.
+    enum class State : uint8_t {
+        Ground,        // between keys (a UTF-8 character may be pending)
+        Escape,        // after ESC
+        EscapeEscape,  // after ESC ESC: the ESC key, or ALT before a sequence
+        Csi,           // ESC [ and its parameter and intermediate bytes
+        Ss3,           // ESC O and its parameter bytes
+        LinuxKey,      // ESC [ [, before the key's letter
+        Mouse,         // an X10 mouse report: ESC [ M and three bytes
+        String,        // OSC, DCS, APC, PM or SOS: to BEL or ST
+        StringEscape,  // ESC in a string: ST when a backslash follows
+    };
+
+    void byte(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void ground(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void escape(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void sequence(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void control_string(uint8_t b, SteadyTime now, std::vector<TermKey>& out);
+    void complete_sequence(std::vector<TermKey>& out);
+    void paste_byte(uint8_t b, std::vector<TermKey>& out);
+    void text_byte(uint8_t b, std::vector<TermKey>& out);
+    void emit_text(std::vector<TermKey>& out);
+    void enter(State state, SteadyTime now);
 
     bool roll_keys_swapped_ = false;
-    // An escape sequence (starting with ESC) or a UTF-8 character (starting with its lead
-    // byte) not yet complete.
-    std::vector<uint8_t> pending_;
+    State state_ = State::Ground;
     SteadyTime pending_since_{};
+    bool alt_ = false;            // an ESC came before the sequence
+    std::vector<uint8_t> body_;   // the sequence after its ESC, up to its length limit
+    std::size_t length_ = 0;      // bytes of the sequence or string so far
+    std::size_t mouse_left_ = 0;  // bytes of a mouse report still to come
+    std::vector<uint8_t> utf8_;   // a UTF-8 character not yet complete
+    bool pasting_ = false;        // between the brackets of a paste
+    std::size_t paste_end_ = 0;   // bytes of the paste's closing bracket matched so far
+    std::size_t pasted_ = 0;      // bytes of the paste given so far
 };
 
 }  // namespace pc98

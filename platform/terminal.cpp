@@ -25,10 +25,12 @@ namespace pc98 {
 namespace {
 
 // xterm control sequences: the alternate screen with the cursor saved (?1049h), the numeric
-// keypad (DECKPNM, ESC >), the cursor hidden (?25l); leaving shows the cursor, resets the
+// keypad (DECKPNM, ESC >), the cursor hidden (?25l), bracketed paste (?2004h), so that a
+// paste comes marked and never acts as keys; leaving turns bracketed paste off for the shell,
+// puts back the terminal's own cursor shape (DECSCUSR 0), shows the cursor, resets the
 // attributes and returns to the main screen with the cursor where it was.
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b>\x1b[?25l";
-constexpr std::string_view kLeave = "\x1b[?25h\x1b[0m\x1b[?1049l";
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b>\x1b[?25l\x1b[?2004h";
+constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1049l";
 
 // The terminal reports no key releases: SHIFT counts as held this long after a shifted key.
 constexpr auto kShiftRelease = std::chrono::milliseconds(400);
@@ -277,6 +279,11 @@ class TerminalFrontEnd : public FrontEnd {
             if (k.kind == TermKey::Kind::Ignore) continue;
             if (k.kind == TermKey::Kind::Copy) {
                 if (!write_screenshot_to_home(m).empty()) beep_long();
+                continue;
+            }
+            // Pasted text says nothing about SHIFT.
+            if (k.kind == TermKey::Kind::Paste) {
+                machine_push_key(k.scan, k.ch, true);
                 continue;
             }
             if (k.shifted) {

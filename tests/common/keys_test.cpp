@@ -96,6 +96,39 @@ TEST_F(KeysTest, ConsoleReadGivesBytesWithTheirScanCode) {
     EXPECT_EQ(con_getc(), -1);
 }
 
+// A paste is for text fields alone: the key reads pass over it, so that pasted letters never
+// act as keys; the console read of the line editor takes it, marked.
+TEST_F(KeysTest, PastedTextReachesOnlyTheConsoleRead) {
+    auto queue_paste_then = [](uint8_t scan, uint8_t ch) {
+        key_buffer_clear();
+        pc98::machine_push_key(kScanQ, 'q', true);
+        pc98::machine_push_key(kScanY, 'y', true);
+        pc98::machine_push_key(scan, ch);
+    };
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_EQ(key_wait(), 0x1C0D);
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_EQ(key_poll(), 0x1C0D);
+
+    key_buffer_clear();
+    pc98::machine_push_key(kScanQ, 'q', true);
+    EXPECT_FALSE(key_ready());
+    EXPECT_EQ(key_poll(), 0);
+    EXPECT_TRUE(pc98::machine().keys.empty());
+
+    queue_paste_then(kScanReturn, 0x0D);
+    EXPECT_TRUE(key_ready());
+    EXPECT_EQ(pc98::machine().keys.size(), 1u);
+
+    queue_paste_then(kScanLeft, 0x08);
+    EXPECT_EQ(con_getc(), 'q');
+    EXPECT_TRUE(key_pasted_last());
+    EXPECT_EQ(con_getc(), 'y');
+    EXPECT_EQ(con_getc(), 0x08);
+    EXPECT_EQ(key_scan_last(), kScanLeft);
+    EXPECT_FALSE(key_pasted_last());
+}
+
 TEST(ShiftRules, ViewsAndCalendar) {
     struct Case {
         uint8_t state;

@@ -66,6 +66,16 @@ Script typed(std::string_view text) {
     return presses;
 }
 
+// Text pasted into the terminal: all its bytes at once, marked as pasted.
+Script pasted(std::string_view sjis) {
+    Press press;
+    for (char c : sjis) {
+        auto byte = static_cast<uint8_t>(c);
+        press.events.push_back({byte < 0x80 ? pc98::ascii_scan(byte) : uint8_t{0x7F}, byte, true});
+    }
+    return {press};
+}
+
 // What the screen showed while the editor waited for the next press.
 struct Seen {
     pc98::Cursor cursor;
@@ -103,7 +113,8 @@ class LineEditTest : public ::testing::Test {
                 }
                 const Press& press = script[next++];
                 m.shift = press.shift;
-                for (pc98::KeyEvent e : press.events) pc98::machine_push_key(e.scan, e.ch);
+                for (pc98::KeyEvent e : press.events)
+                    pc98::machine_push_key(e.scan, e.ch, e.pasted);
             });
     }
 
@@ -245,7 +256,26 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OverwriteAppendsAtTheEnd", kManager, "ab", 20, 2, 1, typed("cd") + key(kReturn),
                  "abcd", 4},
         EditCase{"TooLongStartTextIsCutToWholeCharacters", kManager,
-                 std::string("abc") + kKan + "d", 5, 9, 0, key(kReturn), "abc", 3}),
+                 std::string("abc") + kKan + "d", 5, 9, 0, key(kReturn), "abc", 3},
+        // A paste: line ends and tabs as blanks, other control bytes dropped; the paste stops
+        // at the field's end, at the first character that does not fit whole, and never
+        // pushes out the text after the cursor. The next key types as usual.
+        EditCase{"PasteTypesLineEndsAndTabsAsBlanks", kManager, "", 20, 0, 0,
+                 pasted(std::string("a\r\nb\tc\x01\x1b") + kKan) + key(kReturn),
+                 std::string("a  b c") + kKan, 8},
+        EditCase{"PasteIsCutAtTheFieldsEnd", kManager, "", 8, 0, 0,
+                 pasted("abcdefghij") + key(kReturn), "abcdefg", 6},
+        EditCase{"PasteKeepsKanjiWholeAndStopsAtIt", kManager, "", 8, 0, 0,
+                 pasted(std::string("abcdef") + kKan + "g") + key(kReturn), "abcdef", 6},
+        EditCase{"PasteEndsWithAWholeKanji", kAddress, "", 8, 0, 0,
+                 pasted(std::string("abcde") + kJi + "f") + key(kReturn),
+                 std::string("abcde") + kJi, 7},
+        EditCase{"PasteKeepsTheTextAfterTheCursor", kAddress, "xy", 6, 0, 0,
+                 pasted("abcd") + key(kReturn), "abcxy", 3},
+        EditCase{"PasteOverwritesUpToTheFieldsEnd", kManager, "abc", 6, 1, 1,
+                 pasted("xyzwv") + key(kReturn), "axyzw", 4},
+        EditCase{"AKeyAfterACutPasteTypesAndPastesAgain", kManager, "", 4, 0, 0,
+                 pasted("abcd") + key(kBs) + pasted("xy") + key(kReturn), "axc", 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- How the field is left. ----

@@ -79,6 +79,12 @@ void TermSession::send(std::string_view bytes) {
     write_back(bytes.data(), bytes.size(), &master_);
 }
 
+void TermSession::paste(std::string_view utf8) {
+    vterm_keyboard_start_paste(vt_);
+    send(utf8);
+    vterm_keyboard_end_paste(vt_);
+}
+
 void TermSession::pump(int timeout_ms) {
     if (master_ < 0) {
         poll(nullptr, 0, timeout_ms);

@@ -30,6 +30,9 @@ class TermSession {
     TermSession& operator=(const TermSession&) = delete;
 
     void send(std::string_view bytes);
+    // Pastes text as the terminal does: in brackets when the program asked for bracketed
+    // paste, else as it is.
+    void paste(std::string_view utf8);
 
     // Reads output until pred() holds or timeout_ms passes; returns pred().
     bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);

@@ -13,6 +13,7 @@
 #include "gr.h"
 #include "headless.h"
 #include "host.h"
+#include "keymap.h"
 #include "keys.h"
 #include "listed.h"
 #include "machine.h"
@@ -193,6 +194,38 @@ TEST_F(MainMenuTest, RollDownOnTheFirstGoesToTheLastDayOfTheMonthBefore) {
     play({{kScanRollDown}, {kScanQ, [] { EXPECT_EQ(text_at(21, 15, 10), " 2/28  SUN"); }}});
     EXPECT_EQ(run_main_menu(), kMenuEnd);
     EXPECT_EQ(date_state().normalised.weekday, 0);
+}
+
+// Text pasted into the terminal is for text fields: "]" would open the old-data question,
+// T Today mode and RETURN the item under the cursor, were they keys.
+TEST_F(MainMenuTest, APasteDoesNothing) {
+    ModeState& m = mode_state();
+    m.menu_row = m.last_row = 2;
+    m.menu_column = m.last_column = 1;
+    pc98::TextVram before{};
+    int waits = 0;
+    pc98::headless_set_idle([&](pc98::Machine& machine) {
+        if (++waits == 1) {
+            before = machine.text;
+            for (char c : std::string("]t\r\n ")) {
+                const auto ch = static_cast<uint8_t>(c);
+                pc98::machine_push_key(pc98::ascii_scan(ch), ch, true);
+            }
+            return;
+        }
+        if (waits > 2) {
+            ADD_FAILURE() << "the paste opened something that waits for keys";
+            std::abort();
+        }
+        EXPECT_EQ(machine.text.chars, before.chars) << "the screen changed";
+        EXPECT_EQ(machine.text.attrs, before.attrs);
+        EXPECT_TRUE(machine.keys.empty());
+        pc98::machine_push_key(kScanQ, 'q');
+    });
+    EXPECT_EQ(run_main_menu(), kMenuEnd);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(m.menu_row, 2);
+    EXPECT_EQ(m.menu_column, 1);
 }
 
 struct AnswerCase {

@@ -315,7 +315,10 @@ struct HelpCase {
     const char* first;
     const char* last;  // the page's last text
     int last_line;
+    const char* hint = nullptr;  // below the page's blank last line
 };
+
+constexpr const char* kRollHint = "[ CTRL/ALT + ROLL UP/DOWN ] 端末では SHIFT の代わり";
 
 class HelpWindow : public ManagerScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -337,6 +340,8 @@ TEST_P(HelpWindow, PrintsThePageFromLine11AndRestoresTheScreen) {
     EXPECT_EQ(colour_at(shown, 16, 11), kWhite);
     EXPECT_EQ(cells_text(shown, 16, c.last_line, cells_of(c.last)), c.last);
     EXPECT_EQ(cells_text(shown, 16, c.last_line + 1, 10), "          ");
+    const std::string hint = c.hint ? c.hint : std::string(50, ' ');
+    EXPECT_EQ(cells_text(shown, 16, c.last_line + 2, cells_of(hint.c_str())), hint);
     EXPECT_EQ(m.text.chars, before.text.chars);
     EXPECT_EQ(m.text.attrs, before.text.attrs);
     EXPECT_EQ(m.pages[0].pixels, before.pages[0].pixels);
@@ -349,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{kHelpToday, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部", 19},
                       HelpCase{kHelpWeekly, "[INS][ I ] 個人スケジュールデーター新規入力",
-                               "[ P ] プランモード        [ TAB ]イベント表示", 16},
+                               "[ P ] プランモード        [ TAB ]イベント表示", 16, kRollHint},
                       HelpCase{kHelpMonthly, "[INS][ I ]       個人スケジュールデーター新規入力",
-                               "[ P ] プランモード", 16},
+                               "[ P ] プランモード", 16, kRollHint},
                       HelpCase{kHelpPlan, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ M ] 月間モード", 16}));
 

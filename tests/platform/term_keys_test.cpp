@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc98 {
@@ -40,6 +42,14 @@ Keys typed(const std::string& text) {
     Keys keys;
     KeyDecoder d(false);
     d.feed(text.data(), text.size(), SteadyTime{}, keys);
+    return keys;
+}
+
+// Paste keys by key code.
+Keys pasted(std::initializer_list<uint16_t> codes) {
+    Keys keys;
+    for (uint16_t code : codes)
+        keys.push_back({TermKey::Kind::Paste, uint8_t(code >> 8), uint8_t(code)});
     return keys;
 }
 
@@ -105,30 +115,71 @@ const Case kCases[] = {
      "\x1bOl\x1bOn\x1bOM\x1bOq\x1b[E",
      {k(0x4F2C), k(0x502E), k(0x1C0D), k(0x0131), kIgnore}},
 
-    // Modifier parameters: only SHIFT (bit 0 of modifier - 1) counts.
+    // Modifier parameters: SHIFT (bit 0 of modifier - 1) counts; with the page keys CTRL and
+    // ALT count as SHIFT too, as terminals keep Shift+Page Up/Down for their scrollback.
     {"ShiftArrow", "\x1b[1;2A", {shifted(0x3A0B)}},
     {"ShiftRoll", "\x1b[6;2~\x1b[5;2~", {shifted(0x3600), shifted(0x3700)}},
     {"CtrlShiftLeft", "\x1b[1;6D", {shifted(0x3B08)}},
-    {"CtrlAndAltAreNotShift", "\x1b[1;5A\x1b[1;3C", {k(0x3A0B), k(0x3C0C)}},
+    {"CtrlAndAltAreNotShift", "\x1b[1;5A\x1b[1;3C\x1b[3;5~", {k(0x3A0B), k(0x3C0C), k(0x3900)}},
+    {"CtrlAndAltRollAreShiftRoll",
+     "\x1b[5;5~\x1b[6;5~\x1b[5;3~\x1b[6;3~\x1b[6;7~",
+     {shifted(0x3700), shifted(0x3600), shifted(0x3700), shifted(0x3600), shifted(0x3600)}},
     {"BackTab", "\x1b[Z", {shifted(0x0F09)}},
     {"Ss3Modifier", "\x1bO2P", {shifted(0x3F00)}},
+    // rxvt: $ SHIFT, ^ CTRL, @ both after the key's number; ALT as an ESC before the key.
+    {"RxvtModifierFinals",
+     "\x1b[5$\x1b[6^\x1b[2@\x1b[23$\x1b[3^",
+     {shifted(0x3700), shifted(0x3600), shifted(0x3800), shifted(0x5100), k(0x3900)}},
+    {"RxvtAltRoll", "\x1b\x1b[5~\x1b\x1b[6~", {shifted(0x3700), shifted(0x3600)}},
+    {"RxvtAltArrow", "\x1b\x1b[A\x1bOB", {k(0x3A0B), k(0x3D0A)}},
 
     {"KeysAndSequencesMixed", "a\x1b[Ab\x1b[B", {k(0x1D61), k(0x3A0B), k(0x2D62), k(0x3D0A)}},
 
-    // ESC: alone only after the timeout; with a key that starts no sequence, two keys.
+    // ESC: alone only after the timeout. ALT with a key (ESC and the key at once) is no key.
     {"LoneEsc", "\x1b", {kEscKey}},
-    {"EscThenLetter", "\x1bx", {kEscKey, k(0x2A78)}},
     {"EscEsc", "\x1b\x1b", {kEscKey, kEscKey}},
-    {"EscThenSequence", "\x1b\x1b[A", {kEscKey, k(0x3A0B)}},
+    {"EscEscThenAltKey", "\x1b\x1bx", {kEscKey}},
+    {"AltLetters", "\x1bx\x1bQ\x1b]", {}},
+    {"AltKeysAmongText", "a\x1bxb\x1b\rc", typed("abc")},
+    {"AltKanji", "\x1b\xe6\xbc\xa2q", typed("q")},
 
-    // Cut off or unknown sequences count as ESC and their bytes, none lost.
-    {"CutOff", "\x1b[1;2", concat({kEscKey}, typed("[1;2"))},
-    {"BrokenByControl", "\x1b[1\r", concat({kEscKey}, typed("[1\r"))},
-    {"BrokenByEsc", "\x1b[\x1b[A", {kEscKey, k(0x1B5B), k(0x3A0B)}},
-    {"UnknownTilde", "\x1b[200~", concat({kEscKey}, typed("[200~"))},
-    {"PrivateParameters", "\x1b[?1;2c", concat({kEscKey}, typed("[?1;2c"))},
-    {"ThreeParameters", "\x1b[1;2;3A", concat({kEscKey}, typed("[1;2;3A"))},
-    {"OverLong", kOverLong, concat({kEscKey}, typed(kOverLong.substr(1)))},
+    // Sequences that are cut off, broken off or no key of ours are consumed whole.
+    {"CutOff", "\x1b[1;2", {}},
+    {"CutOffSs3", "\x1bO", {}},
+    {"BrokenByControl", "\x1b[1\r", {k(0x1C0D)}},
+    {"BrokenByEsc", "\x1b[\x1b[A", {k(0x3A0B)}},
+    {"UnknownTilde", "\x1b[99~\x1b[201~", {}},
+    {"UnknownFinals", "\x1b[1;2y\x1b[5 q\x1bOz", {}},
+    {"ThreeParameters", "\x1b[1;2;3A", {}},
+    {"OverLong", kOverLong, {}},
+    {"RxvtFinalWithoutNumber", "\x1b[$q", {}},
+    {"FocusReports", "\x1b[I\x1b[Oq", typed("q")},
+    {"CursorPositionReport", "\x1b[12;40R", {}},
+    {"DeviceAttributes", "\x1b[?62;22c\x1b[>41;351;0c", {}},
+    {"ModeReports", "\x1b[?2004;1$y\x1b[4;2$yq", typed("q")},
+    {"MouseX10", "\x1b[M !!\x1b[M\xff\x80\x1bq", typed("q")},
+    {"MouseSgrAndUrxvt", "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[32;12;5M", {}},
+    {"Linux", "\x1b[[Z\x1b[[\x01", {k(0x1D01)}},
+
+    // Strings run to BEL or ST (ESC \\); an ESC that is no ST starts a sequence.
+    {"OscBel", "\x1b]11;rgb:0000/0000/0000\x07q", typed("q")},
+    {"OscSt", "\x1b]0;]title[\x1b\\q", typed("q")},
+    {"DcsApcPmSos", "\x1bP1$r0m\x1b\\\x1b_Gi=1;OK\x1b\\\x1b^x\x07\x1bXy\x07", {}},
+    {"Utf8InString", "\x1b]2;\xe6\xbc\xa2\x9c\x07", {}},
+    {"EscInString", "\x1b]0;x\x1b[A", {k(0x3A0B)}},
+    {"CutOffString", "\x1b]0;abc", {}},
+    {"OverlongString", "\x1b]" + std::string(kMaxString + 1, 'x') + "q", typed("q")},
+
+    // Bracketed paste: the text between the brackets as Paste keys, however it looks.
+    {"Paste", "\x1b[200~a\r\n\t\xe6\xbc\xa2\xc2\xa5\x1b[201~b",
+     concat(pasted({0x1D61, 0x1C0D, 0x230A, 0x0F09, 0x7F8A, 0x7FBF, 0x0D5C}), typed("b"))},
+    {"PasteHoldsNoKeys", "\x1b[200~\x1b[A\x1b]q\x1b[20\x1b[201~",
+     pasted({0x001B, 0x1B5B, 0x1D41, 0x001B, 0x285D, 0x1071, 0x001B, 0x1B5B, 0x0232, 0x0A30})},
+    {"PasteDropsWhatShiftJisLacks", "\x1b[200~a\xf0\x9f\x98\x80\xef\xbd\xb1\x1b[201~",
+     pasted({0x1D61, 0x7FB1})},
+    {"EmptyPaste", "\x1b[200~\x1b[201~q", typed("q")},
+    {"PasteCutsOffUtf8", "\x1b[200~\xe6\xbc\x1b[201~q", typed("q")},
+    {"PasteWithoutEnd", "\x1b[200~xy", pasted({0x2A78, 0x1579})},
 
     // UTF-8 text: Shift-JIS bytes, lead then trail.
     {"Kanji", "\xe6\xbc\xa2", {k(0x7F8A), k(0x7FBF)}},
@@ -196,6 +247,48 @@ TEST(KeyDecoder, BytesAfterTheDeadlineFollowALoneEsc) {
     d.feed("\x1b", 1, t0, out);
     d.feed("[A", 2, t0 + milliseconds(60), out);
     EXPECT_EQ(out, (Keys{kEscKey, k(0x1B5B), k(0x1D41)}));
+}
+
+// ALT+] typed by hand starts what looks like an OSC string: once the timeout has passed,
+// the next key acts again.
+TEST(KeyDecoder, APartialSequenceIsDroppedAtItsDeadline) {
+    for (const char* start : {"\x1b]", "\x1b[1;", "\x1bO", "\x1bP1"}) {
+        SteadyTime t0{};
+        KeyDecoder d(false);
+        Keys out;
+        d.feed(start, std::strlen(start), t0, out);
+        ASSERT_TRUE(d.deadline()) << start + 1;
+        d.feed("q", 1, t0 + milliseconds(60), out);
+        EXPECT_EQ(out, typed("q")) << start + 1;
+        EXPECT_FALSE(d.deadline());
+    }
+}
+
+// A paste arrives in as many reads as it takes; neither its text nor a closing bracket cut
+// in two has a deadline.
+TEST(KeyDecoder, APasteWaitsForItsClosingBracket) {
+    KeyDecoder d(false);
+    Keys out;
+    SteadyTime t{};
+    for (std::string_view piece : {"\x1b[200~", "a", "\x1b[2", "01", "~q"}) {
+        d.feed(piece.data(), piece.size(), t, out);
+        EXPECT_FALSE(d.deadline()) << piece;
+        t += std::chrono::seconds(5);
+    }
+    EXPECT_EQ(out, concat(pasted({0x1D61}), typed("q")));
+}
+
+TEST(KeyDecoder, APasteIsCutAtItsLimitWithWholeCharacters) {
+    auto paste_of = [](const std::string& text) {
+        return decode("\x1b[200~" + text + "\x1b[201~q", false);
+    };
+    Keys keys = paste_of(std::string(kMaxPaste + 10, 'a'));
+    EXPECT_EQ(keys, concat(Keys(kMaxPaste, pasted({0x1D61})[0]), typed("q")));
+    // The kanji would pass the limit by one byte: it goes, and so does all after it.
+    keys = paste_of(std::string(kMaxPaste - 1, 'a') +
+                    "\xe6\xbc\xa2"
+                    "b");
+    EXPECT_EQ(keys, concat(Keys(kMaxPaste - 1, pasted({0x1D61})[0]), typed("q")));
 }
 
 TEST(KeyDecoder, CutUtf8HasNoDeadlineAndWaitsForItsRest) {

@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kEnterScreen = "\x1b[?1049h";
 const std::string kLeaveScreen = "\x1b[?1049l";
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 // Serves the front end's descriptors until the key queue holds count keys (at most 5 s).
 bool serve_keys(FrontEnd& fe, Machine& m, std::size_t count) {
@@ -123,13 +125,21 @@ void expect_raw(const termios& t) {
     EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
 }
 
+// Bracketed paste is on from the start, and the shell gets it off again, with its own cursor
+// shape back (DECSCUSR 0).
 void expect_restored(const PtyRun& run) {
     EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
     EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
     EXPECT_EQ(run.after.c_oflag, run.before.c_oflag);
     std::size_t enter = run.output.find(kEnterScreen);
-    EXPECT_NE(enter, std::string::npos);
-    EXPECT_NE(run.output.find(kLeaveScreen, enter), std::string::npos) << "main screen not back";
+    ASSERT_NE(enter, std::string::npos);
+    std::size_t paste_on = run.output.find(kPasteOn, enter);
+    EXPECT_NE(paste_on, std::string::npos);
+    std::size_t leave = run.output.find(kLeaveScreen, enter);
+    EXPECT_NE(leave, std::string::npos) << "main screen not back";
+    const std::string leaving = run.output.substr(0, leave);
+    EXPECT_GT(leaving.rfind(kPasteOff), paste_on) << "bracketed paste left on";
+    EXPECT_NE(leaving.rfind("\x1b[0 q"), std::string::npos) << "cursor shape not reset";
 }
 
 TEST(TerminalFrontEnd, RawWhileRunningKeysDecodedAndRestoredOnShutdown) {
@@ -181,6 +191,41 @@ TEST(TerminalFrontEnd, CtrlCIsAKeyNotASignal) {
         [](pid_t, int master) { send(master, "\x03"); });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+// A paste reaches the key queue marked as pasted and says nothing about SHIFT.
+TEST(TerminalFrontEnd, PastedTextIsQueuedMarkedAndLeavesShiftHeld) {
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine& m) {
+            if (!serve_keys(fe, m, 3)) return 102;
+            fe.shutdown();
+            const bool marked = !m.keys[0].pasted && m.keys[1].pasted && m.keys[2].pasted;
+            const bool text = m.keys[1].ch == 'a' && m.keys[2].ch == '\r';
+            return (marked ? 0 : 1) | (text ? 0 : 2) | ((m.shift & kShiftShift) ? 0 : 4);
+        },
+        [](pid_t, int master) { send(master, "\x1b[6;2~\x1b[200~a\r\x1b[201~"); });
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+// A child program that runs meanwhile gets the terminal without bracketed paste.
+TEST(TerminalFrontEnd, SuspendTurnsBracketedPasteOffAndResumeOnAgain) {
+    PtyRun run = run_on_pty(
+        [](FrontEnd& fe, Machine&) {
+            fe.suspend();
+            static const char kMark[] = "|child|";
+            if (write(STDOUT_FILENO, kMark, 7) != 7) return 103;
+            fe.resume();
+            fe.shutdown();
+            return 0;
+        },
+        [](pid_t, int) {});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    const std::size_t child = run.output.find("|child|");
+    ASSERT_NE(child, std::string::npos);
+    EXPECT_NE(run.output.rfind(kPasteOff, child), std::string::npos);
+    EXPECT_NE(run.output.find(kPasteOn, child), std::string::npos);
+    expect_restored(run);
 }
 
 // SHIFT has no release event in a terminal: it is held after a shifted key until the next
