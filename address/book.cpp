@@ -205,13 +205,16 @@ void write_current_record(bool whole) {
     std::memcpy(r.separator, kSeparator, sizeof kSeparator);
     uint8_t* slot = g_book.image + g_book.current;
     if (whole) std::memcpy(slot, r.separator, kFieldLine);
+    bool changed = whole;
     for (int k = 0; k < kFields; ++k) {
         uint8_t* line = slot + kFieldLine * (k + 1);
         if (!whole && field_unchanged(line, r.fields[k])) continue;
         pad_field(r.fields[k]);
         std::memcpy(line, r.fields[k], kFieldLine);
+        changed = true;
     }
-    g_book.modified = true;
+    // An edit that changed nothing leaves the book as it was: nothing to write.
+    g_book.modified = g_book.modified || changed;
 }
 
 }  // namespace

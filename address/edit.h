@@ -7,7 +7,7 @@
 struct CardField {
     const char* label;
     int column, line;  // where its text is entered
-    int limit;         // the longest text, in bytes (the editor's width)
+    int limit;         // the longest text typed, in bytes, and the cells shown
     bool japanese;     // entered with the input method on
     int label_column1, label_column2, label_line;  // the label cells (flat frames)
     int box_x1, box_y1, box_x2, box_y2;            // the label box
@@ -17,7 +17,8 @@ struct CardField {
 inline constexpr std::array<CardField, 7> kCardFields{{
     {"Read", 16, 5, 47, true, 6, 11, 5, 31, 60, 95, 84},
     {"Name", 16, 7, 27, true, 6, 11, 7, 31, 92, 95, 116},
-    {"Post", 56, 7, 7, false, 46, 51, 7, 351, 92, 415, 116},
+    // Seven digits and the hyphen: "100-0001", as postcodes have been since 1998.
+    {"Post", 56, 7, 8, false, 46, 51, 7, 351, 92, 415, 116},
     {"Tel1", 16, 9, 47, false, 6, 11, 9, 31, 124, 95, 148},
     {"Tel2", 16, 11, 47, false, 6, 11, 11, 31, 156, 95, 180},
     {"Addr", 16, 13, 47, true, 6, 11, 13, 31, 188, 95, 212},

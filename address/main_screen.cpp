@@ -342,7 +342,7 @@ void show_card_values() {
     for (std::size_t k = 0; k < kCardFields.size(); ++k) {
         const CardField& f = kCardFields[k];
         char text[kFieldText + 1];
-        shown_value(r.fields[k], f.limit - 1, text);
+        shown_value(r.fields[k], f.limit, text);
         txt_print(f.column, f.line, kWhite, text, kNoEffect);
     }
 }

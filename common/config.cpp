@@ -391,6 +391,18 @@ int find_key(const char* block, int len, int start, const char* key, char* value
     return static_cast<int>(found.after);
 }
 
+int find_entry(const char* block, int len, int start, const char* key, char* value,
+               int value_size) {
+    const std::string_view data = data_of(block, len);
+    const KeyLine found = lookup(data, start, key);
+    if (found.line == npos) return 0;
+    const std::size_t from = static_cast<std::size_t>(found.value.data() - data.data());
+    std::size_t end = data.find_first_of("\r\n", from);
+    if (end == npos) end = data.size();
+    copy_text(data.substr(from, end - from), value, value_size, false);
+    return static_cast<int>(next_line(data, end));
+}
+
 int find_key_line(const char* block, int len, int start, const char* key) {
     const KeyLine found = lookup(data_of(block, len), start, key);
     return found.line == npos ? 0 : static_cast<int>(found.line);

@@ -19,6 +19,9 @@ int load_config_file(const char* path, char* block, int size);
 // offset just past the ";" when one ended the value, else the offset of the next line.
 // Not found: 0.
 int find_key(const char* block, int len, int start, const char* key, char* value, int value_size);
+// The same lookup for an entry of a data file: the value is the whole rest of the line, ";"
+// and tabs included, and the result the offset of the next line.
+int find_entry(const char* block, int len, int start, const char* key, char* value, int value_size);
 // The offset where the matching line starts, or 0 (also for a match on the first line).
 int find_key_line(const char* block, int len, int start, const char* key);
 // Copies the line at offset (at most 127 bytes and line_size - 1, up to CR, LF or the end of

@@ -38,6 +38,7 @@ struct Editor {
     char* text = nullptr;
     int width = 1;
     int cursor = 0;
+    int scroll = 0;  // the first byte shown, for a stored text longer than the field
     bool overwrite = false;
     bool modified = false;
     bool changed = false;  // by the key being handled: the field is redrawn
@@ -49,6 +50,15 @@ struct Editor {
 
 int room(const Editor& e) {
     return e.width - 1;
+}
+
+// The cells the field shows: the address program's fields show one more than they take.
+int cells(const Editor& e) {
+    return e.address ? e.width : e.width - 1;
+}
+
+int length(const Editor& e) {
+    return static_cast<int>(std::strlen(e.text));
 }
 
 bool lead_at(const char* text, int i) {
@@ -81,13 +91,10 @@ void remove_bytes(char* at, int count) {
     std::memmove(at, at + count, std::strlen(at + count) + 1);
 }
 
-// A caller's text longer than the field (or without a NUL inside it) is cut to whole
-// characters, so that every later step can rely on the bound.
+// Cuts text to whole characters within width - 1 bytes.
 void fit_text(char* text, int width) {
     const int limit = width - 1;
-    if (std::memchr(text, '\0', static_cast<size_t>(width)) != nullptr &&
-        static_cast<int>(std::strlen(text)) <= limit)
-        return;
+    if (static_cast<int>(std::strlen(text)) <= limit) return;
     int i = 0;
     while (i < limit) {
         int step = lead_at(text, i) ? 2 : 1;
@@ -103,8 +110,21 @@ void move_left(Editor& e) {
     if (e.cursor > 0) e.cursor = char_start_before(e.text, e.cursor);
 }
 
+// A stored text longer than the field is kept whole until a byte is typed: it can be looked
+// through, and deleting in it keeps the rest. Typing cuts it to the field first.
+bool long_text(const Editor& e) {
+    return length(e) > room(e);
+}
+
+void cut_to_field(Editor& e) {
+    if (!long_text(e)) return;
+    fit_text(e.text, e.width);
+    e.cursor = std::min(e.cursor, length(e));
+    e.changed = true;
+}
+
 void move_right(Editor& e) {
-    if (e.text[e.cursor] == '\0' || e.cursor >= room(e)) return;
+    if (e.text[e.cursor] == '\0' || e.cursor >= std::max(room(e), length(e))) return;
     e.cursor += char_size(e.text, e.cursor);
 }
 
@@ -159,6 +179,7 @@ void overwrite_byte(Editor& e, char byte) {
 }
 
 bool type_byte(Editor& e, char byte) {
+    cut_to_field(e);
     if (e.cursor >= room(e)) return false;
     if (e.overwrite)
         overwrite_byte(e, byte);
@@ -185,6 +206,7 @@ bool pasted_fits(const Editor& e, int size) {
 // the cursor is pulled back onto the last character.
 void paste_byte(Editor& e, char byte) {
     if (e.paste == Paste::Cut) return;
+    cut_to_field(e);
     if (e.paste == Paste::Open) {
         if (std::find(kPastedBlanks.begin(), kPastedBlanks.end(), byte) != kPastedBlanks.end())
             byte = ' ';
@@ -214,20 +236,44 @@ void set_cursor_form(const Editor& e) {
 }
 
 void place_cursor(const Editor& e) {
-    cursor_move(std::min(e.column + e.cursor, pc98::kColumns), e.line);
+    cursor_move(std::min(e.column + e.cursor - e.scroll, pc98::kColumns), e.line);
+}
+
+// Moves the shown part of a long text so that the cursor stays in the field; true when it
+// moved.
+bool follow_cursor(Editor& e) {
+    const int before = e.scroll;
+    if (!long_text(e)) e.scroll = 0;
+    if (e.cursor < e.scroll) e.scroll = e.cursor;
+    while (e.cursor - e.scroll >= cells(e)) e.scroll += char_size(e.text, e.scroll);
+    return e.scroll != before;
+}
+
+// The part of the text the field shows: whole characters from the scroll on, tabs as blanks.
+void show_text(const Editor& e) {
+    char shown[kMaxWidth + 1];
+    const char* from = e.text + e.scroll;
+    int n = 0;
+    while (from[n] != '\0') {
+        const int size = char_size(from, n);
+        if (n + size > cells(e) || n + size > kMaxWidth) break;
+        for (int k = 0; k < size; ++k) shown[n + k] = from[n + k] == '\t' ? ' ' : from[n + k];
+        n += size;
+    }
+    shown[n] = '\0';
+    txt_put(e.column, e.line, shown);
 }
 
 void redraw(const Editor& e) {
-    const int cells = e.address ? e.width : e.width - 1;
-    const int last = std::min(e.column + cells - 1, pc98::kColumns);
+    const int last = std::min(e.column + cells(e) - 1, pc98::kColumns);
     if (last >= e.column) txt_clear(e.column, e.line, last, e.line);
-    txt_put(e.column, e.line, e.text);
+    show_text(e);
 }
 
 // The manager pulls the cursor back onto the last character of a full field; both programs
 // drop a two-byte character whose second byte would fall outside the field.
 void end_of_field(Editor& e) {
-    if (e.cursor < room(e)) return;
+    if (e.cursor < room(e) || long_text(e)) return;
     if (second_byte_at(e.text, e.cursor)) {
         e.text[e.cursor - 1] = '\0';
         key_flush();
@@ -437,12 +483,13 @@ Read read_key() {
 }
 
 void begin_call(Editor& e) {
-    fit_text(e.text, e.width);
-    const int length = static_cast<int>(std::strlen(e.text));
-    e.cursor = std::clamp(e.cursor, 0, length);
+    // The scratch area bounds what a field can hold at all.
+    if (std::memchr(e.text, '\0', kMaxWidth) == nullptr) e.text[kMaxWidth - 1] = '\0';
+    e.cursor = std::clamp(e.cursor, 0, length(e));
     if (second_byte_at(e.text, e.cursor)) --e.cursor;
+    follow_cursor(e);
     place_cursor(e);
-    txt_put(e.column, e.line, e.text);
+    show_text(e);
     set_cursor_form(e);
     key_flush();
     cursor_show(1);
@@ -485,7 +532,7 @@ uint16_t edit(int column, int line, char* text, int width, int offset, int overw
         }
         e.modified = e.modified || e.changed;
         end_of_field(e);
-        if (e.changed) redraw(e);
+        if (follow_cursor(e) || e.changed) redraw(e);
         place_cursor(e);
     }
 }

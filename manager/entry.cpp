@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "config.h"
 #include "console.h"
@@ -221,7 +222,11 @@ int edit_entry(int side, int index) {
     while (stored < end && (*stored == ' ' || *stored == '\t')) ++stored;
     char field[kEditBufferSize] = {};
     sjis_copy(field, sizeof field, stored, static_cast<std::size_t>(end - stored));
-    if (!type_value(key, field)) return 0;
+    // The blanks that pad the stored line are no part of the text.
+    for (std::size_t n = std::strlen(field); n > 0 && field[n - 1] == ' '; --n) field[n - 1] = '\0';
+    const std::string before = field;
+    // An edit left as it was changes nothing: the line keeps every byte.
+    if (!type_value(key, field) || before == field) return 0;
     uint8_t line[kLineSize];
     make_entry_line(key, " ", field, line);
     replace_line(list.image, record->offset, line);

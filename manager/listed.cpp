@@ -1,5 +1,6 @@
 #include "listed.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sjis.h"
@@ -12,10 +13,11 @@ ListedEntries g_listed;
 
 constexpr int kTextSize = sizeof(listed_entry::text);
 
-// The value as a list of the given width shows it.
+// The value as a list of the given width shows it: tabs as blanks.
 void cut_copy(char* out, const char* value, int width) {
     std::memcpy(out, value, kTextSize);
     out[kTextSize - 1] = '\0';
+    std::replace(out, out + kTextSize, '\t', ' ');
     sjis_cut(out, width);
 }
 
@@ -27,7 +29,8 @@ void walk_key(int image, const char* key, Visit visit) {
     char value[kTextSize];
     for (int offset = 0;;) {
         const int line = image_find_line(image, offset, key);
-        const int next = image_find(image, offset, key, value, kTextSize);
+        // The whole stored text: a ";" or a tab in an entry is part of it.
+        const int next = image_find_entry(image, offset, key, value, kTextSize);
         if (next == 0 || !visit(line, value)) return;
         offset = next;
     }

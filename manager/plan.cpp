@@ -1,5 +1,7 @@
 #include "plan.h"
 
+#include <algorithm>
+
 #include "calendar.h"
 #include "config.h"
 #include "console.h"
@@ -167,11 +169,13 @@ void list_plans() {
     char value[kValueSize];
     for (int offset = 0; l.plans_listed < kShownPlans;) {
         const int line = image_find_line(kImagePlan, offset, key);
-        const int next = image_find(kImagePlan, offset, key, value, sizeof value);
+        // The whole stored text: a ";" or a tab in a plan is part of it.
+        const int next = image_find_entry(kImagePlan, offset, key, value, sizeof value);
         if (next == 0) break;
         listed_entry& e = l.plans[l.plans_listed];
         e.offset = line;
         sjis_copy(e.text, sizeof e.text, value, sizeof value);
+        std::replace(value, value + sizeof value, '\t', ' ');
         sjis_cut(value, kPlanWidth);
         txt_print(kPlanColumn, kFirstPlanLine + l.plans_listed, kWhite, value, kNoEffect);
         l.plans_last = l.plans_listed++;

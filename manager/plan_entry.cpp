@@ -1,5 +1,8 @@
 #include "plan_entry.h"
 
+#include <cstring>
+#include <string>
+
 #include "config.h"
 #include "console.h"
 #include "entry.h"
@@ -68,7 +71,11 @@ int edit_plan_entry(int index) {
     if (record == nullptr) return 0;
     char field[sizeof record->text + 1] = {};
     sjis_copy(field, sizeof field, record->text, sizeof record->text);
-    if (!type_plan(field)) return 0;
+    // The blanks that pad the stored line are no part of the text.
+    for (std::size_t n = std::strlen(field); n > 0 && field[n - 1] == ' '; --n) field[n - 1] = '\0';
+    const std::string before = field;
+    // A plan left as it was changes nothing: the line keeps every byte.
+    if (!type_plan(field) || before == field) return 0;
     uint8_t line[kLineSize];
     make_plan_line(field, line);
     replace_line(kImagePlan, record->offset, line);

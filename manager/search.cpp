@@ -175,8 +175,8 @@ int choose_hit() {
     ModeState& mode = mode_state();
     // The text as the day's list reads it from the image, so that Today mode finds it.
     if (!key_date(line, date) ||
-        image_find(kImageSchedule, s.hit_offsets[s.cursor], key, mode.search_hit_text,
-                   sizeof mode.search_hit_text) == 0) {
+        image_find_entry(kImageSchedule, s.hit_offsets[s.cursor], key, mode.search_hit_text,
+                         sizeof mode.search_hit_text) == 0) {
         beep_long();
         return kStay;
     }

@@ -432,6 +432,16 @@ int image_find(int index, int offset, const char* key, char* value, int value_si
                     value_size);
 }
 
+int image_find_entry(int index, int offset, const char* key, char* value, int value_size) {
+    const FileImage* image = searchable(index);
+    if (!image) {
+        if (value && value_size > 0) value[0] = '\0';
+        return 0;
+    }
+    return find_entry(reinterpret_cast<const char*>(image->buffer), image->used, offset, key, value,
+                      value_size);
+}
+
 int image_find_line(int index, int offset, const char* key) {
     const FileImage* image = searchable(index);
     if (!image) return 0;

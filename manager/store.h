@@ -67,6 +67,8 @@ void store_reset();
 // The value after key from offset on (tabs dropped, up to ";" or the end of the line) and the
 // offset after it; 0 when nothing more is found.
 int image_find(int index, int offset, const char* key, char* value, int value_size);
+// The same for an entry: its whole text after the key, ";" and tabs included.
+int image_find_entry(int index, int offset, const char* key, char* value, int value_size);
 // The offset where that line starts.
 int image_find_line(int index, int offset, const char* key);
 // The 78 text bytes of the line at offset into buffer (128 bytes), terminated.

@@ -92,6 +92,24 @@ TEST_P(CapacityTest, TheBookHoldsAt162Records) {
 INSTANTIATE_TEST_SUITE_P(Limit, CapacityTest,
                          testing::Values(CapacityCase{161, true}, CapacityCase{162, false}));
 
+// Edit and RETURN through every field changes no byte, even of fields longer than the editor
+// takes or filled to the record's 48 bytes; a typed postcode takes eight characters.
+TEST_F(AddressScreenTest, EditWithoutTypingKeepsEveryFieldByteIdentical) {
+    const std::string full(48, 'r');
+    const std::string stored =
+        record({full, std::string(28, 'n'), "1234567", full, "", full, full});
+    write_data(stored + kEnd);
+    play(script({{kE}, repeated(kReturn, 7), {kQ}}));
+    run_program({});
+    EXPECT_EQ(read_bytes(data_path()), stored + kEnd);
+    EXPECT_FALSE(book().modified);
+
+    play(script({{kE, kDown, kDown}, typed("100-0001"), repeated(kReturn, 5), {kQ, kY}}));
+    run_program({});
+    EXPECT_EQ(read_bytes(data_path()),
+              record({full, std::string(28, 'n'), "100-0001", full, "", full, full}) + kEnd);
+}
+
 TEST_F(AddressScreenTest, EditInABookWithoutRecordsAddsOneBeforeTheEndLine) {
     run_main(kEnd, script({{kE}, typed("SOLO"), repeated(kReturn, 7)}));
     EXPECT_EQ(record_count(), 1);

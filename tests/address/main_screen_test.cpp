@@ -18,7 +18,7 @@ namespace {
 class MainScreenTest : public AddressScreenTest {};
 
 TEST_F(MainScreenTest, CardShowsTrimmedCutValuesAndRollWrapsBothWays) {
-    run_main(record({"  ABE", "Abe Taro", "1500001", "03-1111-2222", "", "Tokyo", "memo"}) +
+    run_main(record({"  ABE", "Abe Taro", "100-00012", "03-1111-2222", "", "Tokyo", "memo"}) +
                  record({"BAN"}) + record({"CHO"}) + kEnd,
              {kRollDown, kRollUp, kRollUp});
     ASSERT_EQ(screens_.size(), 4u);
@@ -28,7 +28,7 @@ TEST_F(MainScreenTest, CardShowsTrimmedCutValuesAndRollWrapsBothWays) {
     EXPECT_EQ(seen_text(0, 16, 5, 5), "ABE  ");
     EXPECT_EQ(attr_at(screens_[0].text, 16, 5) >> 5, kWhite);
     EXPECT_EQ(seen_text(0, 16, 7, 8), "Abe Taro");
-    EXPECT_EQ(seen_text(0, 56, 7, 7), "150000 ");  // six columns at most
+    EXPECT_EQ(seen_text(0, 56, 7, 9), "100-0001 ");  // a modern postcode, eight columns at most
     EXPECT_EQ(seen_text(0, 16, 13, 5), "Tokyo");
     EXPECT_EQ(seen_text(0, 65, 15, 12), " DA:  1/  3 ");
     EXPECT_EQ(attr_at(screens_[0].text, 66, 15) >> 5, kYellow);

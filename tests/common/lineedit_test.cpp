@@ -255,8 +255,24 @@ INSTANTIATE_TEST_SUITE_P(
                  key(kIns) + typed("x") + key(kIns) + typed("y") + key(kReturn), "xybc", 2},
         EditCase{"OverwriteAppendsAtTheEnd", kManager, "ab", 20, 2, 1, typed("cd") + key(kReturn),
                  "abcd", 4},
-        EditCase{"TooLongStartTextIsCutToWholeCharacters", kManager,
-                 std::string("abc") + kKan + "d", 5, 9, 0, key(kReturn), "abc", 3},
+        // A stored text longer than the field stays whole until a byte is typed: RETURN
+        // keeps it, DEL keeps the rest, the cursor looks through it, typing cuts it first.
+        EditCase{"ALongStoredTextIsKeptWhole", kManager, "abcdefgh", 5, 9, 0, key(kReturn),
+                 "abcdefgh", 3},
+        EditCase{"DeletingInALongTextKeepsTheRest", kManager, "abcdefgh", 5, 0, 0,
+                 key(kDel) + key(kReturn), "bcdefgh", 0},
+        EditCase{"ALongTextScrollsWithTheCursor",
+                 kManager,
+                 "abcdefgh",
+                 5,
+                 0,
+                 0,
+                 key(kCtrlF) + key(kLeft) + key(kReturn),
+                 "abcdefgh",
+                 2,
+                 {3, 2}},
+        EditCase{"TypingCutsALongTextToWholeCharactersFirst", kManager,
+                 std::string("abc") + kKan + "d", 5, 0, 0, typed("x") + key(kReturn), "xabc", 1},
         // A paste: line ends and tabs as blanks, other control bytes dropped; the paste stops
         // at the field's end, at the first character that does not fit whole, and never
         // pushes out the text after the cursor. The next key types as usual.

@@ -411,6 +411,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryEdit,
                                            EditCase{"Weekly", 1, 1, "SAT gym", "SAT xgym"}),
                          CaseName());
 
+// Edit and RETURN with nothing typed leaves every stored byte: a text longer than the field,
+// a ";" and what follows it, tabs. The listing holds the whole text; the editor shows it.
+TEST_F(EntryTest, EditWithoutTypingKeepsTheWholeStoredLine) {
+    const std::string kanji = std::string(kKan) + kKan;
+    for (const std::string& value : {std::string(67, 'v'), std::string("meeting; room 5"),
+                                     std::string("a\tb;\tc"), std::string(58, 'w') + kanji + "x"}) {
+        SCOPED_TRACE(value);
+        store_reset();
+        load_schedule_files();
+        file_image(kImageSchedule).modified = false;
+        const std::string line = "1994/03/05 " + value;
+        seed(kImageSchedule, {line});
+        std::strcpy(file_image(kImageSchedule).key[0], "1994/03/05");
+        load_personal_array(58);
+        ASSERT_EQ(listed().personal_loaded, 1);
+        EXPECT_EQ(std::string(listed().personal[0].text).substr(0, value.size() + 1), " " + value);
+        feed(key(kReturn));
+        EXPECT_EQ(edit_entry(0, 0), 0);
+        EXPECT_EQ(line_text(kImageSchedule, 0), padded(line));
+        EXPECT_FALSE(file_image(kImageSchedule).modified);
+    }
+}
+
+TEST_F(EntryTest, TypingIntoAnEntryKeepsWhatFollowsItsSemicolon) {
+    seed(kImageSchedule, {"1994/03/05 meeting; room 5"});
+    std::strcpy(file_image(kImageSchedule).key[0], "1994/03/05");
+    load_personal_array(58);
+    feed(typed("x") + key(kReturn));
+    EXPECT_EQ(edit_entry(0, 0), 1);
+    EXPECT_EQ(line_text(kImageSchedule, 0), padded("1994/03/05 xmeeting; room 5"));
+}
+
 TEST_F(EntryTest, EditEscapeChangesNothing) {
     seed(kImageSchedule, {"1994/03/05 a"});
     list_personal(0, 0, " a");
