@@ -15,25 +15,9 @@ constexpr int kTextSize = sizeof(listed_entry::text);
 
 // The value as a list of the given width shows it: tabs as blanks.
 void cut_copy(char* out, const char* value, int width) {
-    std::memcpy(out, value, kTextSize);
-    out[kTextSize - 1] = '\0';
+    sjis_copy(out, kTextSize, value);
     std::replace(out, out + kTextSize, '\t', ' ');
     sjis_cut(out, width);
-}
-
-// Every line under key in the image, in file order, while visit(line offset, value) answers
-// true.
-template <typename Visit>
-void walk_key(int image, const char* key, Visit visit) {
-    if (!file_image(image).has_data || key[0] == '\0') return;
-    char value[kTextSize];
-    for (int offset = 0;;) {
-        const int line = image_find_line(image, offset, key);
-        // The whole stored text: a ";" or a tab in an entry is part of it.
-        const int next = image_find_entry(image, offset, key, value, kTextSize);
-        if (next == 0 || !visit(line, value)) return;
-        offset = next;
-    }
 }
 
 }  // namespace
@@ -54,15 +38,17 @@ void load_personal_array(int width) {
     }
     l.personal_loaded = 0;
     l.personal_last = 0;
-    walk_key(kImageSchedule, file_image(kImageSchedule).key[0], [&](int line, const char* value) {
-        listed_entry& e = l.personal[l.personal_loaded];
-        e.kind = 0;
-        e.offset = line;
-        std::memcpy(e.text, value, kTextSize);
-        cut_copy(l.personal_display[l.personal_loaded], value, width);
-        l.personal_last = l.personal_loaded++;
-        return l.personal_loaded < kPersonalEntries;
-    });
+    // The whole stored text: a ";" or a tab in an entry is part of it.
+    for_each_entry(kImageSchedule, file_image(kImageSchedule).key[0],
+                   [&](int line, const char* value) {
+                       listed_entry& e = l.personal[l.personal_loaded];
+                       e.kind = 0;
+                       e.offset = line;
+                       sjis_copy(e.text, kTextSize, value);
+                       cut_copy(l.personal_display[l.personal_loaded], value, width);
+                       l.personal_last = l.personal_loaded++;
+                       return l.personal_loaded < kPersonalEntries;
+                   });
 }
 
 int list_personal_events(int column, int first_line, int width, int max_index, bool store) {
@@ -76,14 +62,14 @@ int list_personal_events(int column, int first_line, int width, int max_index, b
     int last = 0;
     const FileImage& image = file_image(kImagePersonalEvent);
     for (int kind = 0; kind < 2; ++kind) {
-        walk_key(kImagePersonalEvent, image.key[kind], [&](int line, const char* value) {
+        for_each_entry(kImagePersonalEvent, image.key[kind], [&](int line, const char* value) {
             if (index > max_index) return false;
             char shown[kTextSize];
             cut_copy(shown, value, width);
             txt_print(column, first_line + index, kYellow, shown, kNoEffect);
             if (store) {
                 l.events[index] = listed_entry{kind, line, {}};
-                std::memcpy(l.events[index].text, value, kTextSize);
+                sjis_copy(l.events[index].text, kTextSize, value);
             }
             last = index++;
             return true;

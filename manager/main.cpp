@@ -1,8 +1,11 @@
 // zkmanag-main: the schedule manager proper, started by the loader zkmanag.
+#include "command_line.h"
 #include "frontend.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {
+    const CommandLineRun run = run_manager_options(argc, argv);
+    if (run.handled) return run.status;
     if (!pc98::frontend_start()) return 1;
     const int status = run_manager(argc, argv);
     pc98::frontend_stop();

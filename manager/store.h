@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config.h"
 #include "data_file.h"
 #include "file_notice.h"
 
@@ -71,6 +72,20 @@ int image_find(int index, int offset, const char* key, char* value, int value_si
 int image_find_entry(int index, int offset, const char* key, char* value, int value_size);
 // The offset where that line starts.
 int image_find_line(int index, int offset, const char* key);
+
+// Every entry under key in the image, in file order, while visit(line offset, whole text)
+// answers true.
+template <typename Visit>
+void for_each_entry(int index, const char* key, Visit visit) {
+    if (!file_image(index).has_data || key[0] == '\0') return;
+    char value[kValueSize];
+    for (int offset = 0;;) {
+        const int line = image_find_line(index, offset, key);
+        const int next = image_find_entry(index, offset, key, value, kValueSize);
+        if (next == 0 || !visit(line, static_cast<const char*>(value))) return;
+        offset = next;
+    }
+}
 // The 78 text bytes of the line at offset into buffer (128 bytes), terminated.
 int image_read_line(int index, int offset, char* buffer);
 

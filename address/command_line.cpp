@@ -1,0 +1,38 @@
+#include "command_line.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
+    "       zkmadd --help | --version\n"
+    "\n"
+    "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
+    "note in ZKMADD.DAT in the home directory ($ZK_HOME, else ~/.local/share/zk), with a\n"
+    "Hayes modem dialer ($ZK_SERIAL) and numeric pager messages.\n"
+    "\n"
+    "  /D<file>    use this address file instead of ZKMADD.DAT ($ZKM_ADD does the same)\n"
+    "  /A<name>    start on the card whose name holds the text\n"
+    "  /S<number>  dial the number at once, then end\n"
+    "  /T          open the dial list, then end\n"
+    "  /P          send a pager message, then end\n"
+    "  /G          flat frames\n"
+    "  --help      print this and end\n"
+    "  --version   print the version and end\n"
+    "\n"
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "2 for an unknown option.\n";
+
+constexpr char kVersion[] = "zkmadd (ZK organiser for Linux) 1.0, screens of Zanto_Card ver1.83a\n";
+
+constexpr LongOption kOptions[] = {
+    {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
+    {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
+};
+
+}  // namespace
+
+CommandLineRun run_address_options(int argc, const char* const* argv) {
+    return run_long_options("zkmadd", argc, argv, kOptions);
+}

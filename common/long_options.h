@@ -1,0 +1,25 @@
+// Long options ("--help") of the programs: what the shell and scripts use, beside the DOS
+// options of the full-screen programs. An argument starting with "--" makes the long option
+// the whole run; the DOS options are left to the program.
+#pragma once
+
+#include <span>
+
+struct LongOption {
+    const char* name;  // "--help"
+    // Runs the option found at argv[at]; the program's exit status.
+    int (*run)(int argc, const char* const* argv, int at);
+};
+
+struct CommandLineRun {
+    bool handled = false;  // the program is done: status is its exit status
+    int status = 0;
+};
+
+// Prints text on standard output: status 0, for --help and --version.
+int print_text(const char* text);
+
+// The first long option among the arguments, run from the table; an unknown one is named on
+// stderr with status 2.
+CommandLineRun run_long_options(const char* program, int argc, const char* const* argv,
+                                std::span<const LongOption> options);

@@ -1,0 +1,68 @@
+#include "command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "agenda.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: zkmanag [/T | /W | /O | /P | /S<text>] [/M<menu file>] [/G]\n"
+    "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
+    "       zkmanag --help | --version\n"
+    "\n"
+    "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
+    "in the home directory ($ZK_HOME, else ~/.local/share/zk).\n"
+    "\n"
+    "  /T          start in Today mode          /W   start in Weekly mode\n"
+    "  /O          start in Monthly mode        /P   start in Plan mode\n"
+    "  /S<text>    start with a search for text\n"
+    "  /M<file>    read the menu configuration from file instead of ZKMENU.DAT\n"
+    "  /G          flat frames\n"
+    "  --agenda    print the entries of DAYS days (default 7) from the date (default today)\n"
+    "              in UTF-8 and end; nothing is written\n"
+    "  --help      print this and end\n"
+    "  --version   print the version and end\n"
+    "\n"
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "2 for an unknown option.\n";
+
+constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
+
+int agenda_option(int argc, const char* const* argv, int at) {
+    AgendaRange range;
+    if (at + 1 < argc && !parse_agenda_start(argv[at + 1], range)) {
+        std::fprintf(stderr, "zkmanag: --agenda wants a date as YYYY-MM-DD, not %s\n",
+                     argv[at + 1]);
+        return 2;
+    }
+    if (at + 2 < argc) {
+        char* end = nullptr;
+        const long days = std::strtol(argv[at + 2], &end, 10);
+        if (end == argv[at + 2] || *end != '\0' || days < 1 || days > 3660) {
+            std::fprintf(stderr, "zkmanag: --agenda wants 1 to 3660 days, not %s\n", argv[at + 2]);
+            return 2;
+        }
+        range.days = static_cast<int>(days);
+    }
+    if (at + 3 < argc) {
+        std::fprintf(stderr, "zkmanag: --agenda takes a date and a number of days, not %s\n",
+                     argv[at + 3]);
+        return 2;
+    }
+    return print_agenda(range, stdout);
+}
+
+constexpr LongOption kOptions[] = {
+    {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
+    {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
+    {"--agenda", agenda_option},
+};
+
+}  // namespace
+
+CommandLineRun run_manager_options(int argc, const char* const* argv) {
+    return run_long_options("zkmanag", argc, argv, kOptions);
+}
