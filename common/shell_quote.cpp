@@ -56,3 +56,11 @@ bool shell_quote_append(char* command, std::size_t size, std::size_t limit, cons
     command[whole || cut ? used : start] = '\0';
     return whole;
 }
+
+std::string shell_quoted(std::string_view text) {
+    std::string out(quoted_length(text.data(), text.size()) + 2, '\0');
+    out[0] = '\'';
+    put_quoted(out.data() + 1, text.data(), text.size());
+    out.back() = '\'';
+    return out;
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Appends text to command as one shell argument in single quotes (' as '\''), keeping the
 // command within limit bytes (and its buffer of size bytes). When the whole text does not fit,
@@ -13,3 +15,6 @@
 // appended. Returns whether the whole text went in.
 bool shell_quote_append(char* command, std::size_t size, std::size_t limit, const char* text,
                         bool cut);
+
+// The text as one shell argument in single quotes, whole.
+std::string shell_quoted(std::string_view text);

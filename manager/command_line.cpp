@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "agenda.h"
+#include "events_edit.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr char kUsage[] =
     "  /G          flat frames\n"
     "  --agenda    print the entries of DAYS days (default 7) from the date (default today)\n"
     "              in UTF-8 and end; nothing is written\n"
+    "  --edit-events  edit the event file in UTF-8 with $VISUAL, $EDITOR or vi\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
@@ -59,6 +61,7 @@ constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
     {"--agenda", agenda_option},
+    {"--edit-events", [](int, const char* const*, int) { return edit_events_in_utf8(); }},
 };
 
 }  // namespace

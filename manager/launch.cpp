@@ -236,15 +236,12 @@ int launch_with_entry_text(int side, int index, int kind) {
 }
 
 int run_editor_on_events() {
+    // Without a configured editor the user's own one edits the file in UTF-8, through the
+    // manager's own conversion; a configured editor gets the Shift-JIS file itself.
+    if (!config().editor[0])
+        return launch_program("zkmanag-main --edit-events", kEmptyBlock, kFormPlain);
     char command[kLaunchBufferSize] = {};
-    const char* editor = config().editor;
-    // Without a configured editor the event file would itself be run as a command.
-    for (const char* variable : {"VISUAL", "EDITOR"}) {
-        if (editor[0]) break;
-        const char* value = std::getenv(variable);
-        if (value) editor = value;
-    }
-    append_text(command, sizeof command, kCommandLimit, editor[0] ? editor : "vi");
+    append_text(command, sizeof command, kCommandLimit, config().editor);
     append_text(command, sizeof command, kCommandLimit, " ");
     // A cut path would open another file.
     if (!shell_quote_append(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,

@@ -191,6 +191,25 @@ std::string sjis_to_utf8(std::string_view sjis) {
     return out;
 }
 
+bool utf8_to_sjis_exact(std::string_view utf8, std::string& out, std::size_t& bad) {
+    out.clear();
+    const std::size_t size = utf8.size();
+    while (!utf8.empty()) {
+        const std::size_t at = size - utf8.size();
+        std::string_view rest = utf8;
+        next_code_point(rest);
+        const std::string_view one = utf8.substr(0, utf8.size() - rest.size());
+        const std::string converted = utf8_to_sjis(one);
+        if ((converted == "?" && one != "?") || !is_utf8(one)) {
+            bad = at;
+            return false;
+        }
+        out += converted;
+        utf8 = rest;
+    }
+    return true;
+}
+
 bool is_utf8(std::string_view text) {
     while (!text.empty()) {
         const std::string_view before = text;

@@ -11,6 +11,10 @@ namespace pc98 {
 // UTF-8 to Shift-JIS; characters without a Shift-JIS form become "?".
 std::string utf8_to_sjis(std::string_view utf8);
 
+// UTF-8 to Shift-JIS, refusing what has no Shift-JIS form: false, with the byte offset of the
+// first such character (or of ill-formed UTF-8) in bad.
+bool utf8_to_sjis_exact(std::string_view utf8, std::string& out, std::size_t& bad);
+
 // True when the bytes are well-formed UTF-8.
 bool is_utf8(std::string_view text);
 

@@ -126,6 +126,9 @@ std::string absolute_path(const std::string& path);
 // Changes the current directory; false when it cannot be entered.
 bool change_dir(const char* path);
 
+// The running process's id.
+int process_id();
+
 // Full path of the running executable.
 const std::string& program_path();
 

@@ -86,6 +86,10 @@ bool change_dir(const char* path) {
     return path && *path && chdir(path) == 0;
 }
 
+int process_id() {
+    return static_cast<int>(getpid());
+}
+
 const std::string& program_path() {
     static const std::string path = [] {
         std::array<char, 4096> buf{};

@@ -1,6 +1,7 @@
 // The long options from a shell, with no terminal: usage and version on stdout, unknown
 // options refused with status 2, and the agenda of a home's files in UTF-8.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -62,6 +63,36 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
             run("ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda " + bad);
         EXPECT_EQ(refused.status, 2) << bad;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The event file edited in UTF-8 by a scripted editor: unchanged lines keep their bytes, a new
+// line comes back in Shift-JIS with CR LF; a character Shift-JIS lacks leaves the file alone.
+TEST(CommandLine, TheEventFileIsEditedInUtf8AndWrittenBackInShiftJis) {
+    const std::string home = temp_home();
+    // "12/24 イブ" in Shift-JIS, a tab and a comment that must come back as they were.
+    const std::string eve = "12/24 \x83\x43\x83\x75\t;note\r\n";
+    write_file(home + "/ZKM_EVET.DAT", eve + "01/01 new year\r\n");
+    const std::string editor = home + "/editor";
+    write_file(editor, "#!/bin/sh\nprintf '%s\\n' \"$EDIT_LINE\" >> \"$1\"\n");
+    chmod(editor.c_str(), 0755);
+    const std::string run_edit =
+        "ZK_HOME=" + home + " VISUAL=" + editor + " " + bin_path("zkmanag-main") + " --edit-events";
+
+    ShellRun r = run("EDIT_LINE='02/14 チョコ' " + run_edit);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_EVET.DAT"),
+              eve + "01/01 new year\r\n02/14 \x83\x60\x83\x87\x83\x52\r\n");
+
+    const std::string before = read_file(home + "/ZKM_EVET.DAT");
+    r = run("TMPDIR=" + home + " EDIT_LINE='03/03 😀' " + run_edit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("line 4"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_EVET.DAT"), before);
+    EXPECT_NE(r.output.find("kept in " + home + "/zk-events-"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -251,24 +251,17 @@ TEST_F(LaunchTest, XAndZDoNothingWithoutAConfiguredCommand) {
     EXPECT_EQ(command_of(area_), "");
 }
 
+// A configured editor gets the event file itself; without one the manager's own conversion
+// runs $VISUAL, $EDITOR or vi on a UTF-8 copy.
 TEST_F(LaunchTest, EditorRunsOnTheEventFileQuoted) {
-    struct Case {
-        const char* configured;
-        const char* visual;
-        const char* editor;
-        const char* expected;
-    };
-    for (const Case& c :
-         {Case{"jed", "emacs", "nano", "jed"}, Case{"", "emacs -nw", "nano", "emacs -nw"},
-          Case{"", nullptr, "nano", "nano"}, Case{"", nullptr, nullptr, "vi"}}) {
-        EnvOverride visual("VISUAL", c.visual);
-        EnvOverride editor("EDITOR", c.editor);
+    for (const char* configured : {"jed", ""}) {
         area_ = loader_area();
         load_schedule_files();
-        std::strcpy(config().editor, c.configured);
+        std::strcpy(config().editor, configured);
         feed({kE});
         EXPECT_EQ(run_main_menu(), kMenuEnd);
-        EXPECT_EQ(command_of(area_), std::string(c.expected) + " '" + home_ + "/ZKM_EVET.DAT'");
+        EXPECT_EQ(command_of(area_), configured[0] ? "jed '" + home_ + "/ZKM_EVET.DAT'"
+                                                   : std::string("zkmanag-main --edit-events"));
         EXPECT_EQ(state_of(area_), "");
         release_images();
     }
