@@ -3,7 +3,8 @@
 // only the cells that differ from the last frame sent, row by row, with the cheapest cursor
 // moves and SGR changes.
 //
-// The graphics plane under each cell comes from term_backdrop.
+// The graphics plane under each cell comes from the figures the console library noted on
+// the page (term_figures); only pixels drawn without one are traced (term_backdrop).
 #include "term_render.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "encoding.h"
 #include "term_backdrop.h"
+#include "term_figures.h"
 
 namespace pc98 {
 namespace {
@@ -29,6 +31,7 @@ struct Colour {
 constexpr uint8_t kSgrBlink = 1;
 constexpr uint8_t kSgrReverse = 2;
 constexpr uint8_t kSgrUnderline = 4;
+constexpr uint8_t kSgrBold = 8;
 
 struct Cell {
     char32_t glyph = U' ';
@@ -52,6 +55,8 @@ Colour palette_colour(const Machine& m, int index) {
     return {Colour::Graphics, static_cast<uint8_t>(p.red * 17), static_cast<uint8_t>(p.green * 17),
             static_cast<uint8_t>(p.blue * 17)};
 }
+
+bool width_is_certain(char32_t c, int width);
 
 // ---- Text VRAM back to glyphs ----
 
@@ -85,40 +90,108 @@ TextGlyph decode_text(const TextVram& text, int i, int column) {
 
 // ---- The frame of one render ----
 
-void build_frame(const Machine& m, BackdropCache& backdrops, Frame& frame) {
-    if (m.graphics_on) backdrops.refresh(m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))]);
+// A grey a tier lighter (towards the light line colour) or darker (towards the dark one)
+// than the paper: how the terminal tells a panel or face from what it lies on.
+Colour tiered(const Machine& m, const Colour& paper, int tier) {
+    if (tier == 0) return paper;
+    const Colour towards = palette_colour(m, tier > 0 ? 2 : 1);
+    const int share = tier > 0 ? 20 * tier : 30;  // percent of the way
+    auto mix = [&](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * share / 100);
+    };
+    return {Colour::Graphics, mix(paper.r, towards.r), mix(paper.g, towards.g),
+            mix(paper.b, towards.b)};
+}
+
+// The colour a line is drawn in: the light line colour of the frames.
+constexpr int kLineColour = 2;
+
+struct FrameInputs {
+    const Machine& m;
+    BackdropCache& backdrops;
+    FigureCells& figures;
+    bool ambiguous_wide;
+};
+
+// The graphics under a blank cell: the figure's paper and line where a figure lies, the
+// traced pixels elsewhere.
+void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool blank, bool reverse,
+                    Cell& cell) {
+    const Machine& m = in.m;
+    const FigureCell& f = in.figures[static_cast<size_t>(i)];
+    const bool lined = !in.ambiguous_wide;
+    if (f.paper >= 0)
+        cell.bg = palette_colour(m, f.paper);
+    else if (traced.paper == 0)
+        cell.bg = tiered(m, cell.bg, f.tier);
+    if (!blank || reverse) return;
+    if (f.letter != 0) {
+        cell.glyph = static_cast<char32_t>(f.letter);
+        cell.fg = palette_colour(m, f.letter_colour);
+        cell.sgr |= kSgrBold;
+    } else if (f.covered) {
+        if (lined && f.sides != 0) {
+            cell.glyph = line_glyph(f.sides);
+            cell.fg = palette_colour(m, kLineColour);
+        }
+    } else if (traced.glyph != 0 && (lined || width_is_certain(traced.glyph, 1))) {
+        cell.glyph = traced.glyph;
+        cell.fg = palette_colour(m, traced.ink);
+    }
+}
+
+void build_frame(const FrameInputs& in, Frame& frame) {
+    const Machine& m = in.m;
+    const GraphicsPage& page = m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))];
+    std::array<bool, kCells> text{};
+    std::array<TextGlyph, kCells> glyphs;
+    for (int line = 0; line < kLines; ++line) {
+        for (int column = 0; column < kColumns; ++column) {
+            const int i = line * kColumns + column;
+            const uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
+            TextGlyph t = decode_text(m.text, i, column);
+            glyphs[static_cast<size_t>(i)] = t;
+            const bool shown = m.text_on && (attr & kAttrVisible);
+            text[static_cast<size_t>(i)] = shown && (t.glyph != U' ' || (attr & kAttrReverse));
+            if (t.width == 2 && column + 1 < kColumns) {
+                text[static_cast<size_t>(i + 1)] = text[static_cast<size_t>(i)];
+                glyphs[static_cast<size_t>(i + 1)] = {U' ', 0};
+                ++column;
+            }
+        }
+    }
+    if (m.graphics_on) {
+        in.backdrops.refresh(page);
+        lay_out_figures(page.drawings, text, in.figures);
+    }
     for (int line = 0; line < kLines; ++line) {
         for (int column = 0; column < kColumns; ++column) {
             int i = line * kColumns + column;
             uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
-            TextGlyph t = decode_text(m.text, i, column);
+            TextGlyph t = glyphs[static_cast<size_t>(i)];
             bool shown = m.text_on && (attr & kAttrVisible);
             bool reverse = shown && (attr & kAttrReverse);
             bool blank = !shown || (t.glyph == U' ' && t.width == 1);
 
-            Backdrop back;
-            if (m.graphics_on) {
-                back = backdrops.at(column, line);
-                if (!blank || reverse) back.glyph = 0;  // a line shows only through a blank
-            }
             Cell& cell = frame[static_cast<size_t>(i)];
             cell = Cell{};
-            cell.bg = m.graphics_on ? palette_colour(m, back.paper) : Colour{Colour::Graphics};
             uint8_t underline = shown && (attr & kAttrUnderline) ? kSgrUnderline : 0;
             if (blank && !reverse) {
                 // Blinking a blank shows nothing; the vertical-line effect is not shown.
                 cell.sgr = underline;
-                if (back.glyph != 0) {
-                    cell.glyph = back.glyph;
-                    cell.fg = palette_colour(m, back.ink);
-                } else if (underline) {
-                    cell.fg = text_colour(attr >> 5);
-                }
-                continue;
+                if (underline) cell.fg = text_colour(attr >> 5);
+            } else {
+                cell.fg = text_colour(attr >> 5);
+                cell.sgr = static_cast<uint8_t>(underline | (reverse ? kSgrReverse : 0) |
+                                                (attr & kAttrBlink ? kSgrBlink : 0));
             }
-            cell.fg = text_colour(attr >> 5);
-            cell.sgr = static_cast<uint8_t>(underline | (reverse ? kSgrReverse : 0) |
-                                            (attr & kAttrBlink ? kSgrBlink : 0));
+            if (m.graphics_on) {
+                const Backdrop& traced = in.backdrops.at(column, line);
+                cell.bg = palette_colour(m, traced.paper);
+                paint_graphics(in, i, traced, blank, reverse, cell);
+            } else {
+                cell.bg = Colour{Colour::Graphics};
+            }
             if (blank) continue;
             cell.glyph = t.glyph;
             if (t.width == 2) {
@@ -227,7 +300,8 @@ struct SgrFlag {
     uint8_t bit;
     int on, off;
 };
-constexpr SgrFlag kSgrFlags[] = {{kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}};
+constexpr SgrFlag kSgrFlags[] = {
+    {kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}, {kSgrBold, 1, 22}};
 
 }  // namespace
 
@@ -249,6 +323,8 @@ struct TermRenderer::Impl {
     Frame shown{};              // what the terminal shows
     Frame next{};
     BackdropCache backdrops;
+    FigureCells figures{};
+    bool ambiguous_wide = false;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
@@ -288,7 +364,7 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
         return;
     }
     notice_shown = false;
-    build_frame(m, backdrops, next);
+    build_frame({m, backdrops, figures, ambiguous_wide}, next);
     if (redraw_all) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         cursor_known = true;

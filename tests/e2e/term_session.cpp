@@ -154,6 +154,7 @@ ScreenCell TermSession::cell(int line, int column) const {
     out.reverse = c.attrs.reverse;
     out.underline = c.attrs.underline != 0;
     out.blink = c.attrs.blink;
+    out.bold = c.attrs.bold;
     return out;
 }
 

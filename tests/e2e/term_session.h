@@ -17,7 +17,7 @@ struct ScreenCell {
     int width = 1;
     uint8_t fg[3] = {};
     uint8_t bg[3] = {};
-    bool reverse = false, underline = false, blink = false;
+    bool reverse = false, underline = false, blink = false, bold = false;
 };
 
 class TermSession {
@@ -50,6 +50,8 @@ class TermSession {
     int wait_exit(int timeout_ms = 5000);
 
     void resize(int columns, int lines);
+    int columns() const { return columns_; }
+    int lines() const { return lines_; }
 
     // Closes the terminal, as closing its window or a dropped ssh connection does: the
     // programs on it get SIGHUP. Nothing is read afterwards.
