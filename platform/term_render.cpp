@@ -111,6 +111,7 @@ struct FrameInputs {
     BackdropCache& backdrops;
     FigureCells& figures;
     bool ambiguous_wide;
+    std::array<bool, kLines>& text_rows;  // out: the rows that hold text
 };
 
 // The graphics under a blank cell: the figure's paper and line where a figure lies, the
@@ -160,6 +161,10 @@ void build_frame(const FrameInputs& in, Frame& frame) {
             }
         }
     }
+    for (int line = 0; line < kLines; ++line)
+        in.text_rows[static_cast<size_t>(line)] =
+            std::any_of(text.begin() + line * kColumns, text.begin() + (line + 1) * kColumns,
+                        [](bool t) { return t; });
     if (m.graphics_on) {
         in.backdrops.refresh(page);
         lay_out_figures(page.drawings, text, in.figures);
@@ -320,7 +325,11 @@ struct TermRenderer::Impl {
     int lines = kLines;
     bool redraw_all = true;     // the terminal's contents are unknown
     bool notice_shown = false;  // the enlarge request is on screen
-    Frame shown{};              // what the terminal shows
+    // Where the screen stands: its first row shown (1 when an empty line 1 is left out of a
+    // 24-line terminal), the rows shown, and the terminal cell of its top left corner.
+    int top = 0, rows_shown = kLines, origin_row = 0, origin_column = 0;
+    std::array<bool, kLines> text_rows{};
+    Frame shown{};  // what the terminal shows
     Frame next{};
     BackdropCache backdrops;
     FigureCells figures{};
@@ -338,6 +347,7 @@ struct TermRenderer::Impl {
 
     void render(const Machine& m, std::string& out);
     void show_notice(std::string& out);
+    bool place_screen();
     void draw_row(int row, std::string& out);
     int emit_cell(int row, int column, std::string& out);
     void move_to(int row, int column, std::string& out);
@@ -358,21 +368,40 @@ void TermRenderer::Impl::show_notice(std::string& out) {
     caret_visible = 0;
 }
 
+// A 24-line terminal shows a screen whose line 1 or line 25 holds no text without that
+// line; a bigger terminal shows the screen in its middle.
+bool TermRenderer::Impl::place_screen() {
+    int first = 0, count = kLines;
+    if (columns < kColumns || lines < kLines - 1) return false;
+    if (lines == kLines - 1) {
+        if (!text_rows[0])
+            first = 1, count = kLines - 1;
+        else if (!text_rows[kLines - 1])
+            count = kLines - 1;
+        else
+            return false;
+    }
+    const int row0 = (lines - count) / 2, column0 = (columns - kColumns) / 2;
+    if (first != top || count != rows_shown || row0 != origin_row || column0 != origin_column)
+        redraw_all = true;
+    top = first, rows_shown = count, origin_row = row0, origin_column = column0;
+    return true;
+}
+
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    if (columns < kColumns || lines < kLines) {
+    build_frame({m, backdrops, figures, ambiguous_wide, text_rows}, next);
+    if (!place_screen()) {
         show_notice(out);
         return;
     }
     notice_shown = false;
-    build_frame({m, backdrops, figures, ambiguous_wide}, next);
     if (redraw_all) {
         out += "\x1b[0m\x1b[H\x1b[2J";
-        cursor_known = true;
-        cursor_row = cursor_column = 0;
+        cursor_known = false;
         sgr_known = false;
         caret_visible = caret_form = -1;
     }
-    for (int row = 0; row < kLines; ++row) draw_row(row, out);
+    for (int row = top; row < top + rows_shown; ++row) draw_row(row, out);
     redraw_all = false;
     shown = next;
     place_caret(m, out);
@@ -446,18 +475,19 @@ void TermRenderer::Impl::move_to(int row, int column, std::string& out) {
             cursor_column = column;
             return;
         }
-        if (column == 0) {
+        if (column + origin_column == 0) {
             move = "\r";
         } else {
-            std::string cha = "\x1b[" + std::to_string(column + 1) + "G";
+            std::string cha = "\x1b[" + std::to_string(column + origin_column + 1) + "G";
             int n = std::abs(gap);
             std::string rel = "\x1b[" + (n > 1 ? std::to_string(n) : "") + (gap > 0 ? "C" : "D");
             move = rel.size() < cha.size() ? rel : cha;
         }
     } else {
+        const int term_row = row - top + origin_row, term_column = column + origin_column;
         move = "\x1b[";
-        if (row > 0 || column > 0) move += std::to_string(row + 1);
-        if (column > 0) move += ";" + std::to_string(column + 1);
+        if (term_row > 0 || term_column > 0) move += std::to_string(term_row + 1);
+        if (term_column > 0) move += ";" + std::to_string(term_column + 1);
         move += 'H';
     }
     out += move;
@@ -494,13 +524,13 @@ void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
 }
 
 void TermRenderer::Impl::place_caret(const Machine& m, std::string& out) {
-    if (!m.cursor.shown) {
+    const int row = std::clamp(m.cursor.line, 1, kLines) - 1;
+    if (!m.cursor.shown || row < top || row >= top + rows_shown) {
         if (caret_visible != 0) out += "\x1b[?25l";
         caret_visible = 0;
         return;
     }
-    move_to(std::clamp(m.cursor.line, 1, kLines) - 1, std::clamp(m.cursor.column, 1, kColumns) - 1,
-            out);
+    move_to(row, std::clamp(m.cursor.column, 1, kColumns) - 1, out);
     int form = m.cursor.form == CursorForm::Block ? 2 : 4;  // DECSCUSR steady block, underline
     if (caret_form != form) {
         out += "\x1b[";
@@ -527,8 +557,17 @@ void TermRenderer::invalidate() {
     impl_->cursor_known = impl_->sgr_known = false;
 }
 
+void TermRenderer::set_ambiguous_wide(bool wide) {
+    impl_->ambiguous_wide = wide;
+    impl_->redraw_all = true;
+}
+
 void TermRenderer::render(const Machine& m, std::string& out) {
     impl_->render(m, out);
+}
+
+bool TermRenderer::asks_for_room() const {
+    return impl_->notice_shown || impl_->columns < kColumns || impl_->lines < kLines - 1;
 }
 
 }  // namespace pc98

@@ -25,9 +25,17 @@ class TermRenderer {
     // The terminal's contents are unknown (after a child program): redraw everything next.
     void invalidate();
 
+    // The terminal draws East Asian ambiguous-width characters two cells wide.
+    void set_ambiguous_wide(bool wide);
+
     // Appends to out the bytes that bring the terminal from what it shows to m. A terminal
-    // smaller than 80 x 25 gets a one-line request to enlarge it instead.
+    // of 80 x 24 shows a screen whose line 1 or 25 holds no text without that line; one too
+    // small for the screen gets a one-line request to enlarge it instead.
     void render(const Machine& m, std::string& out);
+
+    // The request to enlarge is up (or the terminal is too small for any screen): no key
+    // may act on the screen the user cannot see.
+    bool asks_for_room() const;
 
   private:
     struct Impl;

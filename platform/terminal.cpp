@@ -275,6 +275,10 @@ class TerminalFrontEnd : public FrontEnd {
     void take(Machine& m, const std::vector<TermKey>& keys, SteadyTime now) {
         for (const TermKey& k : keys) {
             if (k.kind == TermKey::Kind::Ignore) continue;
+            if (renderer_.asks_for_room()) {
+                beep_long();
+                continue;
+            }
             if (k.kind == TermKey::Kind::Copy) {
                 if (!write_screenshot_to_home(m).empty()) beep_long();
                 continue;
