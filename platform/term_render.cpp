@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "east_asian_width.h"
 #include "encoding.h"
 #include "term_backdrop.h"
 #include "term_figures.h"
@@ -56,7 +57,7 @@ Colour palette_colour(const Machine& m, int index) {
             static_cast<uint8_t>(p.blue * 17)};
 }
 
-bool width_is_certain(char32_t c, int width);
+bool width_is_certain(char32_t c, int width, bool ambiguous_wide);
 
 // ---- Text VRAM back to glyphs ----
 
@@ -135,7 +136,7 @@ void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool b
             cell.glyph = line_glyph(f.sides);
             cell.fg = palette_colour(m, kLineColour);
         }
-    } else if (traced.glyph != 0 && (lined || width_is_certain(traced.glyph, 1))) {
+    } else if (traced.glyph != 0 && (lined || width_is_certain(traced.glyph, 1, true))) {
         cell.glyph = traced.glyph;
         cell.fg = palette_colour(m, traced.ink);
     }
@@ -151,6 +152,9 @@ void build_frame(const FrameInputs& in, Frame& frame) {
             const int i = line * kColumns + column;
             const uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
             TextGlyph t = decode_text(m.text, i, column);
+            // A one-cell character must not take two cells where ambiguous glyphs are wide.
+            if (in.ambiguous_wide && t.width == 1 && ambiguous_width(t.glyph))
+                t.glyph = narrow_stand_in(t.glyph);
             glyphs[static_cast<size_t>(i)] = t;
             const bool shown = m.text_on && (attr & kAttrVisible);
             text[static_cast<size_t>(i)] = shown && (t.glyph != U' ' || (attr & kAttrReverse));
@@ -214,15 +218,18 @@ void build_frame(const FrameInputs& in, Frame& frame) {
 // ---- Output ----
 
 // Glyphs whose width every terminal agrees on: wide CJK ideographs, kana, CJK punctuation
-// and full-width forms; narrow half-width katakana. Any other non-ASCII glyph is followed by
-// an explicit cursor move, so that a terminal disagreeing on its width cannot shift the line.
-bool width_is_certain(char32_t c, int width) {
+// and full-width forms; narrow half-width katakana; and, on a terminal known to draw them
+// wide, the ambiguous-width glyphs of two-cell characters. Any other non-ASCII glyph is
+// followed by an explicit cursor move, so that a terminal disagreeing on its width cannot
+// shift the line.
+bool width_is_certain(char32_t c, int width, bool ambiguous_wide) {
     struct Range {
         char32_t first, last;
     };
     static constexpr Range kWide[] = {{0x3000, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
                                       {0xF900, 0xFAFF}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6}};
     if (width == 1) return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F);
+    if (ambiguous_wide && ambiguous_width(c)) return true;
     return std::any_of(std::begin(kWide), std::end(kWide),
                        [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
@@ -438,7 +445,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
             return run;
         }
     }
-    if (cell.width == 2 && !width_is_certain(cell.glyph, 2)) {
+    if (cell.width == 2 && !width_is_certain(cell.glyph, 2, ambiguous_wide)) {
         // Blank the right cell first: a terminal that draws the glyph narrow leaves it so,
         // one that draws it wide covers it.
         move_to(row, column + 1, out);
@@ -451,7 +458,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
     set_pen(cell, out);
     append_utf8(out, cell.glyph);
     cursor_column += cell.width;
-    if (!width_is_certain(cell.glyph, cell.width) || cursor_column >= kColumns)
+    if (!width_is_certain(cell.glyph, cell.width, ambiguous_wide) || cursor_column >= kColumns)
         cursor_known = false;  // unsure width, or the pending wrap at the right margin
     return cell.width;
 }

@@ -1,7 +1,9 @@
 // Terminals smaller than the screen, end to end: 80 x 24 shows a screen without its empty
-// line; smaller ones get the request to enlarge, and keys typed meanwhile do nothing.
+// line; smaller ones get the request to enlarge, and keys typed meanwhile do nothing; a
+// terminal that cannot place the cursor gets a message.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "term_session.h"
@@ -48,6 +50,16 @@ TEST(SmallTerminal, ABiggerTerminalShowsTheScreenInItsMiddle) {
     EXPECT_EQ(t.cell(4, 9).text, " ");
     EXPECT_NE(t.row(6).find("Today   2026-12-21"), std::string::npos) << t.row(6);
     EXPECT_EQ(t.row(6).find("Today"), 10u + 4u) << t.row(6);
+}
+
+TEST(DumbTerminal, GetsAMessageInsteadOfAScreen) {
+    const std::string err = temp_home() + "/stderr";
+    const std::string command = "TERM=dumb ZK_DISPLAY=term ZK_HOME=" + temp_home() +
+                                " ZKM_ADD= " + bin_path("zkmadd") + " </dev/null >/dev/null 2>" +
+                                err;
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_NE(read_file(err).find("TERM=dumb"), std::string::npos) << read_file(err);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every screen of both programs as the terminal shows it, through libvterm: compared cell by
 // cell (characters and colours) with the golden dumps in tests/e2e/golden, which were looked
 // at by eye as pictures once. ZK_TERMINAL_SHOTS=DIR also writes each screen as a PNG there;
-// ZK_GOLDEN_UPDATE=1 writes the dumps anew.
+// ZK_GOLDEN_UPDATE=1 writes the dumps anew. Each screen runs with ambiguous-width glyphs
+// set narrow, set wide, and as the probe finds them (libvterm draws them narrow).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,10 +82,14 @@ TEST_P(TerminalScreens, MatchGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, TerminalScreens,
-                         testing::Combine(testing::ValuesIn(kScreens), testing::Values("1")),
+                         testing::Combine(testing::ValuesIn(kScreens),
+                                          testing::Values("1", "2", "")),
                          [](const auto& p) {
-                             return std::string(std::get<0>(p.param).name) +
-                                    (std::get<1>(p.param)[0] == '2' ? "_wide" : "_narrow");
+                             const char w = std::get<1>(p.param)[0];
+                             return std::string(std::get<0>(p.param).name) + (w == '2' ? "_wide"
+                                                                              : w == '1'
+                                                                                  ? "_narrow"
+                                                                                  : "_probed");
                          });
 
 }  // namespace

@@ -256,6 +256,88 @@ TEST_F(TermRenderTest, WidthsComeFromTheCellsNotTheTerminal) {
     EXPECT_EQ(term().row(4, 1, 3), "¥‾E");
 }
 
+// Two-cell characters whose glyph is of ambiguous width, one per case.
+struct AmbiguousCase {
+    const char* sjis;
+    const char* utf8;
+};
+
+class AmbiguousTwoCell : public TermRenderTest,
+                         public testing::WithParamInterface<AmbiguousCase> {};
+
+// A narrow terminal gets the right cell blanked and the cursor placed after the glyph; one
+// that draws ambiguous glyphs wide gets the glyph and the next character straight on.
+TEST_P(AmbiguousTwoCell, FixUpOnlyWhereTheyAreNarrow) {
+    put(m(), 5, 3, std::string(GetParam().sjis) + "Z");
+    const std::string narrow = render();
+    const std::string glyph_then_z = std::string(GetParam().utf8) + "Z";
+    EXPECT_EQ(narrow.find(glyph_then_z), std::string::npos) << narrow;
+    EXPECT_EQ(term().cell(7, 3).text, "Z");
+
+    renderer.set_ambiguous_wide(true);
+    const std::string wide = render();
+    EXPECT_NE(wide.find(glyph_then_z), std::string::npos) << wide;
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, AmbiguousTwoCell,
+                         testing::Values(AmbiguousCase{"\x81\x9B", "○"},
+                                         AmbiguousCase{"\x81\xA8", "→"},
+                                         AmbiguousCase{"\x87\x40", "①"},
+                                         AmbiguousCase{"\x87\x54", "Ⅰ"},
+                                         AmbiguousCase{"\x84\x9F", "─"}));
+
+// Where ambiguous glyphs are wide, no frame, line or one-cell character may use one: each
+// would push the rest of its row one cell right.
+TEST_F(TermRenderTest, WideAmbiguousTerminalsGetNoAmbiguousOneCellGlyph) {
+    m().pages[0].drawings.push_back({Figure::Raised, 8, 16, 400, 200});
+    m().pages[0].drawings.push_back({Figure::Groove, 8, 100, 400, 100});
+    pixels_edges(m(), 8, 16, 400, 200, 2, 1);
+    pixels_edges(m(), 500, 300, 600, 380, 2, 1);   // a free frame: traced
+    put(m(), 3, 4, "\x86\x44\x86\x46\x86\x52~x");  // ━ ┃ ┏ ‾
+    EXPECT_NE(render().find("─"), std::string::npos) << "a narrow terminal gets the lines";
+    renderer.set_ambiguous_wide(true);
+    const std::string out = render();
+    std::u32string decoded;
+    for (size_t k = 0; k < out.size();) {
+        const unsigned char b = static_cast<unsigned char>(out[k]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (int i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(out[k + i]) & 0x3F);
+        decoded += c;
+        k += static_cast<size_t>(n);
+    }
+    for (char32_t c : decoded) EXPECT_TRUE(c < 0x80) << std::hex << static_cast<int>(c);
+    EXPECT_EQ(term().row(4, 3, 7), "-|+~x");
+}
+
+TEST_F(TermRenderTest, TwentyFourLinesLeaveOutAnEmptyFirstOrLastLine) {
+    Emulator short_term(80, 24);
+    renderer.resize(80, 24);
+    put(m(), 1, 2, "second");
+    put(m(), 1, 25, "last");
+    std::string out;
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 6), "second");
+    EXPECT_EQ(short_term.row(24, 1, 4), "last");
+    EXPECT_FALSE(renderer.asks_for_room());
+
+    put(m(), 1, 1, "first");  // now the screen needs all 25 lines
+    out.clear();
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 14), "Please enlarge");
+    EXPECT_TRUE(renderer.asks_for_room());
+
+    put(m(), 1, 25, "    ");
+    out.clear();
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 5), "first");
+    EXPECT_EQ(short_term.row(2, 1, 6), "second");
+    EXPECT_FALSE(renderer.asks_for_room());
+}
+
 TEST_F(TermRenderTest, BrokenCellsShowAsSpaces) {
     put(m(), 1, 1,
         "\x8A\xBF"
