@@ -230,6 +230,17 @@ void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool
     for (size_t k = 0; k < drawings.size(); ++k) {
         const Drawing& d = drawings[k];
         for_cells(cells_holding(d), [&](int i) { out[static_cast<size_t>(i)].covered = true; });
+        if (const CellRect r = cells_holding(d);
+            is_frame(d.figure) && r.r2 > r.r1 + 1 && r.c2 > r.c1 + 1) {
+            // A frame around an area, drawn later, stands over what was drawn before inside
+            // it (a dialog box over the buttons).
+            for_cells(r, [&](int i) {
+                FigureCell& c = out[static_cast<size_t>(i)];
+                c.paper = -1, c.tier = 0, c.letter = 0;
+            });
+            for_cells({r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1},
+                      [&](int i) { out[static_cast<size_t>(i)].sides = 0; });
+        }
         switch (d.figure) {
             case Figure::Panel:
             case Figure::Pressed:
