@@ -4,6 +4,10 @@
 
 namespace pc98 {
 
+// How a terminal draws ambiguous-width glyphs; Unanswered when it would not say (then they
+// count as narrow, but no glyph of them is trusted to take one cell).
+enum class AmbiguousWidth { Narrow, Wide, Unanswered };
+
 // True for the ambiguous-width code points that the screens can show (CP932 and the
 // PC-98's one-cell ruled lines).
 bool ambiguous_width(char32_t c);

@@ -56,12 +56,12 @@ int take_cursor_report(std::string& bytes) {
     return 0;
 }
 
-bool ambiguous_glyphs_are_wide(int in_fd, int out_fd, std::string& typed_ahead) {
+AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahead) {
     if (const char* forced = std::getenv("ZK_AMBIGUOUS_WIDTH")) {
-        if (std::strcmp(forced, "2") == 0) return true;
-        if (std::strcmp(forced, "1") == 0) return false;
+        if (std::strcmp(forced, "2") == 0) return AmbiguousWidth::Wide;
+        if (std::strcmp(forced, "1") == 0) return AmbiguousWidth::Narrow;
     }
-    if (!write_probe(out_fd)) return false;
+    if (!write_probe(out_fd)) return AmbiguousWidth::Unanswered;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
     std::string got;
     int column = 0;
@@ -82,7 +82,8 @@ bool ambiguous_glyphs_are_wide(int in_fd, int out_fd, std::string& typed_ahead) 
     }
     typed_ahead += got;
     // The probe went to column 1: a narrow glyph leaves the cursor at column 2.
-    return column >= 3;
+    if (column == 0) return AmbiguousWidth::Unanswered;
+    return column >= 3 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
 }
 
 }  // namespace pc98

@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "east_asian_width.h"
+
 namespace pc98 {
 
 // Takes the first cursor position report (ESC [ row ; column R) out of bytes and returns
 // its column; 0 when bytes hold none (yet).
 int take_cursor_report(std::string& bytes);
 
-// True when ambiguous-width glyphs are drawn two cells wide. A terminal that does not answer
-// within 200 ms counts as drawing them narrow. Bytes that arrived with the answer and are
-// not part of it (keys typed meanwhile) are appended to typed_ahead. in_fd is non-blocking.
-bool ambiguous_glyphs_are_wide(int in_fd, int out_fd, std::string& typed_ahead);
+// How the terminal draws ambiguous-width glyphs; Unanswered when it gave no answer within
+// 200 ms. Bytes that arrived with the answer and are not part of it (keys typed meanwhile)
+// are appended to typed_ahead. in_fd is non-blocking.
+AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahead);
 
 }  // namespace pc98

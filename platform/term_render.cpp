@@ -57,7 +57,7 @@ Colour palette_colour(const Machine& m, int index) {
             static_cast<uint8_t>(p.blue * 17)};
 }
 
-bool width_is_certain(char32_t c, int width, bool ambiguous_wide);
+bool width_is_certain(char32_t c, int width, AmbiguousWidth ambiguous);
 
 // ---- Text VRAM back to glyphs ----
 
@@ -136,7 +136,8 @@ void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool b
             cell.glyph = line_glyph(f.sides);
             cell.fg = palette_colour(m, kLineColour);
         }
-    } else if (traced.glyph != 0 && (lined || width_is_certain(traced.glyph, 1, true))) {
+    } else if (traced.glyph != 0 &&
+               (lined || width_is_certain(traced.glyph, 1, AmbiguousWidth::Wide))) {
         cell.glyph = traced.glyph;
         cell.fg = palette_colour(m, traced.ink);
     }
@@ -218,18 +219,18 @@ void build_frame(const FrameInputs& in, Frame& frame) {
 // ---- Output ----
 
 // Glyphs whose width every terminal agrees on: wide CJK ideographs, kana, CJK punctuation
-// and full-width forms; narrow half-width katakana; and, on a terminal known to draw them
-// wide, the ambiguous-width glyphs of two-cell characters. Any other non-ASCII glyph is
-// followed by an explicit cursor move, so that a terminal disagreeing on its width cannot
-// shift the line.
-bool width_is_certain(char32_t c, int width, bool ambiguous_wide) {
+// and full-width forms; narrow half-width katakana; and ambiguous-width glyphs in the width
+// the terminal said it draws them. Any other non-ASCII glyph is followed by an explicit
+// cursor move, so that a terminal disagreeing on its width cannot shift the line.
+bool width_is_certain(char32_t c, int width, AmbiguousWidth ambiguous) {
     struct Range {
         char32_t first, last;
     };
     static constexpr Range kWide[] = {{0x3000, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
                                       {0xF900, 0xFAFF}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6}};
+    const bool told = ambiguous == (width == 1 ? AmbiguousWidth::Narrow : AmbiguousWidth::Wide);
+    if (told && ambiguous_width(c)) return true;
     if (width == 1) return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F);
-    if (ambiguous_wide && ambiguous_width(c)) return true;
     return std::any_of(std::begin(kWide), std::end(kWide),
                        [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
@@ -340,7 +341,7 @@ struct TermRenderer::Impl {
     Frame next{};
     BackdropCache backdrops;
     FigureCells figures{};
-    bool ambiguous_wide = false;
+    AmbiguousWidth ambiguous = AmbiguousWidth::Unanswered;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
@@ -355,6 +356,8 @@ struct TermRenderer::Impl {
     void render(const Machine& m, std::string& out);
     void show_notice(std::string& out);
     bool place_screen();
+    bool most_cells_change() const;
+    void clear_to_commonest_paper(std::string& out);
     void draw_row(int row, std::string& out);
     int emit_cell(int row, int column, std::string& out);
     void move_to(int row, int column, std::string& out);
@@ -395,8 +398,38 @@ bool TermRenderer::Impl::place_screen() {
     return true;
 }
 
+bool TermRenderer::Impl::most_cells_change() const {
+    int changed = 0;
+    for (int i = top * kColumns; i < (top + rows_shown) * kColumns; ++i)
+        changed += next[static_cast<size_t>(i)] != shown[static_cast<size_t>(i)];
+    return 2 * changed > rows_shown * kColumns;
+}
+
+// A new screen starts from the terminal erased in its commonest background (erasing paints
+// the background colour, as xterm and its kin do), so that only the other cells are sent.
+void TermRenderer::Impl::clear_to_commonest_paper(std::string& out) {
+    std::vector<std::pair<Colour, int>> counts;
+    for (int i = top * kColumns; i < (top + rows_shown) * kColumns; ++i) {
+        const Colour& bg = next[static_cast<size_t>(i)].bg;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == bg; });
+        if (it == counts.end())
+            counts.emplace_back(bg, 1);
+        else
+            ++it->second;
+    }
+    Cell blank;
+    blank.bg = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+               })->first;
+    set_pen(blank, out);
+    out += "\x1b[2J";
+    shown.fill(blank);
+    redraw_all = false;
+}
+
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    build_frame({m, backdrops, figures, ambiguous_wide, text_rows}, next);
+    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide, text_rows}, next);
     if (!place_screen()) {
         show_notice(out);
         return;
@@ -408,6 +441,8 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
         sgr_known = false;
         caret_visible = caret_form = -1;
     }
+    if (columns == kColumns && lines == rows_shown && (redraw_all || most_cells_change()))
+        clear_to_commonest_paper(out);
     for (int row = top; row < top + rows_shown; ++row) draw_row(row, out);
     redraw_all = false;
     shown = next;
@@ -445,7 +480,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
             return run;
         }
     }
-    if (cell.width == 2 && !width_is_certain(cell.glyph, 2, ambiguous_wide)) {
+    if (cell.width == 2 && !width_is_certain(cell.glyph, 2, ambiguous)) {
         // Blank the right cell first: a terminal that draws the glyph narrow leaves it so,
         // one that draws it wide covers it.
         move_to(row, column + 1, out);
@@ -458,7 +493,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
     set_pen(cell, out);
     append_utf8(out, cell.glyph);
     cursor_column += cell.width;
-    if (!width_is_certain(cell.glyph, cell.width, ambiguous_wide) || cursor_column >= kColumns)
+    if (!width_is_certain(cell.glyph, cell.width, ambiguous) || cursor_column >= kColumns)
         cursor_known = false;  // unsure width, or the pending wrap at the right margin
     return cell.width;
 }
@@ -564,8 +599,8 @@ void TermRenderer::invalidate() {
     impl_->cursor_known = impl_->sgr_known = false;
 }
 
-void TermRenderer::set_ambiguous_wide(bool wide) {
-    impl_->ambiguous_wide = wide;
+void TermRenderer::set_ambiguous_width(AmbiguousWidth width) {
+    impl_->ambiguous = width;
     impl_->redraw_all = true;
 }
 

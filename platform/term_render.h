@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "east_asian_width.h"
 #include "machine.h"
 
 namespace pc98 {
@@ -25,8 +26,8 @@ class TermRenderer {
     // The terminal's contents are unknown (after a child program): redraw everything next.
     void invalidate();
 
-    // The terminal draws East Asian ambiguous-width characters two cells wide.
-    void set_ambiguous_wide(bool wide);
+    // How the terminal draws East Asian ambiguous-width characters (Unanswered until told).
+    void set_ambiguous_width(AmbiguousWidth width);
 
     // Appends to out the bytes that bring the terminal from what it shows to m. A terminal
     // of 80 x 24 shows a screen whose line 1 or 25 holds no text without that line; one too

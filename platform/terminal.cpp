@@ -145,7 +145,7 @@ class TerminalFrontEnd : public FrontEnd {
         g_saved.out_flags = fcntl(out_fd, F_GETFL);
         enter();
         std::string typed_ahead;
-        renderer_.set_ambiguous_wide(ambiguous_glyphs_are_wide(in_fd, out_fd, typed_ahead));
+        renderer_.set_ambiguous_width(ask_ambiguous_width(in_fd, out_fd, typed_ahead));
         std::vector<TermKey> keys;
         decoder_.feed(typed_ahead.data(), typed_ahead.size(), std::chrono::steady_clock::now(),
                       keys);

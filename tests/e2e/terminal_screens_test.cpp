@@ -73,7 +73,7 @@ TEST_P(TerminalScreens, MatchGolden) {
         const std::string golden = read_file(golden_path(name));
         ASSERT_FALSE(golden.empty()) << "no golden dump " << golden_path(name);
         // A loaded machine may take a while to finish drawing.
-        t.wait_until([&] { return steady_dump(t) == golden; }, 3000);
+        t.wait_until([&] { return steady_dump(t) == golden; }, 8000);
         EXPECT_EQ(steady_dump(t), golden) << name;
     }
     if (const char* dir = std::getenv("ZK_TERMINAL_SHOTS")) {

@@ -51,8 +51,8 @@ class FakeTerminal : public testing::Test {
         ASSERT_EQ(write(answer_[1], bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
     }
-    bool ask(std::string& typed) {
-        return ambiguous_glyphs_are_wide(answer_[0], written_[1], typed);
+    AmbiguousWidth ask(std::string& typed) {
+        return ask_ambiguous_width(answer_[0], written_[1], typed);
     }
     std::string written() {
         char buf[256];
@@ -65,17 +65,17 @@ class FakeTerminal : public testing::Test {
 TEST_F(FakeTerminal, TheCursorsColumnAfterTheProbeTellsTheWidth) {
     std::string typed;
     answer("\x1b[1;2R");
-    EXPECT_FALSE(ask(typed));
+    EXPECT_EQ(ask(typed), AmbiguousWidth::Narrow);
     EXPECT_EQ(written(), "\x1b[H─\x1b[6n");
     answer("x\x1b[1;3R");
-    EXPECT_TRUE(ask(typed));
+    EXPECT_EQ(ask(typed), AmbiguousWidth::Wide);
     EXPECT_EQ(typed, "x") << "a key typed before the answer is kept";
 }
 
-TEST_F(FakeTerminal, ASilentTerminalCountsAsNarrowAfterAFifthOfASecond) {
+TEST_F(FakeTerminal, ASilentTerminalIsGivenUpOnAfterAFifthOfASecond) {
     std::string typed;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ask(typed));
+    EXPECT_EQ(ask(typed), AmbiguousWidth::Unanswered);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(190));
     EXPECT_LT(waited, std::chrono::milliseconds(1000));
@@ -85,9 +85,9 @@ TEST_F(FakeTerminal, TheEnvironmentAnswersWithoutAsking) {
     std::string typed;
     setenv("ZK_AMBIGUOUS_WIDTH", "2", 1);
     answer("\x1b[1;2R");
-    EXPECT_TRUE(ask(typed));
+    EXPECT_EQ(ask(typed), AmbiguousWidth::Wide);
     setenv("ZK_AMBIGUOUS_WIDTH", "1", 1);
-    EXPECT_FALSE(ask(typed));
+    EXPECT_EQ(ask(typed), AmbiguousWidth::Narrow);
     EXPECT_EQ(written(), "");
 }
 

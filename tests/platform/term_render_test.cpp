@@ -274,7 +274,7 @@ TEST_P(AmbiguousTwoCell, FixUpOnlyWhereTheyAreNarrow) {
     EXPECT_EQ(narrow.find(glyph_then_z), std::string::npos) << narrow;
     EXPECT_EQ(term().cell(7, 3).text, "Z");
 
-    renderer.set_ambiguous_wide(true);
+    renderer.set_ambiguous_width(AmbiguousWidth::Wide);
     const std::string wide = render();
     EXPECT_NE(wide.find(glyph_then_z), std::string::npos) << wide;
 }
@@ -295,7 +295,7 @@ TEST_F(TermRenderTest, WideAmbiguousTerminalsGetNoAmbiguousOneCellGlyph) {
     pixels_edges(m(), 500, 300, 600, 380, 2, 1);   // a free frame: traced
     put(m(), 3, 4, "\x86\x44\x86\x46\x86\x52~x");  // ━ ┃ ┏ ‾
     EXPECT_NE(render().find("─"), std::string::npos) << "a narrow terminal gets the lines";
-    renderer.set_ambiguous_wide(true);
+    renderer.set_ambiguous_width(AmbiguousWidth::Wide);
     const std::string out = render();
     std::u32string decoded;
     for (size_t k = 0; k < out.size();) {
