@@ -278,7 +278,32 @@ void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
 
+// The colour of an entry of the xterm 256-colour table from its cube or its grey ramp.
+Colour colour_of_256(int index) {
+    static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+        return {Colour::Graphics, grey, grey, grey};
+    }
+    const int cube = index - 16;
+    return {Colour::Graphics, static_cast<uint8_t>(kLevels[cube / 36]),
+            static_cast<uint8_t>(kLevels[cube / 6 % 6]), static_cast<uint8_t>(kLevels[cube % 6])};
+}
+
+// A colour the 256-colour table holds exactly (the text colours: every component full on or
+// off) is sent as its entry, which is half as long; others as red, green and blue. Only the
+// corners of the colour cube are relied on: every terminal's table agrees on them, while
+// the grey ramp differs from one to the next.
 void append_truecolor(std::string& out, const Colour& c, bool background) {
+    const int index = nearest_256(c);
+    const Colour near = colour_of_256(index);
+    auto full = [](uint8_t v) { return v == 0 || v == 255; };
+    if (index < 232 && near.r == c.r && near.g == c.g && near.b == c.b && full(c.r) && full(c.g) &&
+        full(c.b)) {
+        out += background ? "48;5;" : "38;5;";
+        append_number(out, index);
+        return;
+    }
     out += background ? "48;2;" : "38;2;";
     out += std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
 }
@@ -449,15 +474,49 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
     place_caret(m, out);
 }
 
+// A cell drawn with the pen as it is: the same flags and background, and the same ink
+// unless it shows none.
+bool same_look(const Cell& cell, const Cell& pen) {
+    const bool inkless = cell.glyph == U' ' && cell.sgr == 0;
+    return cell.sgr == pen.sgr && cell.bg == pen.bg && (inkless || cell.fg == pen.fg);
+}
+
+// The changed cells of a row are sent look by look, each look left to right: a row where
+// line glyphs and text alternate changes colours twice instead of at every cell, and a
+// cursor move is shorter than a colour.
 void TermRenderer::Impl::draw_row(int row, std::string& out) {
+    auto at = [&](int column) -> const Cell& {
+        return next[static_cast<size_t>(row * kColumns + column)];
+    };
     auto dirty = [&](int column) {
         size_t i = static_cast<size_t>(row * kColumns + column);
         return redraw_all || next[i] != shown[i];
     };
-    for (int column = 0; column < kColumns;) {
-        const Cell& cell = next[static_cast<size_t>(row * kColumns + column)];
-        bool changed = dirty(column) || (cell.width == 2 && dirty(column + 1));
-        column += changed ? emit_cell(row, column, out) : 1;
+    std::array<bool, kColumns> due{};
+    for (int column = 0; column < kColumns; column += std::max<int>(at(column).width, 1))
+        due[static_cast<size_t>(column)] =
+            dirty(column) || (at(column).width == 2 && dirty(column + 1));
+    for (;;) {
+        int start = -1;
+        for (int c = 0; c < kColumns && start < 0; ++c)
+            if (due[static_cast<size_t>(c)] && sgr_known && same_look(at(c), pen)) start = c;
+        for (int c = 0; c < kColumns && start < 0; ++c)
+            if (due[static_cast<size_t>(c)]) start = c;
+        if (start < 0) return;
+        // Blanks show no ink: they go with the first inked cell of their background.
+        Cell look = at(start);
+        for (int c = start; c < kColumns && look.glyph == U' ' && look.sgr == 0; ++c)
+            if (due[static_cast<size_t>(c)] && same_look(at(start), at(c))) look = at(c);
+        for (int c = start; c < kColumns;) {
+            if (!due[static_cast<size_t>(c)] || !same_look(at(c), look)) {
+                ++c;
+                continue;
+            }
+            const int covered = emit_cell(row, c, out);
+            for (int k = 0; k < covered && c + k < kColumns; ++k)
+                due[static_cast<size_t>(c + k)] = false;
+            c += covered;
+        }
     }
 }
 

@@ -21,6 +21,9 @@ constexpr const char* kEscape = "\x1b";
 // (the title row of the screen the keys lead to); the program ends the run when it does not.
 size_t bytes_for(TermSession& t, const std::string& keys, const char* shown, int quiet_ms = 300) {
     t.settle(quiet_ms);
+    // Keys go right after the clock has turned, so that its next turn falls outside.
+    const size_t idle = t.bytes_received();
+    t.wait_until([&] { return t.bytes_received() != idle; }, 1100);
     const size_t before = t.bytes_received();
     t.send(keys);
     t.settle(quiet_ms);

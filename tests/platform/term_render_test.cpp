@@ -338,6 +338,24 @@ TEST_F(TermRenderTest, TwentyFourLinesLeaveOutAnEmptyFirstOrLastLine) {
     EXPECT_FALSE(renderer.asks_for_room());
 }
 
+// Cells of one look go out together: a row of alternating colours costs one colour change
+// per colour, not one per cell, and every cell still lands in its place.
+TEST_F(TermRenderTest, ARowIsSentLookByLook) {
+    render();
+    std::string expected;
+    for (int k = 0; k < 8; ++k) {
+        put(m(), 10 + 4 * k, 7, k % 2 ? "b" : "a", attr_of(k % 2 ? 5 : 7));
+        expected += k % 2 ? "b   " : "a   ";
+    }
+    const std::string out = render();
+    size_t colours = 0;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
+        colours += out.find('m', at) < out.find_first_of("HGCDX", at);
+    EXPECT_EQ(colours, 2u) << out;
+    EXPECT_EQ(term().row(7, 10, 41), expected);
+    EXPECT_EQ(term().cell(14, 7).fg, (Rgb{0, 255, 255}));
+}
+
 TEST_F(TermRenderTest, BrokenCellsShowAsSpaces) {
     put(m(), 1, 1,
         "\x8A\xBF"
