@@ -106,12 +106,15 @@ Colour tiered(const Machine& m, const Colour& paper, int tier) {
 
 // The colour a line is drawn in: the light line colour of the frames.
 constexpr int kLineColour = 2;
+// The palette entry of the highlight bar: a pressed button's face.
+constexpr int kHighlightColour = 15;
 
 struct FrameInputs {
     const Machine& m;
     BackdropCache& backdrops;
     FigureCells& figures;
     bool ambiguous_wide;
+    bool monochrome;
     std::array<bool, kLines>& text_rows;  // out: the rows that hold text
 };
 
@@ -122,6 +125,8 @@ void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool b
     const Machine& m = in.m;
     const FigureCell& f = in.figures[static_cast<size_t>(i)];
     const bool lined = !in.ambiguous_wide;
+    // Without colour, the highlight bar (a pressed face) is what reverse shows.
+    if (in.monochrome && f.paper == kHighlightColour) cell.sgr |= kSgrReverse;
     if (f.paper >= 0)
         cell.bg = palette_colour(m, f.paper);
     else if (traced.paper == 0)
@@ -313,16 +318,23 @@ void append_256(std::string& out, const Colour& c, bool background) {
     append_number(out, nearest_256(c));
 }
 
-// Text colours are the bright set, except black, which bright would turn grey.
-void append_basic8(std::string& out, const Colour& c, bool background) {
-    if (background) {
-        append_number(out, 40 + nearest_ansi(c));
-    } else if (c.kind == Colour::Text) {
-        int ansi = ansi_of_digital(c);
-        append_number(out, ansi == 0 ? 30 : 90 + ansi);
-    } else {
-        append_number(out, 30 + nearest_ansi(c));
+// The SGR code of an ink on a paper in eight colours: text in the bright set (except black,
+// which bright would turn grey); an ink that would take its paper's colour becomes white on
+// a dark paper and black on a light one.
+int basic8_ink(const Colour& ink, const Colour& paper) {
+    const int on = nearest_ansi(paper);
+    const int colour = ink.kind == Colour::Text ? ansi_of_digital(ink) : nearest_ansi(ink);
+    if (colour == on) {
+        constexpr bool kDark[8] = {true, true, false, false, true, true, false, false};
+        return kDark[on] ? 97 : 30;
     }
+    if (ink.kind != Colour::Text) return 30 + colour;
+    return colour == 0 ? 30 : 90 + colour;
+}
+
+// Papers in eight colours; inks are chosen with their paper (basic8_ink).
+void append_basic8(std::string& out, const Colour& c, bool background) {
+    append_number(out, (background ? 40 : 30) + nearest_ansi(c));
 }
 
 // By ColourMode, in its order.
@@ -344,6 +356,8 @@ constexpr SgrFlag kSgrFlags[] = {
 }  // namespace
 
 ColourMode colour_mode_from_environment() {
+    if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour)
+        return ColourMode::Monochrome;
     const char* colorterm = std::getenv("COLORTERM");
     if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
         return ColourMode::Truecolor;
@@ -373,6 +387,7 @@ struct TermRenderer::Impl {
     int cursor_row = 0, cursor_column = 0;
     bool sgr_known = false;
     Cell pen;                // the colours and flags last sent
+    int basic8_ink_sent = -1;  // the SGR code of the ink last sent in eight colours
     int caret_visible = -1;  // the text cursor: -1 unknown, 0 hidden, 1 shown
     int caret_form = -1;
 
@@ -454,7 +469,9 @@ void TermRenderer::Impl::clear_to_commonest_paper(std::string& out) {
 }
 
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide, text_rows}, next);
+    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide,
+                 mode == ColourMode::Monochrome, text_rows},
+                next);
     if (!place_screen()) {
         show_notice(out);
         return;
@@ -611,14 +628,23 @@ void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
         append_number(sgr, want ? f.on : f.off);
     }
     bool ink_matters = !(cell.glyph == U' ' && cell.sgr == 0);
-    if (ink_matters && (!sgr_known || cell.fg != pen.fg)) {
+    if (mode == ColourMode::Basic8) {
+        // Eight backgrounds cannot keep every ink apart: the ink is chosen with the paper.
+        const int ink = basic8_ink(cell.fg, cell.bg);
+        if (ink_matters && (!sgr_known || ink != basic8_ink_sent)) {
+            if (sgr.back() != '[') sgr += ';';
+            append_number(sgr, ink);
+            basic8_ink_sent = ink;
+        }
+        if (ink_matters) pen.fg = cell.fg;
+    } else if (mode != ColourMode::Monochrome && ink_matters &&
+               (!sgr_known || cell.fg != pen.fg)) {
         append_colour(sgr, mode, cell.fg, false);
         pen.fg = cell.fg;
     }
-    if (!sgr_known || cell.bg != pen.bg) {
+    if (mode != ColourMode::Monochrome && (!sgr_known || cell.bg != pen.bg))
         append_colour(sgr, mode, cell.bg, true);
-        pen.bg = cell.bg;
-    }
+    pen.bg = cell.bg;
     pen.sgr = cell.sgr;
     sgr_known = true;
     if (sgr.size() > 2) out += sgr + "m";

@@ -11,9 +11,10 @@
 
 namespace pc98 {
 
-enum class ColourMode { Truecolor, Palette256, Basic8 };
+enum class ColourMode { Truecolor, Palette256, Basic8, Monochrome };
 
-// COLORTERM=truecolor or 24bit: Truecolor; TERM containing "256color": Palette256; else Basic8.
+// NO_COLOR set and not empty: Monochrome; COLORTERM=truecolor or 24bit: Truecolor; TERM
+// containing "256color": Palette256; else Basic8.
 ColourMode colour_mode_from_environment();
 
 class TermRenderer {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "encoding.h"
@@ -486,20 +487,80 @@ TEST(ColourMode, FromEnvironment) {
     struct Case {
         const char* colorterm;
         const char* term;
+        const char* no_colour;
         ColourMode mode;
     };
-    const Case cases[] = {{"truecolor", "xterm", ColourMode::Truecolor},
-                          {"24bit", "xterm-256color", ColourMode::Truecolor},
-                          {nullptr, "xterm-256color", ColourMode::Palette256},
-                          {"yes", "screen-256color", ColourMode::Palette256},
-                          {nullptr, "vt100", ColourMode::Basic8},
-                          {nullptr, nullptr, ColourMode::Basic8}};
+    const Case cases[] = {{"truecolor", "xterm", nullptr, ColourMode::Truecolor},
+                          {"24bit", "xterm-256color", nullptr, ColourMode::Truecolor},
+                          {nullptr, "xterm-256color", nullptr, ColourMode::Palette256},
+                          {"yes", "screen-256color", nullptr, ColourMode::Palette256},
+                          {nullptr, "vt100", nullptr, ColourMode::Basic8},
+                          {nullptr, nullptr, nullptr, ColourMode::Basic8},
+                          {"truecolor", "xterm", "1", ColourMode::Monochrome},
+                          {"truecolor", "xterm", "", ColourMode::Truecolor}};
     for (const Case& c : cases) {
         c.colorterm ? setenv("COLORTERM", c.colorterm, 1) : unsetenv("COLORTERM");
         c.term ? setenv("TERM", c.term, 1) : unsetenv("TERM");
+        c.no_colour ? setenv("NO_COLOR", c.no_colour, 1) : unsetenv("NO_COLOR");
         EXPECT_EQ(colour_mode_from_environment(), c.mode)
-            << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+            << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-") << " "
+            << (c.no_colour ? c.no_colour : "-");
     }
+    unsetenv("NO_COLOR");
+}
+
+// A screen of panels, a band, a pressed face and lines, with text in all eight colours on
+// each of them.
+void draw_tiers(Machine& m) {
+    m.pages[0].drawings.push_back({Figure::Panel, 8, 16, 630, 380});
+    m.pages[0].drawings.push_back({Figure::Groove, 16, 96, 630, 96});
+    m.pages[0].drawings.push_back({Figure::Groove, 16, 112, 630, 112});
+    m.pages[0].drawings.push_back({Figure::Face, 8, 160, 630, 180, 15});
+    m.pages[0].drawings.push_back({Figure::Raised, 0, 200, 639, 399});
+    for (int line : {3, 7, 11, 15, 20}) {
+        for (int colour = 0; colour < 8; ++colour)
+            put(m, 4 + 4 * colour, line, "Ab", attr_of(colour));
+        put(m, 40, line, "Rv", attr_of(7, kAttrReverse));
+    }
+}
+
+// Eight colours cannot tell the greys apart: an ink that would vanish into its paper is
+// made white or black.
+TEST_F(TermRenderTest, EightColoursKeepEveryInkOffItsPaper) {
+    draw_tiers(m());
+    TermRenderer basic(ColourMode::Basic8);
+    std::string out;
+    basic.render(m(), out);
+    term().feed(out);
+    for (int line = 1; line <= 25; ++line) {
+        for (int column = 1; column <= 80; ++column) {
+            const ReadCell c = term().cell(column, line);
+            if (c.text == " ") continue;
+            EXPECT_NE(c.fg, c.bg) << "\"" << c.text << "\" at " << column << "," << line;
+        }
+    }
+}
+
+// NO_COLOR: no colour at all; the highlight bar and reversed text show as reverse.
+TEST_F(TermRenderTest, MonochromeSendsNoColourAndShowsHighlightsReversed) {
+    draw_tiers(m());
+    TermRenderer mono(ColourMode::Monochrome);
+    std::string out;
+    mono.render(m(), out);
+    term().feed(out);
+    // Every parameter of every SGR sequence: none may set a colour.
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        const size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::stringstream params(out.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(params, p, ';');) {
+            const int n = p.empty() ? 0 : std::stoi(p);
+            EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << n;
+        }
+    }
+    EXPECT_TRUE(term().cell(30, 11).reverse) << "the pressed face";
+    EXPECT_TRUE(term().cell(40, 20).reverse) << "reversed text";
+    EXPECT_FALSE(term().cell(30, 20).reverse);
 }
 
 }  // namespace
