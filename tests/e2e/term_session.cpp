@@ -49,15 +49,22 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+Launch manager_launch(const std::string& home, const std::string& option,
+                      const std::vector<std::string>& extra_env) {
+    Launch l;
+    l.argv = {"/usr/bin/faketime", "--exclude-monotonic", "2026-12-21 10:00:00",
+              bin_path("zkmanag")};
+    if (!option.empty()) l.argv.push_back(option);
+    l.env = {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
+             "ZK_LOADER_FD=", "ZK_LOADER_PID="};
+    l.env.insert(l.env.end(), extra_env.begin(), extra_env.end());
+    return l;
+}
+
 TermSession start_manager(const std::string& home, const std::string& option,
                           const std::vector<std::string>& extra_env) {
-    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
-                                     "2026-12-21 10:00:00", bin_path("zkmanag")};
-    if (!option.empty()) argv.push_back(option);
-    std::vector<std::string> env = {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-                                    "ZK_LOADER_FD=", "ZK_LOADER_PID="};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    return TermSession(argv, env);
+    const Launch l = manager_launch(home, option, extra_env);
+    return TermSession(l.argv, l.env);
 }
 
 TermSession::TermSession(const std::vector<std::string>& argv,

@@ -83,3 +83,10 @@ std::string read_file(const std::string& path);
 // on home, with an optional start option and more environment.
 TermSession start_manager(const std::string& home, const std::string& option = "",
                           const std::vector<std::string>& extra_env = {});
+
+// The command line and environment start_manager runs.
+struct Launch {
+    std::vector<std::string> argv, env;
+};
+Launch manager_launch(const std::string& home, const std::string& option = "",
+                      const std::vector<std::string>& extra_env = {});

@@ -3,8 +3,11 @@
 // at by eye as pictures once. ZK_TERMINAL_SHOTS=DIR also writes each screen as a PNG there;
 // ZK_GOLDEN_UPDATE=1 writes the dumps anew. Each screen runs with ambiguous-width glyphs
 // set narrow, set wide, and as the probe finds them (libvterm draws them narrow).
+#include "terminal_screens.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,33 +18,8 @@
 
 namespace {
 
-struct Screen {
-    const char* name;
-    bool address;       // the address book, else the schedule manager
-    const char* keys;   // typed on the start screen, a pause after each
-    const char* shown;  // a text the screen shows once it is drawn
-};
-
-const Screen kScreens[] = {
-    {"main", false, "", "ver1.84"},   {"today", false, "t", "Today"},
-    {"weekly", false, "w", "Weekly"}, {"monthly", false, "m", "Monthly"},
-    {"plan", false, "p", "Plan"},     {"calendar", false, "c", "Calendar"},
-    {"dialog", false, "n", ""},       {"card", true, "", "DA:"},
-};
-
 std::string golden_path(const std::string& name) {
     return std::string(ZK_SOURCE_DIR) + "/tests/e2e/golden/" + name + ".txt";
-}
-
-TermSession start(const Screen& s, const std::string& home, const std::string& width) {
-    const std::vector<std::string> env = {"ZK_AMBIGUOUS_WIDTH=" + width};
-    if (!s.address) return start_manager(home, "", env);
-    std::vector<std::string> address_env = {
-        "ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-        "ZKM_ADD=",        "ZKDEF=",          "ZKM_DAT="};
-    address_env.insert(address_env.end(), env.begin(), env.end());
-    std::ofstream(home + "/ZKMADD.DAT", std::ios::binary) << "ADDRES_DAT_END:\r\n";
-    return TermSession({bin_path("zkmadd")}, address_env);
 }
 
 class TerminalScreens : public testing::TestWithParam<std::tuple<Screen, const char*>> {};
@@ -57,15 +35,8 @@ std::string steady_dump(const TermSession& t) {
 
 TEST_P(TerminalScreens, MatchGolden) {
     const auto& [s, width] = GetParam();
-    const std::string home = temp_home();
-    TermSession t = start(s, home, width);
-    ASSERT_TRUE(
-        t.wait_until([&] { return t.screen_contains("ver1.84") || t.screen_contains("DA:"); }));
-    t.settle();
-    for (const char* k = s.keys; *k; ++k) {
-        t.send(std::string(1, *k));
-        t.settle();
-    }
+    const std::unique_ptr<TermSession> session = open_screen(s, temp_home(), width);
+    TermSession& t = *session;
     const std::string name = std::string(s.name) + (width[0] == '2' ? "-wide" : "");
     if (std::getenv("ZK_GOLDEN_UPDATE")) {
         std::ofstream(golden_path(name), std::ios::binary) << steady_dump(t);
@@ -82,14 +53,13 @@ TEST_P(TerminalScreens, MatchGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, TerminalScreens,
-                         testing::Combine(testing::ValuesIn(kScreens),
+                         testing::Combine(testing::ValuesIn(kTerminalScreens),
                                           testing::Values("1", "2", "")),
                          [](const auto& p) {
                              const char w = std::get<1>(p.param)[0];
-                             return std::string(std::get<0>(p.param).name) + (w == '2' ? "_wide"
-                                                                              : w == '1'
-                                                                                  ? "_narrow"
-                                                                                  : "_probed");
+                             std::string name = std::get<0>(p.param).name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + (w == '2' ? "_wide" : w == '1' ? "_narrow" : "_probed");
                          });
 
 }  // namespace
