@@ -8,14 +8,9 @@
 
 #include "east_asian_width.h"
 #include "machine.h"
+#include "term_colours.h"
 
 namespace pc98 {
-
-enum class ColourMode { Truecolor, Palette256, Basic8, Monochrome };
-
-// NO_COLOR set and not empty: Monochrome; COLORTERM=truecolor or 24bit: Truecolor; TERM
-// containing "256color": Palette256; else Basic8.
-ColourMode colour_mode_from_environment();
 
 class TermRenderer {
   public:
