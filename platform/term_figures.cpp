@@ -5,6 +5,7 @@
 #include "term_figures.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace pc98 {
@@ -221,6 +222,78 @@ void place_title(const Drawing& d, FigureCells& cells) {
     }
 }
 
+// What one figure puts on the cells; earlier figures are below it.
+struct Layer {
+    const std::vector<Drawing>& drawings;
+    const std::array<bool, kCells>& text;
+    FigureCells& out;
+    Lines& lines;
+    size_t k;  // the figure's place in drawings
+    const Drawing& d() const { return drawings[k]; }
+    FigureCell& at(int i) const { return out[static_cast<size_t>(i)]; }
+};
+
+void lay_panel(const Layer& l) {
+    const Drawing& d = l.d();
+    for_cells(cells_centred_in(d.x1 + 2, d.y1 + 2, d.x2 - 2, d.y2 - 2), [&](int i) {
+        l.at(i).tier = d.figure == Figure::Panel ? 1 : -1;
+        l.at(i).paper = -1;
+    });
+}
+
+void lay_edge(const Layer& l) {
+    if (!inside_a_bevel(l.drawings, l.k)) l.lines.box(cells_holding(l.d()));
+}
+
+void lay_groove(const Layer& l) {
+    const CellRect r = cells_holding(l.d());
+    if (const int row = band_row(l.drawings, l.d()); row >= 0)
+        for_cells({r.c1, row, r.c2, row}, [&](int i) { l.at(i).tier = 2; });
+    else
+        groove(l.d(), l.text, l.lines);
+}
+
+void lay_face(const Layer& l) {
+    const Drawing& d = l.d();
+    for_cells(cells_centred_in(d.x1, d.y1, d.x2, d.y2), [&](int i) {
+        l.at(i).paper = d.colour == 0 ? -1 : d.colour;
+        l.at(i).tier = d.colour == 0 ? 1 : 0;
+    });
+}
+
+void lay_lamp(const Layer& l) {
+    const Drawing& d = l.d();
+    const int column = std::clamp((d.x1 + d.x2) / 2 / kCellWidth, 0, kColumns - 1);
+    const int row = std::clamp((d.y1 + d.y2) / 2 / kCellHeight, 0, kLines - 1);
+    l.at(row * kColumns + column).paper = d.colour;
+}
+
+void lay_shadow(const Layer& l) {
+    for_cells(cells_darkened(l.d()), [&](int i) { l.at(i).paper = l.d().colour; });
+}
+
+void lay_title(const Layer& l) {
+    place_title(l.d(), l.out);
+}
+
+// By Figure, in its order.
+constexpr void (*kLayers[])(const Layer&) = {lay_panel, lay_edge, lay_edge,   lay_panel, lay_groove,
+                                             lay_face,  lay_lamp, lay_shadow, lay_title};
+static_assert(std::size(kLayers) == static_cast<size_t>(Figure::Title) + 1);
+
+// A frame around an area, drawn later, stands over what was drawn before inside it (a
+// dialog box over the buttons).
+void cover_what_lies_inside(const Drawing& d, FigureCells& out) {
+    const CellRect r = cells_holding(d);
+    if (!is_frame(d.figure) || r.r2 <= r.r1 + 1 || r.c2 <= r.c1 + 1) return;
+    for_cells(r, [&](int i) {
+        FigureCell& c = out[static_cast<size_t>(i)];
+        c.paper = -1, c.tier = 0, c.letter = 0;
+    });
+    for_cells({r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1},
+              [&](int i) { out[static_cast<size_t>(i)].sides = 0; });
+}
+
 }  // namespace
 
 void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool, kCells>& text,
@@ -230,56 +303,8 @@ void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool
     for (size_t k = 0; k < drawings.size(); ++k) {
         const Drawing& d = drawings[k];
         for_cells(cells_holding(d), [&](int i) { out[static_cast<size_t>(i)].covered = true; });
-        if (const CellRect r = cells_holding(d);
-            is_frame(d.figure) && r.r2 > r.r1 + 1 && r.c2 > r.c1 + 1) {
-            // A frame around an area, drawn later, stands over what was drawn before inside
-            // it (a dialog box over the buttons).
-            for_cells(r, [&](int i) {
-                FigureCell& c = out[static_cast<size_t>(i)];
-                c.paper = -1, c.tier = 0, c.letter = 0;
-            });
-            for_cells({r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1},
-                      [&](int i) { out[static_cast<size_t>(i)].sides = 0; });
-        }
-        switch (d.figure) {
-            case Figure::Panel:
-            case Figure::Pressed:
-                for_cells(cells_centred_in(d.x1 + 2, d.y1 + 2, d.x2 - 2, d.y2 - 2), [&](int i) {
-                    out[static_cast<size_t>(i)].tier = d.figure == Figure::Panel ? 1 : -1;
-                    out[static_cast<size_t>(i)].paper = -1;
-                });
-                break;
-            case Figure::Raised:
-            case Figure::Sunken:
-                if (!inside_a_bevel(drawings, k)) lines.box(cells_holding(d));
-                break;
-            case Figure::Groove:
-                if (const int row = band_row(drawings, d); row >= 0)
-                    for_cells({cells_holding(d).c1, row, cells_holding(d).c2, row},
-                              [&](int i) { out[static_cast<size_t>(i)].tier = 2; });
-                else
-                    groove(d, text, lines);
-                break;
-            case Figure::Face:
-                for_cells(cells_centred_in(d.x1, d.y1, d.x2, d.y2), [&](int i) {
-                    out[static_cast<size_t>(i)].paper = d.colour == 0 ? -1 : d.colour;
-                    out[static_cast<size_t>(i)].tier = d.colour == 0 ? 1 : 0;
-                });
-                break;
-            case Figure::Lamp: {
-                const int column = std::clamp((d.x1 + d.x2) / 2 / kCellWidth, 0, kColumns - 1);
-                const int row = std::clamp((d.y1 + d.y2) / 2 / kCellHeight, 0, kLines - 1);
-                out[static_cast<size_t>(row * kColumns + column)].paper = d.colour;
-                break;
-            }
-            case Figure::Shadow:
-                for_cells(cells_darkened(d),
-                          [&](int i) { out[static_cast<size_t>(i)].paper = d.colour; });
-                break;
-            case Figure::Title:
-                place_title(d, out);
-                break;
-        }
+        cover_what_lies_inside(d, out);
+        kLayers[static_cast<size_t>(d.figure)]({drawings, text, out, lines, k});
     }
     keep_lines_off_text(text, out);
 }
