@@ -66,6 +66,7 @@ class TermSession {
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::size_t received_ = 0;
+    std::string unwritten_;  // the start of a UTF-8 character the last read cut
     bool exited_ = false;
     int status_ = -1;
 };
