@@ -294,6 +294,27 @@ void cover_what_lies_inside(const Drawing& d, FigureCells& out) {
               [&](int i) { out[static_cast<size_t>(i)].sides = 0; });
 }
 
+// The cells whose pixels the figure drew: its area for faces, lamps, shadows and lettering,
+// only the band along its edges for frames and grooves, whose inside may hold pixels drawn
+// without a figure (the pager's picture), which are traced. The band reaches a few pixels
+// beyond the edge, where a button's outer frame and a groove's second line lie.
+void mark_covered(const Drawing& d, FigureCells& out) {
+    constexpr int kReach = 4;
+    auto cover = [&](int x1, int y1, int x2, int y2) {
+        Drawing band = d;
+        band.x1 = static_cast<int16_t>(std::max(x1 - kReach, 0));
+        band.y1 = static_cast<int16_t>(std::max(y1 - kReach, 0));
+        band.x2 = static_cast<int16_t>(std::min(x2 + kReach, kWidth - 1));
+        band.y2 = static_cast<int16_t>(std::min(y2 + kReach, kHeight - 1));
+        for_cells(cells_holding(band), [&](int i) { out[static_cast<size_t>(i)].covered = true; });
+    };
+    if (!is_frame(d.figure) && d.figure != Figure::Groove) return cover(d.x1, d.y1, d.x2, d.y2);
+    cover(d.x1, d.y1, d.x2, d.y1);
+    cover(d.x1, d.y2, d.x2, d.y2);
+    cover(d.x1, d.y1, d.x1, d.y2);
+    cover(d.x2, d.y1, d.x2, d.y2);
+}
+
 }  // namespace
 
 void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool, kCells>& text,
@@ -302,7 +323,7 @@ void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool
     Lines lines(out);
     for (size_t k = 0; k < drawings.size(); ++k) {
         const Drawing& d = drawings[k];
-        for_cells(cells_holding(d), [&](int i) { out[static_cast<size_t>(i)].covered = true; });
+        mark_covered(d, out);
         cover_what_lies_inside(d, out);
         kLayers[static_cast<size_t>(d.figure)]({drawings, text, out, lines, k});
     }

@@ -106,6 +106,16 @@ TEST_F(Figures, FacesLampsAndShadowsAreColour) {
     EXPECT_EQ(at(30, 15).paper, 8) << "a thin shadow still darkens the row it lies on";
 }
 
+// Pixels inside a frame that no figure drew (the pager's picture) are still traced.
+TEST_F(Figures, OnlyTheCellsAFigureDrewOnAreKeptFromTracing) {
+    lay_out({figure(Figure::Raised, 15, 44, 623, 388), figure(Figure::Face, 273, 94, 429, 114)});
+    EXPECT_TRUE(at(2, 3).covered) << "the frame's corner";
+    EXPECT_TRUE(at(40, 25).covered) << "its bottom edge";
+    EXPECT_TRUE(at(40, 7).covered) << "the face";
+    EXPECT_TRUE(at(34, 6).covered) << "the button's frame just outside its face";
+    EXPECT_FALSE(at(20, 15).covered) << "inside the frame, away from everything";
+}
+
 TEST_F(Figures, AFrameDrawnLaterStandsOverWhatItEncloses) {
     lay_out(
         {figure(Figure::Face, 273, 158, 429, 178, 0), figure(Figure::Raised, 175, 160, 463, 224)});
