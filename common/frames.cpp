@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config.h"
+#include "drawings.h"
 #include "gr.h"
 #include "txt.h"
 
@@ -45,6 +46,24 @@ void lamp(int x1, int y1, int colour) {
     const FrameStyle s = frame_style();
     frame_edges(x1 + 20, y1 + 8, x1 + 32, y1 + 16, s.dark, s.light);
     gr_box(x1 + 22, y1 + 10, x1 + 30, y1 + 14, colour);
+    drawing_note(pc98::Figure::Lamp, {x1 + 20, y1 + 8, x1 + 32, y1 + 16}, colour);
+}
+
+// The double edge of a panel, raised or pressed, without noting it as a figure.
+void panel_edges(int x1, int y1, int x2, int y2, bool pressed) {
+    const FrameStyle s = frame_style();
+    const int outer_first = pressed ? s.dark + 2 : s.light + 2;
+    const int outer_second = pressed ? s.light + 2 : s.dark + 2;
+    const int inner_first = pressed ? s.dark + 2 : s.light + 2;
+    frame_edges(x1, y1, x2, y2, outer_first, outer_second);
+    if (!s.flat_frames) frame_edges(x1 + 1, y1 + 1, x2 - 1, y2 - 1, inner_first, s.dark + 2);
+}
+
+// A button's face, filled, noted with its colour; flat frames draw no face and the button
+// is only its panel.
+void face(int x1, int y1, int x2, int y2, int colour) {
+    gr_box(x1 + 2, y1 + 2, x2 - 2, y2 - 2, colour);
+    drawing_note(pc98::Figure::Face, {x1 + 2, y1 + 2, x2 - 2, y2 - 2}, colour);
 }
 
 }  // namespace
@@ -61,43 +80,50 @@ void frame_edges(int x1, int y1, int x2, int y2, int c1, int c2) {
 void frame_raised(int x1, int y1, int x2, int y2) {
     const FrameStyle s = frame_style();
     frame_edges(x1, y1, x2, y2, s.light, s.dark);
+    drawing_note(pc98::Figure::Raised, {x1, y1, x2, y2});
 }
 
 void frame_sunken(int x1, int y1, int x2, int y2) {
     const FrameStyle s = frame_style();
     frame_edges(x1, y1, x2, y2, s.dark, s.light);
+    drawing_note(pc98::Figure::Sunken, {x1, y1, x2, y2});
 }
 
 void frame_panel(int x1, int y1, int x2, int y2) {
-    const FrameStyle s = frame_style();
-    frame_edges(x1, y1, x2, y2, s.light + 2, s.dark + 2);
-    if (!s.flat_frames) frame_edges(x1 + 1, y1 + 1, x2 - 1, y2 - 1, s.light + 2, s.dark + 2);
+    panel_edges(x1, y1, x2, y2, false);
+    drawing_note(pc98::Figure::Panel, {x1, y1, x2, y2});
 }
 
 void frame_panel_in(int x1, int y1, int x2, int y2) {
-    const FrameStyle s = frame_style();
-    frame_edges(x1, y1, x2, y2, s.dark + 2, s.light + 2);
-    if (!s.flat_frames) frame_edges(x1 + 1, y1 + 1, x2 - 1, y2 - 1, s.dark + 2, s.dark + 2);
+    panel_edges(x1, y1, x2, y2, true);
+    drawing_note(pc98::Figure::Pressed, {x1, y1, x2, y2});
 }
 
 void button_off(int x1, int y1, int x2, int y2) {
-    frame_panel(x1, y1, x2, y2);
     const FrameStyle s = frame_style();
-    if (s.flat_frames) return;
+    if (s.flat_frames) {
+        frame_panel(x1, y1, x2, y2);
+        return;
+    }
+    panel_edges(x1, y1, x2, y2, false);
     frame_edges(x1 - 2, y1 - 2, x2 + 2, y2 + 2, s.dark, s.dark);
-    gr_box(x1 + 2, y1 + 2, x2 - 2, y2 - 2, 0);
+    face(x1, y1, x2, y2, 0);
     lamp(x1, y1, 7);
 }
 
 void button_on(int x1, int y1, int x2, int y2) {
-    frame_panel_in(x1, y1, x2, y2);
-    if (frame_style().flat_frames) return;
-    gr_box(x1 + 2, y1 + 2, x2 - 2, y2 - 2, 15);
+    if (frame_style().flat_frames) {
+        frame_panel_in(x1, y1, x2, y2);
+        return;
+    }
+    panel_edges(x1, y1, x2, y2, true);
+    face(x1, y1, x2, y2, 15);
     lamp(x1, y1, 6);
 }
 
 void groove_h(int x1, int y1, int x2, int y2) {
     const FrameStyle s = frame_style();
+    drawing_note(pc98::Figure::Groove, {x1, y1, x2, y2});
     if (s.flat_frames) {
         gr_line(x1, y1, x2, y2, s.light);
         return;
@@ -108,12 +134,19 @@ void groove_h(int x1, int y1, int x2, int y2) {
 
 void groove_v(int x1, int y1, int x2, int y2) {
     const FrameStyle s = frame_style();
+    drawing_note(pc98::Figure::Groove, {x1, y1, x2, y2});
     if (s.flat_frames) {
         gr_line(x1, y1, x2, y2, s.light);
         return;
     }
     gr_line(x1 - 1, y1, x2 - 1, y2, s.dark + 2);
     gr_line(x1 + 1, y1, x2 + 1, y2, s.light + 2);
+}
+
+void drop_shadow(int x1, int y1, int x2, int y2) {
+    if (frame_style().flat_frames) return;
+    gr_box(x1, y1, x2, y2, 8);
+    drawing_note(pc98::Figure::Shadow, {x1, y1, x2, y2}, 8);
 }
 
 void draw_main_frame() {

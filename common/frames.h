@@ -19,6 +19,8 @@ void button_off(int x1, int y1, int x2, int y2);
 void button_on(int x1, int y1, int x2, int y2);
 void groove_h(int x1, int y1, int x2, int y2);
 void groove_v(int x1, int y1, int x2, int y2);
+// The shadow a window casts on what lies below and right of it (none with flat frames).
+void drop_shadow(int x1, int y1, int x2, int y2);
 
 // A frame style at its place, for screens drawn from a table of frames.
 struct PlacedFrame {

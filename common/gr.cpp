@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "config.h"
 #include "console.h"
+#include "drawings.h"
 #include "machine.h"
 #include "services.h"
 
@@ -95,7 +97,15 @@ struct GraphicsSlot {
     int first_byte = 0;  // byte offset of the first saved byte in the plane
     int row_bytes = 0;
     int rows = 0;
+    std::vector<pc98::Drawing> drawings;  // the figures wholly inside the saved strip
 };
+
+// The pixels the slot holds.
+PixelRect slot_area(const GraphicsSlot& slot) {
+    const int x1 = 8 * (slot.first_byte % kRowBytes);
+    const int y1 = slot.first_byte / kRowBytes;
+    return {x1, y1, x1 + 8 * slot.row_bytes - 1, y1 + slot.rows - 1};
+}
 GraphicsSlot g_slot;
 
 // The pixels of the plane bytes first_byte.. of each saved row, row r at 80 r bytes further.
@@ -108,13 +118,16 @@ void for_each_slot_row(const GraphicsSlot& slot, Copy copy) {
 
 void clear_page(pc98::GraphicsPage& page) {
     page.pixels.fill(0);
+    page.drawings.clear();
 }
 
 }  // namespace
 
 void gr_box(int x1, int y1, int x2, int y2, int colour) {
     Points p{x1, y1, x2, y2};
-    if (clip_rectangle(colour, p)) fill(p.x1, p.y1, p.x2, p.y2, colour);
+    if (!clip_rectangle(colour, p)) return;
+    fill(p.x1, p.y1, p.x2, p.y2, colour);
+    drawings_erase_inside({p.x1, p.y1, p.x2, p.y2});
 }
 
 void gr_frame(int x1, int y1, int x2, int y2, int left, int top, int right, int bottom) {
@@ -157,6 +170,7 @@ void gr_pattern(int byte_column, int pixel_row, const uint8_t* pattern, int widt
 void gr_clear(int half) {
     const int rows = half != 0 ? pc98::kHeight / 2 : pc98::kHeight;
     std::fill_n(drawn_pixels(), rows * pc98::kWidth, uint8_t{0});
+    drawings_erase_inside({0, 0, kMaxX, rows - 1});
 }
 
 void palette_set(int index, int red, int green, int blue) {
@@ -255,7 +269,8 @@ int gr_save(int x1, int y1, int x2, int y2) {
     const uint8_t* plane = drawn_pixels();
     for_each_slot_row(
         slot, [&](int at, int saved, int n) { std::copy_n(plane + at, n, slot.pixels + saved); });
-    g_slot = slot;
+    slot.drawings = drawings_inside(slot_area(slot));
+    g_slot = std::move(slot);
     return 1;
 }
 
@@ -265,6 +280,7 @@ void gr_restore() {
     for_each_slot_row(g_slot, [&](int at, int saved, int n) {
         std::copy_n(g_slot.pixels + saved, n, plane + at);
     });
+    drawings_put_back(slot_area(g_slot), g_slot.drawings);
     mem_free(g_slot.pixels);
     g_slot = {};
 }

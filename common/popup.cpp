@@ -19,10 +19,6 @@ void save_text_or_end(int column1, int line1, int column2, int line2) {
 
 namespace {
 
-void shadow(int x1, int y1, int x2, int y2) {
-    if (!config().flat_frames) gr_box(x1, y1, x2, y2, 8);
-}
-
 void close_box(int column1, int line1, int column2, int line2) {
     txt_clear(column1, line1, column2, line2);
     gr_restore();
@@ -42,8 +38,8 @@ void popup_open() {
     frame_raised(175, 160, 463, 224);
     frame_sunken(177, 162, 461, 222);
     frame_sunken(178, 175, 460, 176);
-    shadow(463, 165, 468, 229);
-    shadow(180, 224, 468, 229);
+    drop_shadow(463, 165, 468, 229);
+    drop_shadow(180, 224, 468, 229);
     txt_clear(22, 11, 59, 15);
 }
 
@@ -66,8 +62,8 @@ void popup_wide_open(int two_buttons) {
     } else {
         frame_raised(239, 172, 567, 196);
     }
-    shadow(71, 244, 587, 252);
-    shadow(579, 168, 587, 252);
+    drop_shadow(71, 244, 587, 252);
+    drop_shadow(579, 168, 587, 252);
     txt_clear(7, 10, 74, 16);
 }
 

@@ -1,8 +1,10 @@
 #include "title_art.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "drawings.h"
 #include "gr.h"
 #include "unifont.h"
 
@@ -85,6 +87,16 @@ const std::vector<TitleCell>& cells() {
     return g_cells;
 }
 
+// The two letters of a cell, as the words table spells them; blanks outside it.
+std::string_view letters_of_cell(int index) {
+    for (std::string_view word : kWords) {
+        const int count = static_cast<int>(word.size() / 2);
+        if (index < count) return word.substr(static_cast<size_t>(2 * index), 2);
+        index -= count;
+    }
+    return "  ";
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -116,12 +128,19 @@ const TitleCell& title_cell(int index) {
 
 void draw_title_cells(int column, int pixel_row, int first_cell, int last_offset, int body_colour,
                       int shadow_colour) {
+    std::string letters;
     for (int k = 0; k <= last_offset; ++k) {
         const TitleCell& cell = title_cell(first_cell + k);
         const int byte_column = column + k * kCellRowBytes;
         gr_pattern(byte_column, pixel_row, cell.body.data(), kCellSize, kCellSize, body_colour);
         gr_pattern(byte_column, pixel_row, cell.shadow.data(), kCellSize, kCellSize, shadow_colour);
+        letters += letters_of_cell(first_cell + k);
     }
+    if (last_offset < 0) return;
+    const int x1 = 8 * (column - 1), y1 = pixel_row - 1;
+    drawing_note(pc98::Figure::Title,
+                 {x1, y1, x1 + kCellSize * (last_offset + 1) - 1, y1 + kCellSize - 1}, body_colour,
+                 letters);
 }
 
 void draw_title_art(int column, int first_cell, int last_offset) {

@@ -81,10 +81,8 @@ void draw_window() {
     frame_raised(47, 112, 591, 320);
     frame_sunken(49, 114, 589, 318);
     frame_sunken(50, 128, 588, 129);
-    if (!config().flat_frames) {
-        gr_box(591, 120, 599, 328, 8);
-        gr_box(55, 320, 599, 328, 8);
-    }
+    drop_shadow(591, 120, 599, 328);
+    drop_shadow(55, 320, 599, 328);
 }
 
 }  // namespace

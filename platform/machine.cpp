@@ -107,7 +107,10 @@ void machine_reset() {
     Machine& m = g_machine;
     m.text.chars.fill(kBlankCell);
     m.text.attrs.fill(kAttrDefault);
-    for (GraphicsPage& p : m.pages) p.pixels.fill(0);
+    for (GraphicsPage& p : m.pages) {
+        p.pixels.fill(0);
+        p.drawings.clear();
+    }
     m.palette.fill(PaletteEntry{});
     m.shown_page = 0;
     m.drawn_page = 0;

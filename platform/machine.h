@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace pc98 {
 
@@ -45,9 +46,36 @@ inline int cell_index(int column, int line) {
     return (line - 1) * kColumns + (column - 1);
 }
 
-// One page of graphics memory: a palette index 0-15 per pixel.
+// What one drawing call of the console library meant. A front end without pixels (the
+// terminal) cannot tell a bevel from two lines, or title lettering from junk, by looking at
+// the pixels; the console library therefore notes each figure beside them.
+enum class Figure : uint8_t {
+    Panel,    // a framed box that holds text
+    Raised,   // the edge of a raised area
+    Sunken,   // the edge of a sunken area
+    Pressed,  // the frame of a pressed button
+    Groove,   // a dividing line
+    Face,     // a button's face, in colour
+    Lamp,     // a button's lamp, in colour
+    Shadow,   // the shadow a dialog box casts
+    Title,    // outlined title lettering, in colour, spelling words
+};
+
+constexpr int kDrawingWords = 16;
+
+struct Drawing {
+    Figure figure = Figure::Panel;
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels, inclusive, x1 <= x2 and y1 <= y2
+    uint8_t colour = 0;
+    std::array<char, kDrawingWords> words{};  // title letters, a blank for an empty half
+    bool operator==(const Drawing&) const = default;
+};
+
+// One page of graphics memory: a palette index 0-15 per pixel, and the figures drawn on it
+// that are still to be seen, oldest first.
 struct GraphicsPage {
     std::array<uint8_t, kWidth * kHeight> pixels;
+    std::vector<Drawing> drawings;
 };
 
 // Palette levels 0-15 per component.

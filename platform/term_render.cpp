@@ -1,244 +1,28 @@
-// The terminal picture of the machine. Each render builds a frame of 80 x 25 terminal cells
-// (glyph, colours, SGR flags, width) from text VRAM and the shown graphics page, and sends
-// only the cells that differ from the last frame sent, row by row, with the cheapest cursor
-// moves and SGR changes.
-//
-// The graphics plane under each cell comes from term_backdrop.
+// The terminal picture of the machine: each render builds the frame of 80 x 25 terminal
+// cells (term_cells) and sends only the cells that differ from the last frame sent, row by
+// row and look by look, with the cheapest cursor moves and SGR changes.
 #include "term_render.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "encoding.h"
-#include "term_backdrop.h"
+#include "term_cells.h"
+#include "term_colours.h"
 
 namespace pc98 {
 namespace {
-
-// ---- Cells ----
-
-struct Colour {
-    enum Kind : uint8_t { Any, Text, Graphics };  // Any: a plain blank, where ink shows nowhere
-    Kind kind = Any;
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Colour&) const = default;
-};
-
-constexpr uint8_t kSgrBlink = 1;
-constexpr uint8_t kSgrReverse = 2;
-constexpr uint8_t kSgrUnderline = 4;
-
-struct Cell {
-    char32_t glyph = U' ';
-    uint8_t width = 1;  // 2: left half of a double-width glyph, 0: its right half
-    uint8_t sgr = 0;
-    Colour fg, bg;
-    bool operator==(const Cell&) const = default;
-};
-
-using Frame = std::array<Cell, kCells>;
-
-// PC-98 digital colour bits: bit 0 blue, bit 1 red, bit 2 green (each full on or off).
-Colour text_colour(int colour) {
-    auto level = [](bool on) { return static_cast<uint8_t>(on ? 255 : 0); };
-    return {Colour::Text, level(colour & 2), level(colour & 4), level(colour & 1)};
-}
-
-// Palette levels 0-15 spread over 0-255.
-Colour palette_colour(const Machine& m, int index) {
-    const PaletteEntry& p = m.palette[static_cast<size_t>(index & 15)];
-    return {Colour::Graphics, static_cast<uint8_t>(p.red * 17), static_cast<uint8_t>(p.green * 17),
-            static_cast<uint8_t>(p.blue * 17)};
-}
-
-// ---- Text VRAM back to glyphs ----
-
-struct TextGlyph {
-    char32_t glyph;
-    int width;  // 2: this cell and the next one
-};
-
-// The glyph that starts in cell i (at column, 0-based). Anything that does not decode to a
-// whole character, such as a right half whose left half was overwritten, shows as a space.
-TextGlyph decode_text(const TextVram& text, int i, int column) {
-    uint16_t word = text.chars[static_cast<size_t>(i)];
-    uint8_t low = word & 0xFF;
-    uint8_t high = word >> 8;
-    if (high == 0) {
-        char32_t c = sjis_byte_to_unicode(low);
-        return {c ? c : U' ', 1};
-    }
-    if (high & 0x80) return {U' ', 1};
-    int row = low + 0x20;
-    if (row < 0x21 || row > 0x7E || high < 0x21 || high > 0x7E) return {U' ', 1};
-    uint8_t lead, trail;
-    jis_to_sjis(static_cast<uint8_t>(row), high, lead, trail);
-    char32_t c = sjis_pair_to_unicode(lead, trail);
-    if (c == 0) return {U' ', 1};
-    if (jis_row_is_half_width(static_cast<uint8_t>(row))) return {c, 1};
-    bool right_half_follows =
-        column + 1 < kColumns && text.chars[static_cast<size_t>(i + 1)] == (word | 0x8000);
-    return right_half_follows ? TextGlyph{c, 2} : TextGlyph{U' ', 1};
-}
-
-// ---- The frame of one render ----
-
-void build_frame(const Machine& m, BackdropCache& backdrops, Frame& frame) {
-    if (m.graphics_on) backdrops.refresh(m.pages[static_cast<size_t>(m.shown_page & (kPages - 1))]);
-    for (int line = 0; line < kLines; ++line) {
-        for (int column = 0; column < kColumns; ++column) {
-            int i = line * kColumns + column;
-            uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
-            TextGlyph t = decode_text(m.text, i, column);
-            bool shown = m.text_on && (attr & kAttrVisible);
-            bool reverse = shown && (attr & kAttrReverse);
-            bool blank = !shown || (t.glyph == U' ' && t.width == 1);
-
-            Backdrop back;
-            if (m.graphics_on) {
-                back = backdrops.at(column, line);
-                if (!blank || reverse) back.glyph = 0;  // a line shows only through a blank
-            }
-            Cell& cell = frame[static_cast<size_t>(i)];
-            cell = Cell{};
-            cell.bg = m.graphics_on ? palette_colour(m, back.paper) : Colour{Colour::Graphics};
-            uint8_t underline = shown && (attr & kAttrUnderline) ? kSgrUnderline : 0;
-            if (blank && !reverse) {
-                // Blinking a blank shows nothing; the vertical-line effect is not shown.
-                cell.sgr = underline;
-                if (back.glyph != 0) {
-                    cell.glyph = back.glyph;
-                    cell.fg = palette_colour(m, back.ink);
-                } else if (underline) {
-                    cell.fg = text_colour(attr >> 5);
-                }
-                continue;
-            }
-            cell.fg = text_colour(attr >> 5);
-            cell.sgr = static_cast<uint8_t>(underline | (reverse ? kSgrReverse : 0) |
-                                            (attr & kAttrBlink ? kSgrBlink : 0));
-            if (blank) continue;
-            cell.glyph = t.glyph;
-            if (t.width == 2) {
-                cell.width = 2;
-                Cell& right = frame[static_cast<size_t>(i + 1)];
-                right = cell;
-                right.glyph = 0;
-                right.width = 0;
-                ++column;
-            }
-        }
-    }
-}
-
-// ---- Output ----
-
-// Glyphs whose width every terminal agrees on: wide CJK ideographs, kana, CJK punctuation
-// and full-width forms; narrow half-width katakana. Any other non-ASCII glyph is followed by
-// an explicit cursor move, so that a terminal disagreeing on its width cannot shift the line.
-bool width_is_certain(char32_t c, int width) {
-    struct Range {
-        char32_t first, last;
-    };
-    static constexpr Range kWide[] = {{0x3000, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
-                                      {0xF900, 0xFAFF}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6}};
-    if (width == 1) return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F);
-    return std::any_of(std::begin(kWide), std::end(kWide),
-                       [c](const Range& r) { return c >= r.first && c <= r.last; });
-}
-
-int ansi_of_digital(const Colour& c) {
-    return (c.r ? 1 : 0) | (c.g ? 2 : 0) | (c.b ? 4 : 0);
-}
-
-int distance(int r1, int g1, int b1, int r2, int g2, int b2) {
-    return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
-}
-
-// Nearest entry of the xterm 256-colour table, from its 6 x 6 x 6 cube or its grey ramp.
-int nearest_256(const Colour& c) {
-    static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
-    auto step = [](int v) {
-        int best = 0;
-        for (int i = 1; i < 6; ++i)
-            if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
-        return best;
-    };
-    int ri = step(c.r), gi = step(c.g), bi = step(c.b);
-    int cube = 16 + 36 * ri + 6 * gi + bi;
-    int cube_distance = distance(c.r, c.g, c.b, kLevels[ri], kLevels[gi], kLevels[bi]);
-    int grey_index = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
-    int grey = 8 + 10 * grey_index;
-    return distance(c.r, c.g, c.b, grey, grey, grey) < cube_distance ? 232 + grey_index : cube;
-}
-
-// Nearest of the eight ANSI colours as xterm shows them by default.
-int nearest_ansi(const Colour& c) {
-    static constexpr uint8_t kAnsi[8][3] = {{0, 0, 0},     {205, 0, 0},    {0, 205, 0},
-                                            {205, 205, 0}, {0, 0, 238},    {205, 0, 205},
-                                            {0, 205, 205}, {229, 229, 229}};
-    int best = 0;
-    for (int i = 1; i < 8; ++i) {
-        if (distance(c.r, c.g, c.b, kAnsi[i][0], kAnsi[i][1], kAnsi[i][2]) <
-            distance(c.r, c.g, c.b, kAnsi[best][0], kAnsi[best][1], kAnsi[best][2]))
-            best = i;
-    }
-    return best;
-}
-
-void append_number(std::string& out, int n) {
-    out += std::to_string(n);
-}
-
-void append_truecolor(std::string& out, const Colour& c, bool background) {
-    out += background ? "48;2;" : "38;2;";
-    out += std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
-}
-
-void append_256(std::string& out, const Colour& c, bool background) {
-    out += background ? "48;5;" : "38;5;";
-    append_number(out, nearest_256(c));
-}
-
-// Text colours are the bright set, except black, which bright would turn grey.
-void append_basic8(std::string& out, const Colour& c, bool background) {
-    if (background) {
-        append_number(out, 40 + nearest_ansi(c));
-    } else if (c.kind == Colour::Text) {
-        int ansi = ansi_of_digital(c);
-        append_number(out, ansi == 0 ? 30 : 90 + ansi);
-    } else {
-        append_number(out, 30 + nearest_ansi(c));
-    }
-}
-
-// By ColourMode, in its order.
-constexpr void (*kAppendColour[])(std::string&, const Colour&, bool) = {append_truecolor,
-                                                                        append_256, append_basic8};
-
-void append_colour(std::string& out, ColourMode mode, const Colour& c, bool background) {
-    if (!out.empty() && out.back() != '[') out += ';';
-    kAppendColour[static_cast<size_t>(mode)](out, c, background);
-}
 
 struct SgrFlag {
     uint8_t bit;
     int on, off;
 };
-constexpr SgrFlag kSgrFlags[] = {{kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}};
+constexpr SgrFlag kSgrFlags[] = {
+    {kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}, {kSgrBold, 1, 22}};
 
 }  // namespace
-
-ColourMode colour_mode_from_environment() {
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
-        return ColourMode::Truecolor;
-    const char* term = std::getenv("TERM");
-    if (term && std::strstr(term, "256color")) return ColourMode::Palette256;
-    return ColourMode::Basic8;
-}
 
 struct TermRenderer::Impl {
     ColourMode mode;
@@ -246,22 +30,32 @@ struct TermRenderer::Impl {
     int lines = kLines;
     bool redraw_all = true;     // the terminal's contents are unknown
     bool notice_shown = false;  // the enlarge request is on screen
-    Frame shown{};              // what the terminal shows
+    // Where the screen stands: its first row shown (1 when an empty line 1 is left out of a
+    // 24-line terminal), the rows shown, and the terminal cell of its top left corner.
+    int top = 0, rows_shown = kLines, origin_row = 0, origin_column = 0;
+    std::array<bool, kLines> text_rows{};
+    Frame shown{};  // what the terminal shows
     Frame next{};
     BackdropCache backdrops;
+    FigureCells figures{};
+    AmbiguousWidth ambiguous = AmbiguousWidth::Unanswered;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
     int cursor_row = 0, cursor_column = 0;
     bool sgr_known = false;
-    Cell pen;                // the colours and flags last sent
-    int caret_visible = -1;  // the text cursor: -1 unknown, 0 hidden, 1 shown
+    Cell pen;                  // the colours and flags last sent
+    int basic8_ink_sent = -1;  // the SGR code of the ink last sent in eight colours
+    int caret_visible = -1;    // the text cursor: -1 unknown, 0 hidden, 1 shown
     int caret_form = -1;
 
     explicit Impl(ColourMode m) : mode(m) {}
 
     void render(const Machine& m, std::string& out);
     void show_notice(std::string& out);
+    bool place_screen();
+    bool most_cells_change() const;
+    void clear_to_commonest_paper(std::string& out);
     void draw_row(int row, std::string& out);
     int emit_cell(int row, int column, std::string& out);
     void move_to(int row, int column, std::string& out);
@@ -282,35 +76,122 @@ void TermRenderer::Impl::show_notice(std::string& out) {
     caret_visible = 0;
 }
 
+// A 24-line terminal shows a screen whose line 1 or line 25 holds no text without that
+// line; a bigger terminal shows the screen in its middle.
+bool TermRenderer::Impl::place_screen() {
+    int first = 0, count = kLines;
+    if (columns < kColumns || lines < kLines - 1) return false;
+    if (lines == kLines - 1) {
+        if (!text_rows[0])
+            first = 1, count = kLines - 1;
+        else if (!text_rows[kLines - 1])
+            count = kLines - 1;
+        else
+            return false;
+    }
+    const int row0 = (lines - count) / 2, column0 = (columns - kColumns) / 2;
+    if (first != top || count != rows_shown || row0 != origin_row || column0 != origin_column)
+        redraw_all = true;
+    top = first, rows_shown = count, origin_row = row0, origin_column = column0;
+    return true;
+}
+
+bool TermRenderer::Impl::most_cells_change() const {
+    int changed = 0;
+    for (int i = top * kColumns; i < (top + rows_shown) * kColumns; ++i)
+        changed += next[static_cast<size_t>(i)] != shown[static_cast<size_t>(i)];
+    return 2 * changed > rows_shown * kColumns;
+}
+
+// A new screen starts from the terminal erased in its commonest background (erasing paints
+// the background colour, as xterm and its kin do), so that only the other cells are sent.
+void TermRenderer::Impl::clear_to_commonest_paper(std::string& out) {
+    std::vector<std::pair<Colour, int>> counts;
+    for (int i = top * kColumns; i < (top + rows_shown) * kColumns; ++i) {
+        const Colour& bg = next[static_cast<size_t>(i)].bg;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == bg; });
+        if (it == counts.end())
+            counts.emplace_back(bg, 1);
+        else
+            ++it->second;
+    }
+    Cell blank;
+    blank.bg = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+               })->first;
+    set_pen(blank, out);
+    out += "\x1b[2J";
+    shown.fill(blank);
+    redraw_all = false;
+}
+
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    if (columns < kColumns || lines < kLines) {
+    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide,
+                 mode == ColourMode::Monochrome, text_rows},
+                next);
+    if (!place_screen()) {
         show_notice(out);
         return;
     }
     notice_shown = false;
-    build_frame(m, backdrops, next);
     if (redraw_all) {
         out += "\x1b[0m\x1b[H\x1b[2J";
-        cursor_known = true;
-        cursor_row = cursor_column = 0;
+        cursor_known = false;
         sgr_known = false;
         caret_visible = caret_form = -1;
     }
-    for (int row = 0; row < kLines; ++row) draw_row(row, out);
+    if (columns == kColumns && lines == rows_shown && (redraw_all || most_cells_change()))
+        clear_to_commonest_paper(out);
+    for (int row = top; row < top + rows_shown; ++row) draw_row(row, out);
     redraw_all = false;
     shown = next;
     place_caret(m, out);
 }
 
+// A cell drawn with the pen as it is: the same flags and background, and the same ink
+// unless it shows none.
+bool same_look(const Cell& cell, const Cell& pen) {
+    const bool inkless = cell.glyph == U' ' && cell.sgr == 0;
+    return cell.sgr == pen.sgr && cell.bg == pen.bg && (inkless || cell.fg == pen.fg);
+}
+
+// The changed cells of a row are sent look by look, each look left to right: a row where
+// line glyphs and text alternate changes colours twice instead of at every cell, and a
+// cursor move is shorter than a colour.
 void TermRenderer::Impl::draw_row(int row, std::string& out) {
+    auto at = [&](int column) -> const Cell& {
+        return next[static_cast<size_t>(row * kColumns + column)];
+    };
     auto dirty = [&](int column) {
         size_t i = static_cast<size_t>(row * kColumns + column);
         return redraw_all || next[i] != shown[i];
     };
-    for (int column = 0; column < kColumns;) {
-        const Cell& cell = next[static_cast<size_t>(row * kColumns + column)];
-        bool changed = dirty(column) || (cell.width == 2 && dirty(column + 1));
-        column += changed ? emit_cell(row, column, out) : 1;
+    std::array<bool, kColumns> due{};
+    for (int column = 0; column < kColumns; column += std::max<int>(at(column).width, 1))
+        due[static_cast<size_t>(column)] =
+            dirty(column) || (at(column).width == 2 && dirty(column + 1));
+    for (;;) {
+        int start = -1;
+        for (int c = 0; c < kColumns && start < 0; ++c)
+            if (due[static_cast<size_t>(c)] && sgr_known && same_look(at(c), pen)) start = c;
+        for (int c = 0; c < kColumns && start < 0; ++c)
+            if (due[static_cast<size_t>(c)]) start = c;
+        if (start < 0) return;
+        // Blanks show no ink: they go with the first inked cell of their background.
+        Cell look = at(start);
+        for (int c = start; c < kColumns && look.glyph == U' ' && look.sgr == 0; ++c)
+            if (due[static_cast<size_t>(c)] && same_look(at(start), at(c))) look = at(c);
+        for (int c = start; c < kColumns;) {
+            if (!due[static_cast<size_t>(c)] || !same_look(at(c), look)) {
+                ++c;
+                continue;
+            }
+            const int covered = emit_cell(row, c, out);
+            for (int k = 0; k < covered && c + k < kColumns; ++k)
+                due[static_cast<size_t>(c + k)] = false;
+            c += covered;
+        }
     }
 }
 
@@ -333,7 +214,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
             return run;
         }
     }
-    if (cell.width == 2 && !width_is_certain(cell.glyph, 2)) {
+    if (cell.width == 2 && !width_is_certain(cell.glyph, 2, ambiguous)) {
         // Blank the right cell first: a terminal that draws the glyph narrow leaves it so,
         // one that draws it wide covers it.
         move_to(row, column + 1, out);
@@ -346,7 +227,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
     set_pen(cell, out);
     append_utf8(out, cell.glyph);
     cursor_column += cell.width;
-    if (!width_is_certain(cell.glyph, cell.width) || cursor_column >= kColumns)
+    if (!width_is_certain(cell.glyph, cell.width, ambiguous) || cursor_column >= kColumns)
         cursor_known = false;  // unsure width, or the pending wrap at the right margin
     return cell.width;
 }
@@ -370,18 +251,19 @@ void TermRenderer::Impl::move_to(int row, int column, std::string& out) {
             cursor_column = column;
             return;
         }
-        if (column == 0) {
+        if (column + origin_column == 0) {
             move = "\r";
         } else {
-            std::string cha = "\x1b[" + std::to_string(column + 1) + "G";
+            std::string cha = "\x1b[" + std::to_string(column + origin_column + 1) + "G";
             int n = std::abs(gap);
             std::string rel = "\x1b[" + (n > 1 ? std::to_string(n) : "") + (gap > 0 ? "C" : "D");
             move = rel.size() < cha.size() ? rel : cha;
         }
     } else {
+        const int term_row = row - top + origin_row, term_column = column + origin_column;
         move = "\x1b[";
-        if (row > 0 || column > 0) move += std::to_string(row + 1);
-        if (column > 0) move += ";" + std::to_string(column + 1);
+        if (term_row > 0 || term_column > 0) move += std::to_string(term_row + 1);
+        if (term_column > 0) move += ";" + std::to_string(term_column + 1);
         move += 'H';
     }
     out += move;
@@ -404,27 +286,35 @@ void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
         append_number(sgr, want ? f.on : f.off);
     }
     bool ink_matters = !(cell.glyph == U' ' && cell.sgr == 0);
-    if (ink_matters && (!sgr_known || cell.fg != pen.fg)) {
+    if (mode == ColourMode::Basic8) {
+        // Eight backgrounds cannot keep every ink apart: the ink is chosen with the paper.
+        const int ink = basic8_ink(cell.fg, cell.bg);
+        if (ink_matters && (!sgr_known || ink != basic8_ink_sent)) {
+            if (sgr.back() != '[') sgr += ';';
+            append_number(sgr, ink);
+            basic8_ink_sent = ink;
+        }
+        if (ink_matters) pen.fg = cell.fg;
+    } else if (mode != ColourMode::Monochrome && ink_matters && (!sgr_known || cell.fg != pen.fg)) {
         append_colour(sgr, mode, cell.fg, false);
         pen.fg = cell.fg;
     }
-    if (!sgr_known || cell.bg != pen.bg) {
+    if (mode != ColourMode::Monochrome && (!sgr_known || cell.bg != pen.bg))
         append_colour(sgr, mode, cell.bg, true);
-        pen.bg = cell.bg;
-    }
+    pen.bg = cell.bg;
     pen.sgr = cell.sgr;
     sgr_known = true;
     if (sgr.size() > 2) out += sgr + "m";
 }
 
 void TermRenderer::Impl::place_caret(const Machine& m, std::string& out) {
-    if (!m.cursor.shown) {
+    const int row = std::clamp(m.cursor.line, 1, kLines) - 1;
+    if (!m.cursor.shown || row < top || row >= top + rows_shown) {
         if (caret_visible != 0) out += "\x1b[?25l";
         caret_visible = 0;
         return;
     }
-    move_to(std::clamp(m.cursor.line, 1, kLines) - 1, std::clamp(m.cursor.column, 1, kColumns) - 1,
-            out);
+    move_to(row, std::clamp(m.cursor.column, 1, kColumns) - 1, out);
     int form = m.cursor.form == CursorForm::Block ? 2 : 4;  // DECSCUSR steady block, underline
     if (caret_form != form) {
         out += "\x1b[";
@@ -451,8 +341,17 @@ void TermRenderer::invalidate() {
     impl_->cursor_known = impl_->sgr_known = false;
 }
 
+void TermRenderer::set_ambiguous_width(AmbiguousWidth width) {
+    impl_->ambiguous = width;
+    impl_->redraw_all = true;
+}
+
 void TermRenderer::render(const Machine& m, std::string& out) {
     impl_->render(m, out);
+}
+
+bool TermRenderer::asks_for_room() const {
+    return impl_->notice_shown || impl_->columns < kColumns || impl_->lines < kLines - 1;
 }
 
 }  // namespace pc98

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "east_asian_width.h"
 #include "machine.h"
+#include "term_colours.h"
 
 namespace pc98 {
-
-enum class ColourMode { Truecolor, Palette256, Basic8 };
-
-// COLORTERM=truecolor or 24bit: Truecolor; TERM containing "256color": Palette256; else Basic8.
-ColourMode colour_mode_from_environment();
 
 class TermRenderer {
   public:
@@ -25,9 +22,17 @@ class TermRenderer {
     // The terminal's contents are unknown (after a child program): redraw everything next.
     void invalidate();
 
+    // How the terminal draws East Asian ambiguous-width characters (Unanswered until told).
+    void set_ambiguous_width(AmbiguousWidth width);
+
     // Appends to out the bytes that bring the terminal from what it shows to m. A terminal
-    // smaller than 80 x 25 gets a one-line request to enlarge it instead.
+    // of 80 x 24 shows a screen whose line 1 or 25 holds no text without that line; one too
+    // small for the screen gets a one-line request to enlarge it instead.
     void render(const Machine& m, std::string& out);
+
+    // The request to enlarge is up (or the terminal is too small for any screen): no key
+    // may act on the screen the user cannot see.
+    bool asks_for_room() const;
 
   private:
     struct Impl;

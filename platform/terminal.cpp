@@ -13,12 +13,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "end_request.h"
 #include "raster.h"
 #include "term_keys.h"
+#include "term_probe.h"
 #include "term_render.h"
 
 namespace pc98 {
@@ -144,6 +146,12 @@ class TerminalFrontEnd : public FrontEnd {
         g_saved.in_flags = fcntl(in_fd, F_GETFL);
         g_saved.out_flags = fcntl(out_fd, F_GETFL);
         enter();
+        std::string typed_ahead;
+        renderer_.set_ambiguous_width(ask_ambiguous_width(in_fd, out_fd, typed_ahead));
+        std::vector<TermKey> keys;
+        decoder_.feed(typed_ahead.data(), typed_ahead.size(), std::chrono::steady_clock::now(),
+                      keys);
+        take(machine(), keys, std::chrono::steady_clock::now());
         query_size();
     }
 
@@ -277,6 +285,10 @@ class TerminalFrontEnd : public FrontEnd {
     void take(Machine& m, const std::vector<TermKey>& keys, SteadyTime now) {
         for (const TermKey& k : keys) {
             if (k.kind == TermKey::Kind::Ignore) continue;
+            if (renderer_.asks_for_room()) {
+                beep_long();
+                continue;
+            }
             if (k.kind == TermKey::Kind::Copy) {
                 if (!write_screenshot_to_home(m).empty()) beep_long();
                 continue;
@@ -316,6 +328,12 @@ class TerminalFrontEnd : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> make_terminal_frontend() {
+    if (const char* term = std::getenv("TERM"); term && std::strcmp(term, "dumb") == 0) {
+        std::fprintf(stderr,
+                     "zk: this terminal (TERM=dumb) cannot show the 80 x 25 screen; run it in "
+                     "a terminal emulator such as xterm, or with ZK_DISPLAY=sdl\n");
+        return nullptr;
+    }
     int in_fd = STDIN_FILENO;
     int out_fd = STDOUT_FILENO;
     bool own_fd = false;

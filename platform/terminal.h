@@ -1,4 +1,4 @@
-// The terminal front end: the 80 x 25 screen drawn at the top left of the alternate screen,
+// The terminal front end: the 80 x 25 screen drawn in the middle of the alternate screen,
 // keys decoded from the terminal's input.
 #pragma once
 

@@ -6,6 +6,9 @@
 //                                 SPACE toggles one cell, ESC ends
 //   zkscreencheck --shots DIR     no display: writes main.png, popup.png, wide.png and
 //                                 wide2.png into DIR
+//   zkscreencheck --terminal-shots DIR
+//                                 every screen of both programs as a terminal shows it,
+//                                 narrow and wide, beside the window's picture of it
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +17,7 @@
 #include "frontend.h"
 #include "machine.h"
 #include "raster.h"
+#include "terminal_shots.h"
 
 namespace {
 
@@ -142,8 +146,10 @@ int run_interactive() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--shots") == 0) return write_shots(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--terminal-shots") == 0)
+        return write_terminal_shots(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: zkscreencheck [--shots DIR]\n");
+        std::fprintf(stderr, "usage: zkscreencheck [--shots DIR | --terminal-shots DIR]\n");
         return 2;
     }
     if (!pc98::frontend_start()) return 1;

@@ -96,7 +96,19 @@ void TermSession::pump(int timeout_ms) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n > 0) {
         received_ += static_cast<size_t>(n);
-        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+        // libvterm turns a UTF-8 character cut between two writes into U+FFFD when text
+        // came before it in the first write: the cut character waits for the next read.
+        unwritten_.append(buf, static_cast<size_t>(n));
+        size_t whole = unwritten_.size();
+        for (size_t back = 1; back <= 3 && back <= unwritten_.size(); ++back) {
+            const auto b = static_cast<unsigned char>(unwritten_[unwritten_.size() - back]);
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (length > back) whole = unwritten_.size() - back;
+            break;
+        }
+        vterm_input_write(vt_, unwritten_.data(), whole);
+        unwritten_.erase(0, whole);
     }
 }
 
@@ -142,6 +154,7 @@ ScreenCell TermSession::cell(int line, int column) const {
     out.reverse = c.attrs.reverse;
     out.underline = c.attrs.underline != 0;
     out.blink = c.attrs.blink;
+    out.bold = c.attrs.bold;
     return out;
 }
 

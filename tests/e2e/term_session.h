@@ -17,7 +17,7 @@ struct ScreenCell {
     int width = 1;
     uint8_t fg[3] = {};
     uint8_t bg[3] = {};
-    bool reverse = false, underline = false, blink = false;
+    bool reverse = false, underline = false, blink = false, bold = false;
 };
 
 class TermSession {
@@ -61,6 +61,8 @@ class TermSession {
     int wait_exit(int timeout_ms = 5000);
 
     void resize(int columns, int lines);
+    int columns() const { return columns_; }
+    int lines() const { return lines_; }
 
     // Closes the terminal, as closing its window or a dropped ssh connection does: the
     // programs on it get SIGHUP. Nothing is read afterwards.
@@ -75,6 +77,7 @@ class TermSession {
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::size_t received_ = 0;
+    std::string unwritten_;  // the start of a UTF-8 character the last read cut
     bool exited_ = false;
     int status_ = -1;
 };

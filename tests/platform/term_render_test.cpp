@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "encoding.h"
@@ -256,6 +257,106 @@ TEST_F(TermRenderTest, WidthsComeFromTheCellsNotTheTerminal) {
     EXPECT_EQ(term().row(4, 1, 3), "¥‾E");
 }
 
+// Two-cell characters whose glyph is of ambiguous width, one per case.
+struct AmbiguousCase {
+    const char* sjis;
+    const char* utf8;
+};
+
+class AmbiguousTwoCell : public TermRenderTest,
+                         public testing::WithParamInterface<AmbiguousCase> {};
+
+// A narrow terminal gets the right cell blanked and the cursor placed after the glyph; one
+// that draws ambiguous glyphs wide gets the glyph and the next character straight on.
+TEST_P(AmbiguousTwoCell, FixUpOnlyWhereTheyAreNarrow) {
+    put(m(), 5, 3, std::string(GetParam().sjis) + "Z");
+    const std::string narrow = render();
+    const std::string glyph_then_z = std::string(GetParam().utf8) + "Z";
+    EXPECT_EQ(narrow.find(glyph_then_z), std::string::npos) << narrow;
+    EXPECT_EQ(term().cell(7, 3).text, "Z");
+
+    renderer.set_ambiguous_width(AmbiguousWidth::Wide);
+    const std::string wide = render();
+    EXPECT_NE(wide.find(glyph_then_z), std::string::npos) << wide;
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, AmbiguousTwoCell,
+                         testing::Values(AmbiguousCase{"\x81\x9B", "○"},
+                                         AmbiguousCase{"\x81\xA8", "→"},
+                                         AmbiguousCase{"\x87\x40", "①"},
+                                         AmbiguousCase{"\x87\x54", "Ⅰ"},
+                                         AmbiguousCase{"\x84\x9F", "─"}));
+
+// Where ambiguous glyphs are wide, no frame, line or one-cell character may use one: each
+// would push the rest of its row one cell right.
+TEST_F(TermRenderTest, WideAmbiguousTerminalsGetNoAmbiguousOneCellGlyph) {
+    m().pages[0].drawings.push_back({Figure::Raised, 8, 16, 400, 200});
+    m().pages[0].drawings.push_back({Figure::Groove, 8, 100, 400, 100});
+    pixels_edges(m(), 8, 16, 400, 200, 2, 1);
+    pixels_edges(m(), 500, 300, 600, 380, 2, 1);   // a free frame: traced
+    put(m(), 3, 4, "\x86\x44\x86\x46\x86\x52~x");  // ━ ┃ ┏ ‾
+    EXPECT_NE(render().find("─"), std::string::npos) << "a narrow terminal gets the lines";
+    renderer.set_ambiguous_width(AmbiguousWidth::Wide);
+    const std::string out = render();
+    std::u32string decoded;
+    for (size_t k = 0; k < out.size();) {
+        const unsigned char b = static_cast<unsigned char>(out[k]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (int i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(out[k + i]) & 0x3F);
+        decoded += c;
+        k += static_cast<size_t>(n);
+    }
+    for (char32_t c : decoded) EXPECT_TRUE(c < 0x80) << std::hex << static_cast<int>(c);
+    EXPECT_EQ(term().row(4, 3, 7), "-|+~x");
+}
+
+TEST_F(TermRenderTest, TwentyFourLinesLeaveOutAnEmptyFirstOrLastLine) {
+    Emulator short_term(80, 24);
+    renderer.resize(80, 24);
+    put(m(), 1, 2, "second");
+    put(m(), 1, 25, "last");
+    std::string out;
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 6), "second");
+    EXPECT_EQ(short_term.row(24, 1, 4), "last");
+    EXPECT_FALSE(renderer.asks_for_room());
+
+    put(m(), 1, 1, "first");  // now the screen needs all 25 lines
+    out.clear();
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 14), "Please enlarge");
+    EXPECT_TRUE(renderer.asks_for_room());
+
+    put(m(), 1, 25, "    ");
+    out.clear();
+    renderer.render(m(), out);
+    short_term.feed(out);
+    EXPECT_EQ(short_term.row(1, 1, 5), "first");
+    EXPECT_EQ(short_term.row(2, 1, 6), "second");
+    EXPECT_FALSE(renderer.asks_for_room());
+}
+
+// Cells of one look go out together: a row of alternating colours costs one colour change
+// per colour, not one per cell, and every cell still lands in its place.
+TEST_F(TermRenderTest, ARowIsSentLookByLook) {
+    render();
+    std::string expected;
+    for (int k = 0; k < 8; ++k) {
+        put(m(), 10 + 4 * k, 7, k % 2 ? "b" : "a", attr_of(k % 2 ? 5 : 7));
+        expected += k % 2 ? "b   " : "a   ";
+    }
+    const std::string out = render();
+    size_t colours = 0;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
+        colours += out.find('m', at) < out.find_first_of("HGCDX", at);
+    EXPECT_EQ(colours, 2u) << out;
+    EXPECT_EQ(term().row(7, 10, 41), expected);
+    EXPECT_EQ(term().cell(14, 7).fg, (Rgb{0, 255, 255}));
+}
+
 TEST_F(TermRenderTest, BrokenCellsShowAsSpaces) {
     put(m(), 1, 1,
         "\x8A\xBF"
@@ -386,20 +487,80 @@ TEST(ColourMode, FromEnvironment) {
     struct Case {
         const char* colorterm;
         const char* term;
+        const char* no_colour;
         ColourMode mode;
     };
-    const Case cases[] = {{"truecolor", "xterm", ColourMode::Truecolor},
-                          {"24bit", "xterm-256color", ColourMode::Truecolor},
-                          {nullptr, "xterm-256color", ColourMode::Palette256},
-                          {"yes", "screen-256color", ColourMode::Palette256},
-                          {nullptr, "vt100", ColourMode::Basic8},
-                          {nullptr, nullptr, ColourMode::Basic8}};
+    const Case cases[] = {{"truecolor", "xterm", nullptr, ColourMode::Truecolor},
+                          {"24bit", "xterm-256color", nullptr, ColourMode::Truecolor},
+                          {nullptr, "xterm-256color", nullptr, ColourMode::Palette256},
+                          {"yes", "screen-256color", nullptr, ColourMode::Palette256},
+                          {nullptr, "vt100", nullptr, ColourMode::Basic8},
+                          {nullptr, nullptr, nullptr, ColourMode::Basic8},
+                          {"truecolor", "xterm", "1", ColourMode::Monochrome},
+                          {"truecolor", "xterm", "", ColourMode::Truecolor}};
     for (const Case& c : cases) {
         c.colorterm ? setenv("COLORTERM", c.colorterm, 1) : unsetenv("COLORTERM");
         c.term ? setenv("TERM", c.term, 1) : unsetenv("TERM");
+        c.no_colour ? setenv("NO_COLOR", c.no_colour, 1) : unsetenv("NO_COLOR");
         EXPECT_EQ(colour_mode_from_environment(), c.mode)
-            << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+            << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-") << " "
+            << (c.no_colour ? c.no_colour : "-");
     }
+    unsetenv("NO_COLOR");
+}
+
+// A screen of panels, a band, a pressed face and lines, with text in all eight colours on
+// each of them.
+void draw_tiers(Machine& m) {
+    m.pages[0].drawings.push_back({Figure::Panel, 8, 16, 630, 380});
+    m.pages[0].drawings.push_back({Figure::Groove, 16, 96, 630, 96});
+    m.pages[0].drawings.push_back({Figure::Groove, 16, 112, 630, 112});
+    m.pages[0].drawings.push_back({Figure::Face, 8, 160, 630, 180, 15});
+    m.pages[0].drawings.push_back({Figure::Raised, 0, 200, 639, 399});
+    for (int line : {3, 7, 11, 15, 20}) {
+        for (int colour = 0; colour < 8; ++colour)
+            put(m, 4 + 4 * colour, line, "Ab", attr_of(colour));
+        put(m, 40, line, "Rv", attr_of(7, kAttrReverse));
+    }
+}
+
+// Eight colours cannot tell the greys apart: an ink that would vanish into its paper is
+// made white or black.
+TEST_F(TermRenderTest, EightColoursKeepEveryInkOffItsPaper) {
+    draw_tiers(m());
+    TermRenderer basic(ColourMode::Basic8);
+    std::string out;
+    basic.render(m(), out);
+    term().feed(out);
+    for (int line = 1; line <= 25; ++line) {
+        for (int column = 1; column <= 80; ++column) {
+            const ReadCell c = term().cell(column, line);
+            if (c.text == " ") continue;
+            EXPECT_NE(c.fg, c.bg) << "\"" << c.text << "\" at " << column << "," << line;
+        }
+    }
+}
+
+// NO_COLOR: no colour at all; the highlight bar and reversed text show as reverse.
+TEST_F(TermRenderTest, MonochromeSendsNoColourAndShowsHighlightsReversed) {
+    draw_tiers(m());
+    TermRenderer mono(ColourMode::Monochrome);
+    std::string out;
+    mono.render(m(), out);
+    term().feed(out);
+    // Every parameter of every SGR sequence: none may set a colour.
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        const size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::stringstream params(out.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(params, p, ';');) {
+            const int n = p.empty() ? 0 : std::stoi(p);
+            EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << n;
+        }
+    }
+    EXPECT_TRUE(term().cell(30, 11).reverse) << "the pressed face";
+    EXPECT_TRUE(term().cell(40, 20).reverse) << "reversed text";
+    EXPECT_FALSE(term().cell(30, 20).reverse);
 }
 
 }  // namespace

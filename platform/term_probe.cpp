@@ -1,0 +1,89 @@
+#include "term_probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace pc98 {
+namespace {
+
+// Box-drawing light horizontal: ambiguous width, and the glyph our frames would use.
+constexpr std::string_view kProbe = "\x1b[H\xe2\x94\x80\x1b[6n";
+constexpr int kAnswerMs = 200;
+
+bool write_probe(int out_fd) {
+    std::string_view left = kProbe;
+    while (!left.empty()) {
+        const ssize_t n = write(out_fd, left.data(), left.size());
+        if (n > 0) {
+            left.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{out_fd, POLLOUT, 0};
+            if (poll(&p, 1, kAnswerMs) <= 0) return false;
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int take_cursor_report(std::string& bytes) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        size_t k = at + 2;
+        auto number = [&] {
+            int n = 0;
+            const size_t start = k;
+            while (k < bytes.size() && bytes[k] >= '0' && bytes[k] <= '9')
+                n = n * 10 + (bytes[k++] - '0');
+            return k > start ? n : -1;
+        };
+        const int row = number();
+        if (row < 0 || k >= bytes.size() || bytes[k] != ';') continue;
+        ++k;
+        const int column = number();
+        if (column < 0 || k >= bytes.size() || bytes[k] != 'R') continue;
+        bytes.erase(at, k + 1 - at);
+        return column;
+    }
+    return 0;
+}
+
+AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahead) {
+    if (const char* forced = std::getenv("ZK_AMBIGUOUS_WIDTH")) {
+        if (std::strcmp(forced, "2") == 0) return AmbiguousWidth::Wide;
+        if (std::strcmp(forced, "1") == 0) return AmbiguousWidth::Narrow;
+    }
+    if (!write_probe(out_fd)) return AmbiguousWidth::Unanswered;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+    std::string got;
+    int column = 0;
+    while (column == 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        pollfd p{in_fd, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char buf[256];
+        const ssize_t n = read(in_fd, buf, sizeof buf);
+        if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) break;
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        column = take_cursor_report(got);
+    }
+    typed_ahead += got;
+    // The probe went to column 1: a narrow glyph leaves the cursor at column 2.
+    if (column == 0) return AmbiguousWidth::Unanswered;
+    return column >= 3 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+}
+
+}  // namespace pc98
