@@ -360,5 +360,77 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{kHelpPlan, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ M ] 月間モード", 16}));
 
+// ---- Holidays on Today's screen: the law of the year, or the original's table. ----
+
+class TodayHolidayTest : public TodayTest {
+  protected:
+    void SetUp() override {
+        TodayTest::SetUp();
+        Config& c = config();
+        c.holiday_color = kGreen;
+        c.holiday2_color = kMagenta;
+        c.sunday_color = kBlue;
+        c.saturday_color = kYellow;
+    }
+
+    // The screen of the day with the rules chosen.
+    const pc98::TextVram& show(int year, int month, int day, bool old_holidays) {
+        config().old_holidays = old_holidays;
+        set_date(year, month, day);
+        load("");
+        run({kQ});
+        return seen(0);
+    }
+};
+
+TEST_F(TodayHolidayTest, TheNameStandsBetweenTheTitleAndTheDateInTheDaysColour) {
+    struct Case {
+        int month, day;
+        const char* name;  // columns 48-58 of line 2
+        int colour;
+    };
+    for (const Case& c : {Case{5, 6, "  振替休日 ", kMagenta}, Case{9, 22, "国民の休日 ", kGreen},
+                          Case{1, 1, "      元日 ", kGreen},
+                          // Wider than the place: its first whole characters.
+                          Case{2, 11, "建国記念の ", kGreen}, Case{5, 7, "           ", kWhite}}) {
+        for (const bool old_holidays : {false, true}) {
+            const pc98::TextVram& screen = show(2026, c.month, c.day, old_holidays);
+            const std::string expected = old_holidays ? std::string(11, ' ') : c.name;
+            EXPECT_EQ(text(0, 48, 2, 11), expected) << c.month << "/" << c.day << old_holidays;
+            EXPECT_EQ(text(0, 59, 2, 10), date_bar(2026, c.month, c.day));
+            if (!old_holidays) {
+                EXPECT_EQ(colour_at(screen, 57, 2), c.colour) << c.month;
+            }
+        }
+    }
+}
+
+TEST_F(TodayHolidayTest, TheStripColoursTheHolidaysOfTheRulesChosen) {
+    const int G = kGreen, M = kMagenta, B = kBlue, W = kWhite, Y = kYellow;
+    struct Case {
+        int month, first_day;
+        bool old_holidays;
+        std::vector<int> colours;  // from the first day on
+    };
+    const Case cases[] = {
+        // 2026: Greenery Day hands Constitution Day's Sunday on to Wednesday 6 May.
+        {5, 2, false, {Y, G, G, G, M, W}},
+        {5, 2, true, {Y, G, G, G, W, W}},
+        // Respect for the Aged Day on the third Monday, then a citizens' holiday.
+        {9, 14, false, {W, W, W, W, W, Y, B, G, G, G, W}},
+        {9, 14, true, {W, G, W, W, W, Y, B, W, W, G, W}},
+        // Coming of Age Day on the second Monday.
+        {1, 11, false, {B, G, W, W, W, W}},
+        {1, 11, true, {B, W, W, W, G, W}},
+    };
+    for (const Case& c : cases) {
+        const pc98::TextVram& screen = show(2026, c.month, c.first_day, c.old_holidays);
+        std::vector<int> colours;
+        for (size_t k = 0; k < c.colours.size(); ++k)
+            colours.push_back(colour_at(screen, 8 + 2 * (c.first_day + int(k)), 4));
+        EXPECT_EQ(colours, c.colours) << c.month << (c.old_holidays ? " old" : "");
+    }
+}
+
 }  // namespace
 }  // namespace manager_test
