@@ -319,6 +319,7 @@ struct HelpCase {
 };
 
 constexpr const char* kRollHint = "[ CTRL/ALT + ROLL UP/DOWN ] 端末では SHIFT の代わり";
+constexpr const char* kHolidayHint = "祝日は年ごとの法律どおり　OLD_HOLIDAYS:+ で元の表";
 
 class HelpWindow : public ManagerScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -350,7 +351,7 @@ TEST_P(HelpWindow, PrintsThePageFromLine11AndRestoresTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpWindow,
     ::testing::Values(HelpCase{kHelpMainMenu, "[INS][ I ]  個人スケジュールデーター新規入力",
-                               "[ L ] 外部プログラム", 18},
+                               "[ L ] 外部プログラム", 18, kHolidayHint},
                       HelpCase{kHelpToday, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部", 19},
                       HelpCase{kHelpWeekly, "[INS][ I ] 個人スケジュールデーター新規入力",
