@@ -76,10 +76,12 @@ constexpr EquinoxSpan kEquinoxSpans[] = {
     {1980, 2099, 20.8431, 23.2488},
 };
 
-// The substitute day came in on 12 April 1973; until 2006 it was only the day after the
-// Sunday, from 2007 the first day after it that is no holiday.
+// The substitute day came in on 12 April 1973 as the day after a Sunday holiday; from 2007 it
+// is the first day after it that is no holiday. Before 2007 no holiday of the table ever
+// followed a Sunday holiday, so the rule of 2007 gives the same days for those years.
 constexpr Date kFirstSubstituteSunday{1973, 4, 12};
-constexpr int kNearestFreeDayFrom = 2007;
+// A Sunday holiday with holidays after it hands its day on at most this far.
+constexpr int kLongestHolidayRun = 7;
 // The citizens' holiday came in with the amendment of December 1985.
 constexpr int kFirstCitizensYear = 1986;
 
@@ -148,11 +150,9 @@ Date day_after(Date d, int delta) {
     return d;
 }
 
-// A Sunday holiday hands its day on to d: before 2007 only to the Monday after it, from then
-// on over the holidays that follow it.
+// A Sunday holiday hands its day on over the holidays that follow it to d.
 bool is_substitute(const Date& d) {
-    const int reach = d.year >= kNearestFreeDayFrom ? 7 : 1;
-    for (int back = 1; back <= reach; ++back) {
+    for (int back = 1; back <= kLongestHolidayRun; ++back) {
         const Date before = day_after(d, -back);
         if (!row_of(before)) return false;
         if (before.weekday == kSunday) return on_or_after(before, kFirstSubstituteSunday);
