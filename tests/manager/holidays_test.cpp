@@ -406,7 +406,7 @@ std::vector<Listed> law_of(int y) {
 }
 
 TEST(HolidayLawTest, EveryYear1980To2040HasTheHolidaysTheLawGives) {
-    // How many days the law gives off; the years of the specials stand out.
+    // How many days the law gives off; the years of the one-off days stand out.
     const std::vector<std::pair<int, size_t>> counts{
         {1989, 17}, {2019, 22}, {2020, 18}, {2021, 17}, {2026, 18}};
     for (const auto& [y, count] : counts) EXPECT_EQ(law_of(y).size(), count) << y;
