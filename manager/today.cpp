@@ -30,8 +30,8 @@ constexpr int kStripColumn = 8;
 constexpr int kStripLine = 4;
 constexpr int kDateBarLine = 2;
 // The free part of the title bar between the title art and the date.
-constexpr int kNameFirstColumn = 48;
-constexpr int kNameLastColumn = 57;
+constexpr int kNameFirstColumn = 47;
+constexpr int kNameLastColumn = 58;
 
 enum : int { kPersonalSide = 0, kEventSide = 1 };
 

@@ -386,21 +386,28 @@ class TodayHolidayTest : public TodayTest {
 
 TEST_F(TodayHolidayTest, TheNameStandsBetweenTheTitleAndTheDateInTheDaysColour) {
     struct Case {
-        int month, day;
-        const char* name;  // columns 48-58 of line 2
+        int year, month, day;
+        const char* name;  // columns 46-58 of line 2: the art's last column, then the place
         int colour;
     };
-    for (const Case& c : {Case{5, 6, "  振替休日 ", kMagenta}, Case{9, 22, "国民の休日 ", kGreen},
-                          Case{1, 1, "      元日 ", kGreen},
-                          // Wider than the place: its first whole characters.
-                          Case{2, 11, "建国記念の ", kGreen}, Case{5, 7, "           ", kWhite}}) {
+    const Case cases[] = {
+        {2026, 5, 6, "     振替休日", kMagenta},
+        {2026, 9, 22, "   国民の休日", kGreen},
+        {2026, 1, 1, "         元日", kGreen},
+        {2026, 2, 11, " 建国記念の日", kGreen},
+        {2026, 10, 12, " スポーツの日", kGreen},
+        // Wider than the place: its first whole characters.
+        {2019, 10, 22, " 即位礼正殿の", kGreen},
+        {2026, 5, 7, "             ", kWhite},
+    };
+    for (const Case& c : cases) {
         for (const bool old_holidays : {false, true}) {
-            const pc98::TextVram& screen = show(2026, c.month, c.day, old_holidays);
-            const std::string expected = old_holidays ? std::string(11, ' ') : c.name;
-            EXPECT_EQ(text(0, 48, 2, 11), expected) << c.month << "/" << c.day << old_holidays;
-            EXPECT_EQ(text(0, 59, 2, 10), date_bar(2026, c.month, c.day));
+            const pc98::TextVram& screen = show(c.year, c.month, c.day, old_holidays);
+            const std::string expected = old_holidays ? std::string(13, ' ') : c.name;
+            EXPECT_EQ(text(0, 46, 2, 13), expected) << c.month << "/" << c.day << old_holidays;
+            EXPECT_EQ(text(0, 59, 2, 10), date_bar(c.year, c.month, c.day));
             if (!old_holidays) {
-                EXPECT_EQ(colour_at(screen, 57, 2), c.colour) << c.month;
+                EXPECT_EQ(colour_at(screen, 58, 2), c.colour) << c.month;
             }
         }
     }
