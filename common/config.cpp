@@ -183,6 +183,7 @@ constexpr SwitchKey kManagerSwitches[] = {
     {"TITLE_GR:-", &Config::title_gr_off},
     {"CURRENT_DRIVE:+", &Config::current_drive},
     {"HOLIDAY_YEAR_CK:-", &Config::holiday_year_ck_off},
+    {"OLD_HOLIDAYS:+", &Config::old_holidays},
     {"BACK_COLOR:+", &Config::back_color_on},
 };
 

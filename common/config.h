@@ -83,6 +83,7 @@ struct Config {
     bool title_gr_off = false;         // "TITLE_GR:-"
     bool current_drive = true;         // "CURRENT_DRIVE:+", or no ZKMENU.DAT read
     bool holiday_year_ck_off = false;  // "HOLIDAY_YEAR_CK:-"
+    bool old_holidays = false;         // "OLD_HOLIDAYS:+": the original's holiday table
     int sch_delete = 0;                // 0, or months 1-12
     char editor[kValueSize] = {};
     bool has_execute_command = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config.h"
+#include "holidays.h"
 #include "services.h"
 #include "txt.h"
 
@@ -17,49 +18,6 @@ constexpr const char* kWeekdayNames[7] = {"SUN", "MON", "TUE", "WED", "THU", "FR
 constexpr int kSunday = 0;
 constexpr int kMonday = 1;
 constexpr int kSaturday = 6;
-
-// Up to three fixed holidays per month; 0 is an empty place.
-constexpr int kHolidayPlaces = 3;
-constexpr int kNationalHolidays[12][kHolidayPlaces] = {
-    {1, 15, 0}, {11, 0, 0}, {21, 0, 0},  {29, 0, 0}, {3, 4, 5},  {0, 0, 0},
-    {20, 0, 0}, {0, 0, 0},  {15, 23, 0}, {10, 0, 0}, {3, 23, 0}, {23, 0, 0},
-};
-
-bool before_1996(int year) {
-    return year < 1996;
-}
-
-// The equinox days move with the year of the century and its place in the leap cycle.
-bool spring_equinox_on_20th(int year) {
-    const int y = year % 100;
-    const int r = y % 4;
-    return (((0 <= y && y <= 27) || y >= 92) && (r == 0 || r == 1)) ||
-           (28 <= y && y <= 50 && r != 3) || (72 <= y && y <= 92 && r == 0);
-}
-
-bool autumn_equinox_on_24th(int year) {
-    return year % 100 == 71;
-}
-
-bool autumn_equinox_on_22nd(int year) {
-    const int y = year % 100;
-    return (10 <= y && y <= 50 && y % 4 == 0) || y == 45 || y == 49 || y == 75 || y == 79;
-}
-
-// A rule puts another day (0: none) into one place of a month's row in the years it names.
-struct HolidayRule {
-    int month;
-    int place;
-    int day;
-    bool (*applies)(int year);
-};
-
-constexpr HolidayRule kHolidayRules[] = {
-    {7, 0, 0, before_1996},  // Marine Day, first kept in 1996
-    {3, 0, 20, spring_equinox_on_20th},
-    {9, 1, 24, autumn_equinox_on_24th},
-    {9, 1, 22, autumn_equinox_on_22nd},
-};
 
 constexpr int kPersonalHolidays = 20;
 
@@ -84,17 +42,36 @@ int weekday_colour(int weekday) {
     return kWhite;
 }
 
-// Colour of day d of the calendar month, before the effect of the variant.
-int calendar_day_colour(int day, int weekday) {
+// The original knew no substitute day of its own: a pass over a month carries a Sunday
+// holiday over to the Monday after it.
+int old_rules_colour(int day, int weekday, int colour) {
     const Date& calendar = g_dates.calendar;
-    int colour = weekday_colour(weekday);
     if (weekday == kMonday && g_dates.substitute) {
         colour = config().holiday2_color;
         g_dates.substitute = false;
     }
-    if (is_national_holiday(calendar.year, calendar.month, day)) {
+    if (old_table_holiday(calendar.year, calendar.month, day)) {
         colour = config().holiday_color;
         if (weekday == kSunday) g_dates.substitute = true;
+    }
+    return colour;
+}
+
+// Substitute days have a colour of their own wherever the day is known to be one.
+int national_colour(int year, int month, int day) {
+    const bool substitute =
+        !config().old_holidays && holiday_kind(year, month, day) == HolidayKind::kSubstitute;
+    return substitute ? config().holiday2_color : config().holiday_color;
+}
+
+// Colour of day d of the calendar month, before the effect of the variant.
+int calendar_day_colour(int day, int weekday) {
+    const Date& calendar = g_dates.calendar;
+    int colour = weekday_colour(weekday);
+    if (config().old_holidays) {
+        colour = old_rules_colour(day, weekday, colour);
+    } else if (is_national_holiday(calendar.year, calendar.month, day)) {
+        colour = national_colour(calendar.year, calendar.month, day);
     }
     if (personal_holiday_in_year(calendar.year, calendar.month, day)) {
         colour = config().perholi_color;
@@ -188,16 +165,8 @@ int first_weekday() {
 }
 
 int is_national_holiday(int year, int month, int day) {
-    if (!valid_month(month) || day < 1) return 0;
-    int places[kHolidayPlaces];
-    for (int i = 0; i < kHolidayPlaces; ++i) places[i] = kNationalHolidays[month - 1][i];
-    for (const HolidayRule& rule : kHolidayRules) {
-        if (rule.month == month && rule.applies(year)) places[rule.place] = rule.day;
-    }
-    for (int place : places) {
-        if (place == day) return 1;
-    }
-    return 0;
+    if (config().old_holidays) return old_table_holiday(year, month, day);
+    return holiday_kind(year, month, day) != HolidayKind::kNone ? 1 : 0;
 }
 
 int is_personal_holiday(int month, int day) {
@@ -263,6 +232,6 @@ DayColour day_colour_strip(int day, int weekday) {
 int day_colour_label(int year, int month, int day, int weekday) {
     int colour = weekday_colour(weekday);
     if (personal_holiday_in_year(year, month, day)) colour = config().perholi_color;
-    if (is_national_holiday(year, month, day)) colour = config().holiday_color;
+    if (is_national_holiday(year, month, day)) colour = national_colour(year, month, day);
     return colour;
 }

@@ -18,8 +18,9 @@ struct DateState {
     Date calendar;    // the month a calendar, strip or grid shows, and the day marked in it
     // Set while a date is stepped by a month: normalising then keeps the day in the month.
     bool month_step = false;
-    // Set when a pass over a month meets a national holiday on a Sunday; the next Monday of
-    // the pass is then a substitute holiday. Views clear it before each pass.
+    // With the original's holidays (OLD_HOLIDAYS:+): set when a pass over a month meets a
+    // national holiday on a Sunday; the next Monday of the pass is then a substitute holiday.
+    // Views clear it before each pass.
     bool substitute = false;
 };
 
@@ -52,6 +53,8 @@ void take_system_date();
 // The weekday of day 1 of the calendar date's month.
 int first_weekday();
 
+// 1 on a public holiday of the day's year, substitute and citizens' holidays included; with
+// OLD_HOLIDAYS:+ on a day of the original's table.
 int is_national_holiday(int year, int month, int day);
 // 1 when the day is in the month's row of the configured personal holiday table.
 int is_personal_holiday(int month, int day);
@@ -90,9 +93,10 @@ struct DayColour {
 
 // Day d (weekday w) of the calendar date's month in a month grid or the Plan strip: marked
 // with the today effect when the month is today's month and d the calendar date's day.
-// Reads and updates the substitute flag.
+// Reads and updates the substitute flag under the original's holidays.
 DayColour day_colour_main(int day, int weekday);
 // The same in the Today strip, which marks the calendar date's day in any month.
 DayColour day_colour_strip(int day, int weekday);
-// The colour of a Weekly day label: no substitute rule, national holidays before personal.
+// The colour of a Weekly day label: national holidays before personal; under the original's
+// holidays no substitute rule.
 int day_colour_label(int year, int month, int day, int weekday);

@@ -59,12 +59,16 @@ constexpr const char* kHelpTexts[] = {
 // line below their own.
 constexpr const char* kFastRollHint = "[ CTRL/ALT + ROLL UP/DOWN ] 端末では SHIFT の代わり";
 
+// The main menu's month is where the holidays show first; ZKMENU.DAT can bring the original's
+// table back.
+constexpr const char* kHolidayHint = "祝日は年ごとの法律どおり　OLD_HOLIDAYS:+ で元の表";
+
 struct HelpPage {
     int first, last;
     const char* hint = nullptr;
 };
 constexpr HelpPage kPages[] = {
-    {0, 8}, {9, 18}, {19, 25, kFastRollHint}, {26, 32, kFastRollHint}, {33, 39}};
+    {0, 8, kHolidayHint}, {9, 18}, {19, 25, kFastRollHint}, {26, 32, kFastRollHint}, {33, 39}};
 constexpr int kPageCount = sizeof kPages / sizeof kPages[0];
 static_assert(sizeof kHelpTexts / sizeof kHelpTexts[0] == 40);
 

@@ -7,10 +7,12 @@
 #include "entry.h"
 #include "entry_text.h"
 #include "help.h"
+#include "holidays.h"
 #include "launch.h"
 #include "listed.h"
 #include "mode_state.h"
 #include "search.h"
+#include "sjis.h"
 #include "title_art.h"
 #include "view_keys.h"
 
@@ -27,6 +29,9 @@ constexpr int kBarColourColumn = 9;
 constexpr int kStripColumn = 8;
 constexpr int kStripLine = 4;
 constexpr int kDateBarLine = 2;
+// The free part of the title bar between the title art and the date.
+constexpr int kNameFirstColumn = 47;
+constexpr int kNameLastColumn = 58;
 
 enum : int { kPersonalSide = 0, kEventSide = 1 };
 
@@ -80,6 +85,18 @@ Date view_date() {
     return dates.normalised;
 }
 
+// Right-aligned against the date, in the colour the calendars give the day; a name wider than
+// the place keeps its first whole characters. The original's holidays had no names.
+void print_holiday_name(const Date& d) {
+    const char* name = config().old_holidays ? nullptr : holiday_name(d.year, d.month, d.day);
+    if (!name) return;
+    char text[kNameLastColumn - kNameFirstColumn + 2];
+    sjis_copy(text, sizeof text, name);
+    const int width = static_cast<int>(std::strlen(text));
+    txt_print(kNameLastColumn + 1 - width, kDateBarLine,
+              day_colour_label(d.year, d.month, d.day, d.weekday), text, kNoEffect);
+}
+
 void draw_day_view(TodayView& v) {
     txt_clear(1, 1, 80, 25);
     if (mode_state().clipboard_full) txt_print(3, kDateBarLine, kYellow, sj("★"), kNoEffect);
@@ -95,6 +112,7 @@ void draw_day_view(TodayView& v) {
     txt_print(61, kDateBarLine, kCyan, "/", kNoEffect);
     print_two_wide(63, kDateBarLine, kCyan, v.date.day, kNoEffect);
     txt_print(66, kDateBarLine, kCyan, weekday_name(v.date.weekday), kNoEffect);
+    print_holiday_name(v.date);
 }
 
 void draw_strip(const TodayView& v) {

@@ -90,8 +90,9 @@ void fill_week(WeekView& w, Date sunday) {
         w.slots[k].colour = day_colour_label(d.year, d.month, d.day, d.weekday);
     }
     dates.shown = sunday;
-    // A Sunday holiday makes the Monday after it a substitute holiday.
-    if (is_national_holiday(sunday.year, sunday.month, sunday.day))
+    // The original's holidays know no substitute day: a Sunday holiday makes the Monday after
+    // it one.
+    if (config().old_holidays && is_national_holiday(sunday.year, sunday.month, sunday.day))
         w.slots[kMonday].colour = config().holiday2_color;
 }
 

@@ -29,6 +29,8 @@ class CalendarTest : public ::testing::Test {
         c.holiday_color = kHolidayColour;
         c.holiday2_color = kSubstituteColour;
         c.perholi_color = kPersonalColour;
+        // The day colours here are the original's, as its table gave them.
+        c.old_holidays = true;
     }
 
     static void set_calendar(int year, int month, int day) {
@@ -195,7 +197,16 @@ struct HolidayCase {
     int expected;
 };
 
-class NationalHolidayTest : public ::testing::TestWithParam<HolidayCase> {};
+// The original's table, under OLD_HOLIDAYS:+.
+class OldTableTest {
+  protected:
+    OldTableTest() {
+        config_reset();
+        config().old_holidays = true;
+    }
+};
+
+class NationalHolidayTest : public OldTableTest, public ::testing::TestWithParam<HolidayCase> {};
 
 TEST_P(NationalHolidayTest, FollowsTheTable) {
     const HolidayCase& c = GetParam();
@@ -221,7 +232,7 @@ struct EquinoxCase {
     int year, spring, autumn;
 };
 
-class EquinoxTest : public ::testing::TestWithParam<EquinoxCase> {};
+class EquinoxTest : public OldTableTest, public ::testing::TestWithParam<EquinoxCase> {};
 
 TEST_P(EquinoxTest, OnlyTheYearsEquinoxDaysAreHolidays) {
     const EquinoxCase& c = GetParam();

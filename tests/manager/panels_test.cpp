@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "manager_screen.h"
 #include "today.h"
@@ -57,6 +58,44 @@ TEST_F(PanelsTest, MonthGridPlacesDaysUnderTheirWeekdays) {
     EXPECT_FALSE(reversed(t, 24, 7));
     EXPECT_EQ(colour_at(t, 8, 10), kRed);  // Monday 21 March, the spring equinox day
     EXPECT_EQ(screen_text(20, 11, 2), "31");
+}
+
+// The days of 2026 the grids colour as holidays, as MMDD: by the law of the year 17 holidays
+// and the substitute 6 May, under OLD_HOLIDAYS:+ the original's 15, five of them none.
+TEST_F(PanelsTest, MonthGridsOf2026ColourTheHolidaysOfTheRulesChosen) {
+    Config& c = config();
+    c.holiday_color = kGreen;
+    c.holiday2_color = kMagenta;
+    c.sunday_color = kRed;
+    c.saturday_color = kBlue;
+    struct Case {
+        bool old_holidays;
+        std::vector<int> holidays, substitutes;
+    };
+    const Case cases[] = {
+        {false,
+         {101, 112, 211, 223, 320, 429, 503, 504, 505, 720, 811, 921, 922, 923, 1012, 1103, 1123},
+         {506}},
+        {true, {101, 115, 211, 321, 429, 503, 504, 505, 720, 915, 923, 1010, 1103, 1123, 1223}, {}},
+    };
+    const pc98::TextVram& t = pc98::machine().text;
+    for (const Case& k : cases) {
+        c.old_holidays = k.old_holidays;
+        std::vector<int> holidays, substitutes;
+        for (int m = 1; m <= 12; ++m) {
+            date_state().calendar = Date{2026, m, 1, weekday_of(2026, m, 1)};
+            txt_clear(1, 1, 80, 25);
+            draw_month_grid(4, 7);
+            for (int d = 1; d <= month_length(2026, m); ++d) {
+                const int offset = weekday_of(2026, m, 1) + d - 1;
+                const int colour = colour_at(t, 4 + 4 * (offset % 7), 7 + offset / 7);
+                if (colour == kGreen) holidays.push_back(m * 100 + d);
+                if (colour == kMagenta) substitutes.push_back(m * 100 + d);
+            }
+        }
+        EXPECT_EQ(holidays, k.holidays) << k.old_holidays;
+        EXPECT_EQ(substitutes, k.substitutes) << k.old_holidays;
+    }
 }
 
 struct SummaryCase {

@@ -319,6 +319,7 @@ struct HelpCase {
 };
 
 constexpr const char* kRollHint = "[ CTRL/ALT + ROLL UP/DOWN ] 端末では SHIFT の代わり";
+constexpr const char* kHolidayHint = "祝日は年ごとの法律どおり　OLD_HOLIDAYS:+ で元の表";
 
 class HelpWindow : public ManagerScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -350,7 +351,7 @@ TEST_P(HelpWindow, PrintsThePageFromLine11AndRestoresTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpWindow,
     ::testing::Values(HelpCase{kHelpMainMenu, "[INS][ I ]  個人スケジュールデーター新規入力",
-                               "[ L ] 外部プログラム", 18},
+                               "[ L ] 外部プログラム", 18, kHolidayHint},
                       HelpCase{kHelpToday, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部", 19},
                       HelpCase{kHelpWeekly, "[INS][ I ] 個人スケジュールデーター新規入力",
@@ -359,6 +360,85 @@ INSTANTIATE_TEST_SUITE_P(
                                "[ P ] プランモード", 16, kRollHint},
                       HelpCase{kHelpPlan, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ M ] 月間モード", 16}));
+
+// ---- Holidays on Today's screen: the law of the year, or the original's table. ----
+
+class TodayHolidayTest : public TodayTest {
+  protected:
+    void SetUp() override {
+        TodayTest::SetUp();
+        Config& c = config();
+        c.holiday_color = kGreen;
+        c.holiday2_color = kMagenta;
+        c.sunday_color = kBlue;
+        c.saturday_color = kYellow;
+    }
+
+    // The screen of the day with the rules chosen.
+    const pc98::TextVram& show(int year, int month, int day, bool old_holidays) {
+        config().old_holidays = old_holidays;
+        set_date(year, month, day);
+        load("");
+        run({kQ});
+        return seen(0);
+    }
+};
+
+TEST_F(TodayHolidayTest, TheNameStandsBetweenTheTitleAndTheDateInTheDaysColour) {
+    struct Case {
+        int year, month, day;
+        const char* name;  // columns 46-58 of line 2: the art's last column, then the place
+        int colour;
+    };
+    const Case cases[] = {
+        {2026, 5, 6, "     振替休日", kMagenta},
+        {2026, 9, 22, "   国民の休日", kGreen},
+        {2026, 1, 1, "         元日", kGreen},
+        {2026, 2, 11, " 建国記念の日", kGreen},
+        {2026, 10, 12, " スポーツの日", kGreen},
+        // Wider than the place: its first whole characters.
+        {2019, 10, 22, " 即位礼正殿の", kGreen},
+        {2026, 5, 7, "             ", kWhite},
+    };
+    for (const Case& c : cases) {
+        for (const bool old_holidays : {false, true}) {
+            const pc98::TextVram& screen = show(c.year, c.month, c.day, old_holidays);
+            const std::string expected = old_holidays ? std::string(13, ' ') : c.name;
+            EXPECT_EQ(text(0, 46, 2, 13), expected) << c.month << "/" << c.day << old_holidays;
+            EXPECT_EQ(text(0, 59, 2, 10), date_bar(c.year, c.month, c.day));
+            if (!old_holidays) {
+                EXPECT_EQ(colour_at(screen, 58, 2), c.colour) << c.month;
+            }
+        }
+    }
+}
+
+TEST_F(TodayHolidayTest, TheStripColoursTheHolidaysOfTheRulesChosen) {
+    const int G = kGreen, M = kMagenta, B = kBlue, W = kWhite, Y = kYellow;
+    struct Case {
+        int month, first_day;
+        bool old_holidays;
+        std::vector<int> colours;  // from the first day on
+    };
+    const Case cases[] = {
+        // 2026: Greenery Day hands Constitution Day's Sunday on to Wednesday 6 May.
+        {5, 2, false, {Y, G, G, G, M, W}},
+        {5, 2, true, {Y, G, G, G, W, W}},
+        // Respect for the Aged Day on the third Monday, then a citizens' holiday.
+        {9, 14, false, {W, W, W, W, W, Y, B, G, G, G, W}},
+        {9, 14, true, {W, G, W, W, W, Y, B, W, W, G, W}},
+        // Coming of Age Day on the second Monday.
+        {1, 11, false, {B, G, W, W, W, W}},
+        {1, 11, true, {B, W, W, W, G, W}},
+    };
+    for (const Case& c : cases) {
+        const pc98::TextVram& screen = show(2026, c.month, c.first_day, c.old_holidays);
+        std::vector<int> colours;
+        for (size_t k = 0; k < c.colours.size(); ++k)
+            colours.push_back(colour_at(screen, 8 + 2 * (c.first_day + int(k)), 4));
+        EXPECT_EQ(colours, c.colours) << c.month << (c.old_holidays ? " old" : "");
+    }
+}
 
 }  // namespace
 }  // namespace manager_test

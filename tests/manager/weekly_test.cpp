@@ -147,6 +147,29 @@ TEST_F(WeeklyTest, LabelsTakeTheDayColoursAndMondayAfterASundayHoliday) {
     EXPECT_EQ(colour_at(seen(1), 6, 5), kWhite);
 }
 
+// 3 May 2009 was a Sunday: the original made the Monday after it the substitute, the law of
+// 2009 the Wednesday, past Greenery Day and Children's Day.
+TEST_F(WeeklyTest, LabelsFollowTheHolidayRulesChosen) {
+    config().holiday_color = kGreen;
+    config().holiday2_color = kMagenta;
+    config().saturday_color = kBlue;
+    config().sunday_color = kRed;
+    struct Case {
+        bool old_holidays;
+        int colours[7];  // Monday 4 May to Sunday 10 May
+    };
+    for (const Case& c : {Case{false, {kGreen, kGreen, kMagenta, kWhite, kWhite, kBlue, kRed}},
+                          Case{true, {kMagenta, kGreen, kWhite, kWhite, kWhite, kBlue, kRed}}}) {
+        config().old_holidays = c.old_holidays;
+        set_date(2009, 5, 6);
+        load("");
+        run({kQ});
+        for (int d = 0; d < 7; ++d)
+            EXPECT_EQ(colour_at(seen(0), kLabels[d].column, kLabels[d].line), c.colours[d])
+                << (c.old_holidays ? "old " : "") << 4 + d << " May";
+    }
+}
+
 TEST_F(WeeklyTest, CursorMovesCyclicallyOverBothColumns) {
     set_date(1994, 2, 28);
     load("");
