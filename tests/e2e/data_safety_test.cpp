@@ -232,8 +232,9 @@ TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
     std::ofstream(home + "/ZKM_SCHE.DAT", std::ios::binary) << schedule_line("2026/12/20 secret");
     chmod((home + "/ZKM_SCHE.DAT").c_str(), 0200);
     mkfifo((home + "/ZKM_PLAN.DAT").c_str(), 0600);
-    std::vector<std::string> argv = {"/usr/bin/faketime", "--exclude-monotonic",
-                                     "2026-12-21 10:00:00", bin_path("zkmanag"), "/T"};
+    // No faked date here: libfaketime's shared objects, made by root's setpriv, would be
+    // closed to nobody.
+    std::vector<std::string> argv = {bin_path("zkmanag"), "/T"};
     if (geteuid() == 0) {
         for (const auto& entry : fs::directory_iterator(home))
             ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
@@ -250,7 +251,7 @@ TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
     ASSERT_TRUE(t.wait_until([&] { return shown(t, "is a FIFO, not a file"); })) << t.row(9);
     t.settle();
     t.send(" ");
-    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Today"); })) << t.row(1);
     EXPECT_EQ(t.row(4).find("secret"), std::string::npos);
     t.settle();
     t.send("q");

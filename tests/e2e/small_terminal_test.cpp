@@ -12,11 +12,7 @@
 namespace {
 
 TermSession start_sized(const std::string& home, int columns, int lines) {
-    return TermSession(
-        {"/usr/bin/faketime", "--exclude-monotonic", "2026-12-21 10:00:00", bin_path("zkmanag")},
-        {"ZK_DISPLAY=term", "ZK_HOME=" + home, "COLORTERM=truecolor",
-         "ZK_LOADER_FD=", "ZK_LOADER_PID="},
-        columns, lines);
+    return TermSession(manager_argv(), manager_env(home), columns, lines);
 }
 
 TEST(SmallTerminal, MainMenuFitsTwentyFourLinesWithoutItsEmptyFirstLine) {
