@@ -122,11 +122,13 @@ TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
     t.settle();
     t.send("a");
     ASSERT_TRUE(wait_for(t, "後にリダイヤルします", 15000)) << t.row(13);
-    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 5; }, 20000));
+    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 6; }, 20000));
     t.settle();
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678 ", "ATDPW0312345678 ",
+    const std::vector<std::string> expected{"",
+                                            "ATQ0V1X4H0&C1",
+                                            "ATDPW0312345678 ", "ATDPW0312345678 ",
                                             "ATDPW0312345678 ", "ATDPW-0312345678 "};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Tel1"));
@@ -154,7 +156,7 @@ TEST(Pager, AMessageIsSentConvertedAfterTheServiceAndTheLineHungUp) {
     t.send("\r");
     ASSERT_TRUE(wait_for(t, "送信終了しました", 40000)) << t.row(22);
     EXPECT_TRUE(modem.ended(10000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678,;", "ATDT,,12*234##;",
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678,;", "ATDT,,12*234##;",
                                             "ATH0"};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Suzuki"));
@@ -173,11 +175,12 @@ TEST(Dialer, ANumberOnTheCommandLineIsDialledAtOnce) {
     ASSERT_FALSE(modem.device().empty());
 
     TermSession t({bin_path("zkmadd"), "/[", "/S03-1234-5678"}, address_env(home, modem.device()));
-    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 2; }, 15000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW03-1234-5678"};
-    ASSERT_EQ(modem.lines().size(), 2u);
+    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3; }, 15000));
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW03-1234-5678"};
+    ASSERT_EQ(modem.lines().size(), 3u);
     EXPECT_EQ(modem.lines()[0], expected[0]);
-    EXPECT_EQ(modem.lines()[1].rfind(expected[1], 0), 0u) << modem.lines()[1];
+    EXPECT_EQ(modem.lines()[1], expected[1]);
+    EXPECT_EQ(modem.lines()[2].rfind(expected[2], 0), 0u) << modem.lines()[2];
     t.settle();
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));
