@@ -128,8 +128,10 @@ TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
     EXPECT_TRUE(modem.ended(3000));
     const std::vector<std::string> expected{"",
                                             "ATQ0V1X4H0&C1",
-                                            "ATDPW0312345678 ", "ATDPW0312345678 ",
-                                            "ATDPW0312345678 ", "ATDPW-0312345678 "};
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW-0312345678 "};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Tel1"));
     press_escape(t);
@@ -156,8 +158,8 @@ TEST(Pager, AMessageIsSentConvertedAfterTheServiceAndTheLineHungUp) {
     t.send("\r");
     ASSERT_TRUE(wait_for(t, "送信終了しました", 40000)) << t.row(22);
     EXPECT_TRUE(modem.ended(10000));
-    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678,;", "ATDT,,12*234##;",
-                                            "ATH0"};
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678,;",
+                                            "ATDT,,12*234##;", "ATH0"};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Suzuki"));
     press_escape(t);
