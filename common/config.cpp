@@ -18,7 +18,6 @@ namespace {
 constexpr int kZkDefBlock = 31000;
 constexpr int kMenuBlock = 32768;
 // Paths built from the home directory are not bound by the programs' 128-byte buffers.
-constexpr int kHomePathSize = 1024;
 constexpr int kHolidayValueBytes = 80;
 constexpr int kNumberCap = 32767;
 
@@ -346,13 +345,12 @@ LoadedFile load(const std::string& path, int size) {
 }
 
 // The path named by the option or the environment variable, else the home directory's file.
-// Empty when the named path is longer than 127 bytes.
 std::string config_path(const char* option, const char* variable, const char* name) {
-    char value[kValueSize + 1];
+    char value[kPathBufferSize];
     const char* named = option && *option ? option : nullptr;
     if (!named && env_get(variable, value, sizeof value) && value[0]) named = value;
-    if (named) return std::strlen(named) < kValueSize ? std::string(named) : std::string();
-    char home[kHomePathSize];
+    if (named) return named;
+    char home[kPathBufferSize];
     home_path(name, home, sizeof home);
     return home;
 }

@@ -247,8 +247,8 @@ int run_editor_on_events() {
     append_text(command, sizeof command, kCommandLimit, editor[0] ? editor : "vi");
     append_text(command, sizeof command, kCommandLimit, " ");
     // A cut path would open another file.
-    if (!shell_quote_append(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,
-                            false))
+    if (!shell_quote_append(command, sizeof command, kCommandLimit,
+                            file_image(kImageEvent).path.c_str(), false))
         return 0;
     return launch_program(command, kEmptyBlock, kFormPlain);
 }

@@ -114,7 +114,7 @@ TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
     EXPECT_FALSE(attr_at(moved, 60, 21) & pc98::kAttrReverse);
 
     EXPECT_EQ(read_bytes(data_path()), record({"R001", "Name"}) + record({"R003", "Name"}) + kEnd);
-    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    EXPECT_EQ(book().path, (home_ / "CLUB.DAT"));
     // The offset kept from the previous book (its second record) names a record here too.
     EXPECT_EQ(seen_text(7, 16, 5, 5), "CLUB2");
     EXPECT_EQ(seen_text(7, 65, 15, 12), " DA:  2/  2 ");
@@ -122,7 +122,7 @@ TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
     // The second column's third row has no entry: RETURN there leaves the chooser alone.
     const pc98::TextVram& empty_cell = screens_[11].text;
     EXPECT_TRUE(attr_at(empty_cell, 61, 22) & pc98::kAttrReverse);
-    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    EXPECT_EQ(book().path, (home_ / "CLUB.DAT"));
     EXPECT_EQ(text(16, 5, 5), "CLUB2");
     EXPECT_FALSE(attr_at(pc98::machine().text, 61, 22) & pc98::kAttrReverse);
 }
@@ -139,7 +139,7 @@ TEST_F(DataFileChooserTest, AFileThatCannotBeReadKeepsTheOpenBook) {
     list_files();
     write_data("", "CLUB.DAT");
     run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
-    EXPECT_STREQ(book().path, data_path().c_str());
+    EXPECT_EQ(book().path, data_path());
     EXPECT_EQ(record_count(), 2);
     EXPECT_EQ(text(16, 5, 4), "R001");
 }

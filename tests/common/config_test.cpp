@@ -197,6 +197,7 @@ class ConfigFiles : public testing::Test {
 
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = (home_ / name).string();
+        fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -313,8 +314,16 @@ TEST_F(ConfigFiles, MenuPathFromOptionThenVariableThenHome) {
     config_reset();
     read_manager_menu(std::string(128, 'm').c_str());
     EXPECT_FALSE(config().menu_read);
-    EXPECT_STREQ(menu_file_path(), "");
     EXPECT_EQ(config().title_color, 5);
+
+    // Only the system limits a path: one of 200 bytes and more is read like any other.
+    config_reset();
+    const std::string deep =
+        write(std::string(90, 'a') + "/" + std::string(90, 'b') + "/M.DAT", "TITLE_COLOR 4\r\n");
+    ASSERT_GE(deep.size(), 200u);
+    read_manager_menu(deep.c_str());
+    EXPECT_EQ(config().title_color, 4);
+    EXPECT_EQ(menu_file_path(), deep);
 }
 
 TEST_F(ConfigFiles, ManagerKeys) {
