@@ -201,6 +201,14 @@ void move_application_cursor(int from, int to) {
     txt_attr(59, 17 + to, 74, 17 + to, kWhite, kReverse);
 }
 
+// The loader's command tail holds 127 bytes, and a cut path would name another file: a command
+// that cannot take its path whole is refused, saying why.
+int refuse_long_path() {
+    popup_wide_open(0);
+    message_box("Loader Command Tail: 127 Bytes", " Path Too Long for the Command!! Hit anykey..");
+    return 0;
+}
+
 }  // namespace
 
 int launch_program(const char* command, const uint8_t* state_block, int form) {
@@ -246,10 +254,9 @@ int run_editor_on_events() {
     }
     append_text(command, sizeof command, kCommandLimit, editor[0] ? editor : "vi");
     append_text(command, sizeof command, kCommandLimit, " ");
-    // A cut path would open another file.
     if (!shell_quote_append(command, sizeof command, kCommandLimit,
                             file_image(kImageEvent).path.c_str(), false))
-        return 0;
+        return refuse_long_path();
     return launch_program(command, kEmptyBlock, kFormPlain);
 }
 
@@ -282,7 +289,7 @@ int choose_print_file() {
             const bool fits = shell_quote_append(c.pr_execute, sizeof c.pr_execute, kCommandLimit,
                                                  paths[selected], false);
             popup_wide_close();
-            return fits ? 1 : 0;
+            return fits ? 1 : refuse_long_path();
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
             popup_wide_close();
             return 0;
