@@ -18,6 +18,10 @@ namespace {
 constexpr char kPrinterMode[] = " Printer Mode";
 constexpr char kNotReady[] = " Busy & NotReady !! Please Hit anykey....";
 constexpr char kNoData[] = " Data Cannot be Found!!   Please Hit anykey..";
+// The printer status that says no printer is configured at all: busy or not ready would send
+// the user looking at a printer that the program does not know of.
+constexpr int kNoPrinterSet = 2;
+constexpr char kNoPrinter[] = " No Printer!! Set ZK_PRINTER=|lp or a device..";
 constexpr std::string_view kCrLf = "\r\n";
 
 // The printer's set-up for the sheets, and its reset with the form feed (octal escapes, which
@@ -110,11 +114,18 @@ int refuse(const char* text) {
     return 0;
 }
 
+int refuse_printer(int status) {
+    return refuse(status == kNoPrinterSet ? kNoPrinter : kNotReady);
+}
+
 }  // namespace
 
 int print_sheet(int kind, const Date& date) {
     popup_wide_open(0);
-    if (!config().pr_mode_ck_off && prn_status() != 0) return refuse(kNotReady);
+    if (!config().pr_mode_ck_off) {
+        const int status = prn_status();
+        if (status != 0) return refuse_printer(status);
+    }
     if (!file_image(kImageSchedule).has_data && !file_image(kImagePersonalEvent).has_data)
         return refuse(kNoData);
     txt_print(14, 12, kYellow, kPrinterMode, kNoEffect);
@@ -125,7 +136,7 @@ int print_sheet(int kind, const Date& date) {
     // Without the status check, a printer that cannot be reached is only found here. ESC
     // gives up on a print command that does not end.
     if (!host::printer_write(bytes.data(), bytes.size(), key_escape_typed))
-        return refuse(kNotReady);
+        return refuse_printer(prn_status());
     popup_wide_close();
     return 1;
 }
