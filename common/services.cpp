@@ -52,6 +52,10 @@ bool is_blank(char c) {
 }  // namespace
 
 void beep_long() {
+    if (config().beeps_on) beep_drawing_done();
+}
+
+void beep_drawing_done() {
     pc98::frontend().beep_long();
 }
 

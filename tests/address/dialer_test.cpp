@@ -226,6 +226,18 @@ TEST_F(TelephoneTest, ATel2BeginningWithASpaceIsRefusedWithoutTouchingTheLine) {
     EXPECT_EQ(line_text(pc98::machine().text, 1, 12, 80), std::string(80, ' '));
 }
 
+// Without B+ in ZK.DEF the refusal is shown in silence, as every other message then is.
+TEST_F(TelephoneTest, WithBeepsOffARefusalRingsNoBell) {
+    config().beeps_on = false;
+    open_record("0312345678", " 0398765432");
+    feed({kEsc});
+    telephone(kDialTel2);
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(line_text(seen_[0], 46, 12, 18), "電話番号が不正です");
+    EXPECT_EQ(long_beeps(), 0);
+    EXPECT_EQ(pc98::headless()->short_beeps(), 0);
+}
+
 TEST_F(TelephoneTest, AMissingDeviceIsToldAndTheCallEnds) {
     open_record("0312345678", "");
     EnvOverride missing("ZK_SERIAL", "/nonexistent/ttyS9");
