@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "copy_key.h"
 #include "end_request.h"
-#include "raster.h"
 #include "term_keys.h"
 #include "term_render.h"
 
@@ -276,7 +276,7 @@ class TerminalFrontEnd : public FrontEnd {
         for (const TermKey& k : keys) {
             if (k.kind == TermKey::Kind::Ignore) continue;
             if (k.kind == TermKey::Kind::Copy) {
-                if (!write_screenshot_to_home(m).empty()) beep_long();
+                copy_key(m, *this);
                 continue;
             }
             if (k.shifted) {
