@@ -218,17 +218,6 @@ void path_strip_slash(char* path) {
     if (len > 0 && (path[len - 1] == '/' || path[len - 1] == '\\')) path[len - 1] = '\0';
 }
 
-int copy_path(char* out, std::size_t out_size, const char* path) {
-    if (out_size == 0) return 0;
-    const std::size_t length = std::strlen(path);
-    if (length >= out_size) {
-        out[0] = '\0';
-        return 0;
-    }
-    std::memcpy(out, path, length + 1);
-    return 1;
-}
-
 const char* home_directory() {
     return host::home_dir().c_str();
 }

@@ -51,9 +51,6 @@ void copy_trimmed(std::size_t count, const char* source, char* destination);
 void path_strip_slash(char* path);
 // Room for any path the host takes (its PATH_MAX), for buffers that hold one.
 constexpr std::size_t kPathBufferSize = 4096;
-// Copies a path whole, or leaves out empty when it does not fit: a cut path would name
-// another file. 1 when copied.
-int copy_path(char* out, std::size_t out_size, const char* path);
 
 // The home directory of the programs, with "/" between it and a file name added by
 // home_path("ZK.DEF").

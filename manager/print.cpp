@@ -94,10 +94,10 @@ std::string sheet_text(const Sheet& sheet) {
     return out;
 }
 
-// $ZK_HIST, else the home directory; empty when the folder named does not fit the buffer,
-// since a cut path would name another folder.
+}  // namespace
+
 std::string sheet_file_path(int kind) {
-    char folder[1024];
+    char folder[kPathBufferSize];
     if (!env_get("ZK_HIST", folder, sizeof folder) || folder[0] == '\0') {
         const std::string home = home_directory();
         if (home.size() >= sizeof folder) return "";
@@ -108,6 +108,8 @@ std::string sheet_file_path(int kind) {
     path_strip_slash(folder);
     return std::string(folder) + (kind == kSheetWeekly ? "/WEEKLY.PRN" : "/MONTHLY.PRN");
 }
+
+namespace {
 
 int refuse(const char* text) {
     message_box(kPrinterMode, text);
