@@ -135,6 +135,17 @@ TEST_F(DataFileChooserTest, WithoutAListRIsIgnoredAndNothingIsShown) {
     EXPECT_EQ(pixel(540, 72 + 32), 15);
 }
 
+TEST_F(DataFileChooserTest, AnEntryWhosePathWasCutIsRefusedAndSaysWhy) {
+    list_files();
+    config().files[1].cut = true;
+    write_data(record({"CLUB1"}) + kEnd, "CLUB.DAT");
+    run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
+    EXPECT_EQ(seen_text(3, 25, 10, 40), "ZKMENU.DAT ADD_LIST: Path Over 127 Bytes");
+    EXPECT_EQ(attr_at(screens_[3].text, 25, 10) >> 5, kRed);
+    EXPECT_EQ(book().path, data_path());
+    EXPECT_EQ(text(16, 5, 4), "R001");
+}
+
 TEST_F(DataFileChooserTest, AFileThatCannotBeReadKeepsTheOpenBook) {
     list_files();
     write_data("", "CLUB.DAT");

@@ -510,6 +510,20 @@ TEST_F(ConfigFiles, AddressBackgroundIsBlackWithoutZkDef) {
     EXPECT_EQ(address("TIME_COLOR 2\r\n").menu_back, (Rgb{6, 6, 6}));
 }
 
+// The list keeps 127 bytes of a line and the path ends it: a longer line has lost the end of
+// its path, and its entry says so rather than naming another file.
+TEST_F(ConfigFiles, AFileListPathCutByTheLineBufferIsMarked) {
+    const std::string fits = "/" + std::string(120, 'f');      // "Fits;" + 121 bytes: 126
+    const std::string too_long = "/" + std::string(130, 'c');  // 136 bytes with its label
+    const Config& c =
+        address("ADD_LIST_TOP\r\nFits;" + fits + "\r\nLong;" + too_long + "\r\nADD_LIST_END\r\n");
+    ASSERT_TRUE(c.has_file_list);
+    EXPECT_STREQ(c.files[0].path, fits.c_str());
+    EXPECT_FALSE(c.files[0].cut);
+    EXPECT_TRUE(c.files[1].valid);
+    EXPECT_TRUE(c.files[1].cut);
+}
+
 TEST_F(ConfigFiles, AddressLists) {
     const std::string names = std::string(29, 'n');
     const Config& c = address(
