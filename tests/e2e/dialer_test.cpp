@@ -138,6 +138,35 @@ TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// ESC while the program waits to dial: the dial command queued just before the stop still
+// reaches the modem whole, so the next call on the same modem initialises and dials again.
+TEST(Dialer, ACallStoppedRightAfterItsDialLeavesTheModemReadyForTheNext) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKMADD.DAT", address_file({"Yomi", "Name", "", "0312345678"}));
+    FakeModem modem(home + "/modem.log", {"--silent", "--calls", "2"});
+    ASSERT_FALSE(modem.device().empty());
+
+    TermSession t({bin_path("zkmadd")}, address_env(home, modem.device()));
+    for (std::size_t call = 1; call <= 2; ++call) {
+        ASSERT_TRUE(wait_for(t, "Tel1")) << t.row(8);
+        t.settle();
+        t.send("a");
+        // The modem has answered the initialisation: the program waits two seconds, then
+        // queues the dial and takes the ESC.
+        ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call - 1; }, 15000));
+        t.send("\x1b");
+        ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call; }, 5000))
+            << "call " << call;
+    }
+    EXPECT_TRUE(modem.ended(5000));
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678 ",
+                                            "", "ATQ0V1X4H0&C1", "ATDPW0312345678 "};
+    EXPECT_EQ(modem.lines(), expected);
+    ASSERT_TRUE(wait_for(t, "Tel1"));
+    press_escape(t);
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(Pager, AMessageIsSentConvertedAfterTheServiceAndTheLineHungUp) {
     const std::string home = temp_home();
     write_file(home + "/ZKMADD.DAT", address_file({"Yomi", "Name"}));
