@@ -7,7 +7,8 @@
 #include "calendar.h"
 
 // The file of the sheet kind: MONTHLY.PRN or WEEKLY.PRN in $ZK_HIST, else in the home
-// directory.
+// directory; empty when the folder is longer than any path the host takes, since a cut path
+// would name another folder.
 std::string sheet_file_path(int kind);
 
 // Prints the sheet of build_sheet(kind, date) in the wide dialog box. 1 when printed; 0 when
