@@ -100,31 +100,26 @@ std::string join_records(const Units& units) {
     return out + kEndLine + "\r\n";
 }
 
-bool copy_path(char (&path)[128], const std::string& text) {
-    if (text.empty() || text.size() > kPathLimit) return false;
-    std::memcpy(path, text.c_str(), text.size() + 1);
-    return true;
-}
-
 // The explicit path, else $ZKM_ADD (the whole path), else the home directory's file; then
-// as found on disk in any letter case. A path that does not fit is refused, not cut.
+// as found on disk in any letter case.
 bool resolve_path(address_book& b) {
     std::string wanted;
     if (b.explicit_path) {
         wanted = b.path;
     } else {
-        char named[kPathLimit + 2];
+        char named[kPathBufferSize];
         if (env_get("ZKM_ADD", named, sizeof named) && named[0]) {
             wanted = named;
         } else {
-            char home[1024];
+            char home[kPathBufferSize];
             home_path(kFileName, home, sizeof home);
             wanted = home;
         }
     }
     wanted = host::absolute_path(wanted);
-    if (wanted.empty() || wanted.size() > kPathLimit) return false;
-    return copy_path(b.path, host::find_file(wanted));
+    if (wanted.empty()) return false;
+    b.path = host::find_file(wanted);
+    return true;
 }
 
 void show_failure(int column, int colour, const char* message) {
@@ -140,7 +135,8 @@ bool open_into(address_book& b) {
         return false;
     }
     std::string bytes;
-    const bool known = resolve_path(b) && data_file_load(b.file, b.path, kAddressFileKind, bytes);
+    const bool known =
+        resolve_path(b) && data_file_load(b.file, b.path.c_str(), kAddressFileKind, bytes);
     // A book that does not exist yet is empty; its file is made by the first save.
     if (known && !b.file.exists) bytes = std::string(kEndLine) + "\r\n";
     if (!known || bytes.empty()) {
@@ -256,12 +252,12 @@ bool close_address_book() {
 }
 
 bool switch_address_book(const char* path) {
-    if (path == nullptr || std::strlen(path) > kPathLimit) return false;
+    if (path == nullptr) return false;
     if (!save_and_say_so()) return false;
     g_book.modified = false;
     address_book next;
     next.explicit_path = true;
-    std::memcpy(next.path, path, std::strlen(path) + 1);
+    next.path = path;
     if (!open_into(next)) return false;
     release(g_book);
     next.current = g_book.current;
@@ -279,8 +275,8 @@ std::string address_file_bytes() {
 std::string address_file_path() {
     address_book probe;
     probe.explicit_path = g_book.explicit_path;
-    std::memcpy(probe.path, g_book.path, sizeof probe.path);
-    return resolve_path(probe) ? std::string(probe.path) : std::string();
+    probe.path = g_book.path;
+    return resolve_path(probe) ? probe.path : std::string();
 }
 
 void rescue_address_book() {

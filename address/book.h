@@ -16,7 +16,6 @@ constexpr int kFieldLine = 50;
 constexpr int kFieldText = 48;
 constexpr int kFields = 7;
 constexpr int kMaxRecordStart = 64800;  // a new record must start below this
-constexpr int kPathLimit = 127;
 enum : int { kRead = 0, kName, kPost, kTel1, kTel2, kAddr, kNote };
 
 // The current record: the separator line and the seven field buffers, each up to 48 bytes of
@@ -28,7 +27,7 @@ struct address_record {
 
 struct address_book {
     uint8_t* image = nullptr;  // kImageSize bytes while open, NUL after the bytes read
-    char path[128] = {};
+    std::string path;
     bool explicit_path = false;
     bool modified = false;
     int current = 0;     // offset of the current record, a multiple of 400

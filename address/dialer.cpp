@@ -276,7 +276,7 @@ bool ready_modem() {
         show_failure("モデムが接続されていません！！");
         return false;
     }
-    pc98::machine_sleep(3000);
+    modem_fresh_line(3000);
     modem_send_line(std::string(dial_init_command(config())).c_str());
     if (modem_wait("OK") != 0) {
         show_failure("モデム初期化ができません！！");

@@ -236,6 +236,13 @@ void switch_to(const char* path) {
     wait_after_failure();
 }
 
+// An ADD_LIST line of ZKMENU.DAT longer than its 127 bytes lost the end of its path.
+void refuse_cut_path() {
+    beep_long();
+    txt_print(25, 10, kRed, "ZKMENU.DAT ADD_LIST: Path Over 127 Bytes", kNoEffect);
+    wait_after_failure();
+}
+
 After choose_data_file() {
     const Config& c = config();
     if (!c.has_file_list) return After::Moved;
@@ -250,7 +257,11 @@ After choose_data_file() {
         if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) break;
         if (scan == kScanReturn) {
             const FileListEntry& entry = c.files[row + 4 * column];
-            if (entry.valid) switch_to(entry.path);
+            if (entry.cut) {
+                refuse_cut_path();
+            } else if (entry.valid) {
+                switch_to(entry.path);
+            }
             break;
         }
         highlight_file(old_row, old_column, false);

@@ -57,6 +57,12 @@ void modem_send_line(const char* text) {
     serial_put('\r');
 }
 
+void modem_fresh_line(int pause_ms) {
+    serial_put('\r');
+    pc98::machine_sleep(pause_ms);
+    serial_rx_discard();
+}
+
 int modem_wait_until(const char* text, std::span<const uint8_t> stop_scans) {
     response_clear(g_response);
     for (;;) {

@@ -24,6 +24,11 @@ void modem_send(const char* text);
 // The text followed by CR.
 void modem_send_line(const char* text);
 
+// The start of every call: a lone CR ends whatever command an earlier call left unfinished at
+// the modem, the modem has pause_ms to answer it, and that answer is forgotten, so that the
+// next wait sees only the answer to the next command.
+void modem_fresh_line(int pause_ms);
+
 // Waits until text arrives: 0. ESC, Q or RETURN stop the wait: 1. Other keys are ignored;
 // each key clicks when beeps are on. There is no time limit.
 int modem_wait(const char* text);

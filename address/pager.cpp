@@ -300,10 +300,13 @@ void page_send(const char* number, const char* message) {
     }
     if (!c.cs_check_off && serial_cs_off() == 1) {
         no_modem();
-    } else if (send_step(4000, std::string(page_init_command(c)), 2, 1) &&
-               send_step(2000, service, 3, 4) && send_step(15000, text, 5, 4)) {
-        pc98::machine_sleep(5000);
+        hang_up();
+        return;
     }
+    modem_fresh_line(4000);
+    if (send_step(0, std::string(page_init_command(c)), 2, 1) && send_step(2000, service, 3, 4) &&
+        send_step(15000, text, 5, 4))
+        pc98::machine_sleep(5000);
     hang_up();
 }
 

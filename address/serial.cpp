@@ -31,6 +31,13 @@ SerialState g_serial;
 // program.
 constexpr int kReadsPerService = 8;
 
+// A close waits this long for the last command to reach the modem (a dial command takes well
+// under 0.2 s at 1200 bits per second), looking again at every step; a CR that ends a command
+// cut short gets the short wait.
+constexpr int kCloseDrainMs = 1000;
+constexpr int kEndCommandDrainMs = 100;
+constexpr int kDrainStepMs = 10;
+
 bool ring_push(Ring& r, uint8_t byte) {
     if (r.count == kSerialRing) return false;
     r.bytes[r.write] = byte;
@@ -89,6 +96,31 @@ void service() {
     drain_tx();
 }
 
+// Sends the transmit ring and waits, still serving the port, until the device has put all of it
+// on the line or wait_ms have passed. true when nothing is left unsent.
+bool drain_within(int wait_ms) {
+    for (int waited = 0;; waited += kDrainStepMs) {
+        drain_tx();
+        if (!line_usable()) return false;
+        if (g_serial.tx.count == 0 && host::serial_device_unsent(g_serial.fd) == 0) return true;
+        if (waited >= wait_ms) return false;
+        pc98::machine_sleep(kDrainStepMs);
+    }
+}
+
+// The modem keeps the bytes of a command until its CR: a command cut off at the close would
+// swallow the next call's first command. What could not go out is dropped (never sent at the
+// next open) and a CR ends what the modem already holds.
+void finish_sending() {
+    if (drain_within(kCloseDrainMs)) return;
+    g_serial.tx = Ring{};
+    host::serial_device_discard(g_serial.fd);
+    ring_push(g_serial.tx, '\r');
+    if (drain_within(kEndCommandDrainMs)) return;
+    g_serial.tx = Ring{};
+    host::serial_device_discard(g_serial.fd);
+}
+
 }  // namespace
 
 int serial_open(int rate_index, int char_length, int parity, int stop_bits, int flow) {
@@ -105,6 +137,7 @@ int serial_open(int rate_index, int char_length, int parity, int stop_bits, int 
 
 void serial_close() {
     if (g_serial.fd < 0) return;
+    finish_sending();
     if (g_serial.watch) pc98::machine_unwatch(g_serial.watch);
     host::serial_device_close(g_serial.fd);
     g_serial.fd = -1;
@@ -124,6 +157,11 @@ int serial_get() {
 int serial_rx_count() {
     service();
     return g_serial.rx.count;
+}
+
+void serial_rx_discard() {
+    service();
+    g_serial.rx = Ring{};
 }
 
 int serial_cs_off() {

@@ -36,7 +36,7 @@ void set_telephone_number(const char* text) {
 void set_data_path(const char* text) {
     address_book& b = book();
     b.explicit_path = true;
-    copy_path(b.path, sizeof b.path, text);
+    b.path = text;
 }
 
 struct Option {

@@ -19,7 +19,6 @@ namespace {
 constexpr int kZkDefBlock = 31000;
 constexpr int kMenuBlock = 32768;
 // Paths built from the home directory are not bound by the programs' 128-byte buffers.
-constexpr int kHomePathSize = 1024;
 constexpr int kHolidayValueBytes = 80;
 constexpr int kNumberCap = 32767;
 
@@ -262,9 +261,9 @@ void split_entry(std::string_view line, const SplitRule& rule, char (&first)[F],
     copy_text(tail.substr(0, rule.second_limit), second, static_cast<int>(S), rule.drop_tabs);
 }
 
-// Calls take(index, line) for the lines between the TOP line and the END line, at most limit
-// of them. False when the list is absent: no TOP line, no END line after it, or END right
-// after TOP.
+// Calls take(index, line, raw) for the lines between the TOP line and the END line, at most
+// limit of them: line as read into the line buffer, raw the whole line of the file. False when the
+// list is absent: no TOP line, no END line after it, or END right after TOP.
 template <typename Take>
 bool read_section(std::string_view data, const char* top, const char* end, int limit, Take take) {
     const KeyLine top_line = lookup(data, 0, top);
@@ -277,8 +276,11 @@ bool read_section(std::string_view data, const char* top, const char* end, int l
     const int stop = static_cast<int>(end_line.line);
     char line[kValueSize];
     for (int i = 0; i < limit && offset < stop; ++i) {
+        const std::size_t from = static_cast<std::size_t>(offset);
+        const std::string_view raw =
+            data.substr(from, std::min(data.find_first_of("\r\n", from), data.size()) - from);
         offset = read_line(data.data(), static_cast<int>(data.size()), offset, line, sizeof line);
-        take(i, std::string_view(line));
+        take(i, std::string_view(line), raw);
     }
     return true;
 }
@@ -287,17 +289,32 @@ bool read_section(std::string_view data, const char* top, const char* end, int l
 template <typename Entry, std::size_t N, std::size_t S>
 bool read_entries(std::string_view data, const char* top, const char* end, const SplitRule& rule,
                   Entry (&entries)[N], char (Entry::*second)[S]) {
-    return read_section(data, top, end, static_cast<int>(N), [&](int i, std::string_view line) {
-        entries[i].valid = true;
-        split_entry(line, rule, entries[i].label, entries[i].*second);
-    });
+    return read_section(data, top, end, static_cast<int>(N),
+                        [&](int i, std::string_view line, std::string_view) {
+                            entries[i].valid = true;
+                            split_entry(line, rule, entries[i].label, entries[i].*second);
+                        });
+}
+
+// The line buffer keeps 127 bytes of a line, and the path is the end of the line: a longer line
+// lost the end of its path, and the entry is marked so that it is refused rather than opened
+// as another file.
+bool read_file_list(std::string_view data, FileListEntry (&entries)[kFileListEntries]) {
+    return read_section(data, "ADD_LIST_TOP", "ADD_LIST_END", kFileListEntries,
+                        [&](int i, std::string_view line, std::string_view raw) {
+                            FileListEntry& e = entries[i];
+                            e.valid = true;
+                            split_entry(line, kFileListRule, e.label, e.path);
+                            e.cut = raw.size() >= static_cast<std::size_t>(kValueSize);
+                        });
 }
 
 bool read_pager_list(std::string_view data, const char* top, const char* end, PagerList& list) {
-    return read_section(data, top, end, kPagerEntries, [&](int i, std::string_view line) {
-        list.count = i + 1;
-        split_entry(line, kPagerRule, list.first[i], list.second[i]);
-    });
+    return read_section(data, top, end, kPagerEntries,
+                        [&](int i, std::string_view line, std::string_view) {
+                            list.count = i + 1;
+                            split_entry(line, kPagerRule, list.first[i], list.second[i]);
+                        });
 }
 
 // Month m's row from "SETHOLIDAY<m>": pieces split at runs of ":", the twentieth taking the
@@ -354,13 +371,12 @@ LoadedFile load(const std::string& path, int size) {
 }
 
 // The path named by the option or the environment variable, else the home directory's file.
-// Empty when the named path is longer than 127 bytes.
 std::string config_path(const char* option, const char* variable, const char* name) {
-    char value[kValueSize + 1];
+    char value[kPathBufferSize];
     const char* named = option && *option ? option : nullptr;
     if (!named && env_get(variable, value, sizeof value) && value[0]) named = value;
-    if (named) return std::strlen(named) < kValueSize ? std::string(named) : std::string();
-    char home[kHomePathSize];
+    if (named) return named;
+    char home[kPathBufferSize];
     home_path(name, home, sizeof home);
     return home;
 }
@@ -486,8 +502,7 @@ void read_address_menu() {
     read_modem_commands(data);
     c.has_pager_list = read_pager_list(data, "PK_LIST_TOP", "PK_LIST_END", c.pager_numbers);
     c.has_pager_messages = read_pager_list(data, "PK_MES_TOP", "PK_MES_END", c.pager_messages);
-    c.has_file_list = read_entries(data, "ADD_LIST_TOP", "ADD_LIST_END", kFileListRule, c.files,
-                                   &FileListEntry::path);
+    c.has_file_list = read_file_list(data, c.files);
     c.has_dial_list =
         read_entries(data, "DIAL_LIST_TOP", "DIAL_LIST_END", kDialRule, c.dials, &ListEntry::data);
 }

@@ -47,6 +47,7 @@ struct FileListEntry {
     bool valid = false;
     char label[20] = {};
     char path[128] = {};
+    bool cut = false;  // the line went past the 127 bytes kept: the path is not whole
 };
 
 constexpr int kApplicationEntries = 6;

@@ -52,6 +52,10 @@ bool is_blank(char c) {
 }  // namespace
 
 void beep_long() {
+    if (config().beeps_on) beep_drawing_done();
+}
+
+void beep_drawing_done() {
     pc98::frontend().beep_long();
 }
 
@@ -212,17 +216,6 @@ void copy_trimmed(std::size_t count, const char* source, char* destination) {
 void path_strip_slash(char* path) {
     std::size_t len = std::strlen(path);
     if (len > 0 && (path[len - 1] == '/' || path[len - 1] == '\\')) path[len - 1] = '\0';
-}
-
-int copy_path(char* out, std::size_t out_size, const char* path) {
-    if (out_size == 0) return 0;
-    const std::size_t length = std::strlen(path);
-    if (length >= out_size) {
-        out[0] = '\0';
-        return 0;
-    }
-    std::memcpy(out, path, length + 1);
-    return 1;
 }
 
 const char* home_directory() {

@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The long beep; with beeps off (no B+ in ZK.DEF) nothing, whatever the screen is telling.
 void beep_long();
+// The long beep that ends a finished drawing of the monthly and plan views: those rang it
+// whatever the setting.
+void beep_drawing_done();
 void beep_short();
 // The click of an accepted key, when the configuration has beeps on.
 void key_click();
@@ -45,9 +49,8 @@ int dir_change(const char* path);
 void zero_fill(void* buffer, std::size_t count);
 void copy_trimmed(std::size_t count, const char* source, char* destination);
 void path_strip_slash(char* path);
-// Copies a path whole, or leaves out empty when it does not fit: a cut path would name
-// another file. 1 when copied.
-int copy_path(char* out, std::size_t out_size, const char* path);
+// Room for any path the host takes (its PATH_MAX), for buffers that hold one.
+constexpr std::size_t kPathBufferSize = 4096;
 
 // The home directory of the programs, with "/" between it and a file name added by
 // home_path("ZK.DEF").

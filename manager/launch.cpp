@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "calendar.h"
 #include "config.h"
@@ -16,7 +17,9 @@
 #include "loader_link.h"
 #include "mode_state.h"
 #include "popup.h"
+#include "print.h"
 #include "services.h"
+#include "sheet.h"
 #include "shell_quote.h"
 #include "sjis.h"
 #include "store.h"
@@ -122,37 +125,16 @@ const std::array<EntryLaunch, 3> kEntryLaunches{{
 // ---- The print-file dialog. ----
 
 struct PrintFile {
-    const char* name;
+    int kind;  // the sheet whose file it is
     const char* label;
     int label_column;
     int first, last;  // the selection bar
 };
 
 const std::array<PrintFile, 2> kPrintFiles{{
-    {"MONTHLY.PRN", "Monthly", 49, 48, 57},
-    {"WEEKLY.PRN", "Weekly", 62, 61, 70},
+    {kSheetMonthly, "Monthly", 49, 48, 57},
+    {kSheetWeekly, "Weekly", 62, 61, 70},
 }};
-
-// The files of the file output: in $ZK_HIST, else in the home directory. A path that does not
-// fit stays empty and counts as missing.
-void print_file_path(const char* name, char (&path)[kLaunchBufferSize]) {
-    char folder[kLaunchBufferSize] = {};
-    if (!env_get("ZK_HIST", folder, sizeof folder) || !folder[0]) {
-        const char* home = home_directory();
-        if (std::strlen(home) >= sizeof folder) {
-            path[0] = '\0';
-            return;
-        }
-        std::strcpy(folder, home);
-    }
-    path_strip_slash(folder);
-    const std::size_t needed = std::strlen(folder) + 1 + std::strlen(name);
-    path[0] = '\0';
-    if (needed >= sizeof path) return;
-    std::strcpy(path, folder);
-    std::strcat(path, "/");
-    std::strcat(path, name);
-}
 
 void show_print_selection(const std::array<bool, 2>& exists, int selected) {
     for (std::size_t i = 0; i < kPrintFiles.size(); ++i) {
@@ -201,6 +183,14 @@ void move_application_cursor(int from, int to) {
     txt_attr(59, 17 + to, 74, 17 + to, kWhite, kReverse);
 }
 
+// The loader's command tail holds 127 bytes, and a cut path would name another file: a command
+// that cannot take its path whole is refused, saying why.
+int refuse_long_path() {
+    popup_wide_open(0);
+    message_box("Loader Command Tail: 127 Bytes", " Path Too Long for the Command!! Hit anykey..");
+    return 0;
+}
+
 }  // namespace
 
 int launch_program(const char* command, const uint8_t* state_block, int form) {
@@ -243,10 +233,9 @@ int run_editor_on_events() {
     char command[kLaunchBufferSize] = {};
     append_text(command, sizeof command, kCommandLimit, config().editor);
     append_text(command, sizeof command, kCommandLimit, " ");
-    // A cut path would open another file.
-    if (!shell_quote_append(command, sizeof command, kCommandLimit, file_image(kImageEvent).path,
-                            false))
-        return 0;
+    if (!shell_quote_append(command, sizeof command, kCommandLimit,
+                            file_image(kImageEvent).path.c_str(), false))
+        return refuse_long_path();
     return launch_program(command, kEmptyBlock, kFormPlain);
 }
 
@@ -254,11 +243,11 @@ int choose_print_file() {
     popup_wide_open(0);
     txt_print(14, 12, kYellow, "PR_EXE  mode", kNoEffect);
     txt_print(14, 14, kYellow, sj("    印刷を行う、ファイルを選択してください"), kNoEffect);
-    std::array<char[kLaunchBufferSize], 2> paths{};
+    std::array<std::string, 2> paths{};
     std::array<bool, 2> exists{};
     for (std::size_t i = 0; i < kPrintFiles.size(); ++i) {
-        print_file_path(kPrintFiles[i].name, paths[i]);
-        exists[i] = paths[i][0] && file_exists(paths[i]);
+        paths[i] = sheet_file_path(kPrintFiles[i].kind);
+        exists[i] = !paths[i].empty() && file_exists(paths[i].c_str());
     }
     if (!exists[0] && !exists[1]) {
         message_box("PR_EXE  mode", " Pr_File Cannot be Found!! Please Hit anykey..");
@@ -277,9 +266,9 @@ int choose_print_file() {
         } else if (scan == kScanReturn) {
             Config& c = config();
             const bool fits = shell_quote_append(c.pr_execute, sizeof c.pr_execute, kCommandLimit,
-                                                 paths[selected], false);
+                                                 paths[selected].c_str(), false);
             popup_wide_close();
-            return fits ? 1 : 0;
+            return fits ? 1 : refuse_long_path();
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
             popup_wide_close();
             return 0;

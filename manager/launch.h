@@ -31,7 +31,7 @@ int launch_for_day(const char* command, int form);
 // launched.
 int launch_with_entry_text(int side, int index, int kind);
 // The configured editor on the event file; without EDITOR, $VISUAL, $EDITOR or vi. 0 when
-// nothing was launched (no loader, or a path too long for the command tail).
+// nothing was launched (no loader, or a path too long for the command tail, which is told).
 int run_editor_on_events();
 // The PR_EXE dialog: 1 when a print file was chosen and its path appended to the PR_EXECUTE
 // text (refused, like no choice, when the whole path does not fit), 0 otherwise.

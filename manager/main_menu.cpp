@@ -100,17 +100,31 @@ void select_summary_day() {
     }
 }
 
+// The Today line, its month and the summary of the selected day.
+void draw_day_panels() {
+    draw_today_line();
+    draw_week_header(4, 6);
+    draw_month_grid(4, 7);
+    select_summary_day();
+    draw_day_summary();
+}
+
+// Each second: the clock, and once midnight has passed, the new day's panels.
+void show_clock_and_day() {
+    show_clock();
+    int year = 0, month = 0, day = 0, weekday = 0;
+    date_get(year, month, day, weekday);
+    const Date& today = date_state().today;
+    if (year != today.year || month != today.month || day != today.day) draw_day_panels();
+}
+
 void draw_main_menu() {
     mode_state().return_to = 0;
     draw_main_frame();
     draw_title();
     draw_mode_menu();
     move_highlight();
-    draw_today_line();
-    draw_week_header(4, 6);
-    draw_month_grid(4, 7);
-    select_summary_day();
-    draw_day_summary();
+    draw_day_panels();
     if (config().beeps_on) {
         if (config().beep_change) beep_tone_2k();
         beep_long();
@@ -297,7 +311,7 @@ const std::array<MenuKey, 32> kKeys{{
 int run_main_menu() {
     draw_main_menu();
     for (;;) {
-        const int scan = wait_key_with_clock() >> 8;
+        const int scan = key_wait_accepted(show_clock_and_day) >> 8;
         if (scan > kScanNfer) continue;
         for (const MenuKey& k : kKeys) {
             if (k.scan != scan) continue;

@@ -3,6 +3,8 @@
 // start options and the main-menu cursor.
 #pragma once
 
+#include <string>
+
 #include "calendar.h"
 
 // Next-mode codes of the views.
@@ -36,7 +38,7 @@ struct ModeState {
     bool keep_lines = false;    // /[
     char search_text[19] = {};  // /S
     bool menu_path_given = false;
-    char menu_path[128] = {};  // /M
+    std::string menu_path;  // /M
 
     // Main-menu cursor and the item last highlighted.
     int menu_row = 1, menu_column = 0;

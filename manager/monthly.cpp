@@ -318,7 +318,7 @@ void draw_month() {
     print_day_entries();
     txt_clear(54, kHeaderLine, 70, kHeaderLine);
     print_year_month(kHeaderColumn, kHeaderLine);
-    beep_long();
+    beep_drawing_done();
 }
 
 int run_monthly_mode() {

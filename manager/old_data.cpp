@@ -66,8 +66,8 @@ bool read_old_file(const std::string& path, std::string& content) {
 // Appends the first count lines of the image to the OLD file; they are on disk when this
 // returns true.
 bool append_to_old_file(const FileImage& image, int count) {
-    char path[sizeof image.path + 4];
-    if (!old_data_path(image.path, path, sizeof path)) return false;
+    char path[kPathBufferSize + 4];
+    if (!old_data_path(image.path.c_str(), path, sizeof path)) return false;
     const std::string found = host::find_file(path);
     std::string content;
     if (!read_old_file(found, content)) return false;

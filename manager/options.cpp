@@ -11,11 +11,10 @@
 
 namespace {
 
-// A /M path that does not fit counts as given but names no file.
 void set_menu_path(const char* text) {
     ModeState& m = mode_state();
     m.menu_path_given = true;
-    copy_path(m.menu_path, sizeof m.menu_path, text);
+    m.menu_path = text;
 }
 
 void set_search_text(const char* text) {

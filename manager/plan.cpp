@@ -144,7 +144,7 @@ void step_fast(PlanView& v) {
     step_month_fast(kFastHeaderPlan);
     if (!mode_state().moved_date) return;
     redraw(v);
-    beep_long();
+    beep_drawing_done();
 }
 
 void draw_frames() {

@@ -18,6 +18,10 @@ namespace {
 constexpr char kPrinterMode[] = " Printer Mode";
 constexpr char kNotReady[] = " Busy & NotReady !! Please Hit anykey....";
 constexpr char kNoData[] = " Data Cannot be Found!!   Please Hit anykey..";
+// The printer status that says no printer is configured at all: busy or not ready would send
+// the user looking at a printer that the program does not know of.
+constexpr int kNoPrinterSet = 2;
+constexpr char kNoPrinter[] = " No Printer!! Set ZK_PRINTER=|lp or a device..";
 constexpr std::string_view kCrLf = "\r\n";
 
 // The printer's set-up for the sheets, and its reset with the form feed (octal escapes, which
@@ -90,10 +94,10 @@ std::string sheet_text(const Sheet& sheet) {
     return out;
 }
 
-// $ZK_HIST, else the home directory; empty when the folder named does not fit the buffer,
-// since a cut path would name another folder.
+}  // namespace
+
 std::string sheet_file_path(int kind) {
-    char folder[1024];
+    char folder[kPathBufferSize];
     if (!env_get("ZK_HIST", folder, sizeof folder) || folder[0] == '\0') {
         const std::string home = home_directory();
         if (home.size() >= sizeof folder) return "";
@@ -105,16 +109,25 @@ std::string sheet_file_path(int kind) {
     return std::string(folder) + (kind == kSheetWeekly ? "/WEEKLY.PRN" : "/MONTHLY.PRN");
 }
 
+namespace {
+
 int refuse(const char* text) {
     message_box(kPrinterMode, text);
     return 0;
+}
+
+int refuse_printer(int status) {
+    return refuse(status == kNoPrinterSet ? kNoPrinter : kNotReady);
 }
 
 }  // namespace
 
 int print_sheet(int kind, const Date& date) {
     popup_wide_open(0);
-    if (!config().pr_mode_ck_off && prn_status() != 0) return refuse(kNotReady);
+    if (!config().pr_mode_ck_off) {
+        const int status = prn_status();
+        if (status != 0) return refuse_printer(status);
+    }
     if (!file_image(kImageSchedule).has_data && !file_image(kImagePersonalEvent).has_data)
         return refuse(kNoData);
     txt_print(14, 12, kYellow, kPrinterMode, kNoEffect);
@@ -125,7 +138,7 @@ int print_sheet(int kind, const Date& date) {
     // Without the status check, a printer that cannot be reached is only found here. ESC
     // gives up on a print command that does not end.
     if (!host::printer_write(bytes.data(), bytes.size(), key_escape_typed))
-        return refuse(kNotReady);
+        return refuse_printer(prn_status());
     popup_wide_close();
     return 1;
 }

@@ -2,7 +2,14 @@
 // (MONTHLY.PRN, WEEKLY.PRN) for a print program started later.
 #pragma once
 
+#include <string>
+
 #include "calendar.h"
+
+// The file of the sheet kind: MONTHLY.PRN or WEEKLY.PRN in $ZK_HIST, else in the home
+// directory; empty when the folder is longer than any path the host takes, since a cut path
+// would name another folder.
+std::string sheet_file_path(int kind);
 
 // Prints the sheet of build_sheet(kind, date) in the wide dialog box. 1 when printed; 0 when
 // the printer is not ready (unless PR_MODE_CK_OFF), there is no personal data at all, or the

@@ -242,7 +242,7 @@ int write_hits() {
         bytes.append(s.hits[i], strnlen(s.hits[i], kHitSize));
         bytes += "\r\n";
     }
-    char path[1024];
+    char path[kPathBufferSize];
     home_path("SEARCH.TXT", path, sizeof path);
     if (path[0] == '\0' || !write_file_safely(path, bytes.data(), bytes.size())) {
         tell("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");

@@ -38,8 +38,8 @@ void tell_overflowed_files() {
     for (int i = 0; i < kImages; ++i) {
         if (!image_overflowed(i)) continue;
         // Wide enough for any path, then cut to the box.
-        char title[sizeof FileImage::path + 16];
-        std::snprintf(title, sizeof title, "Load Mode  %s", file_name(file_image(i).path));
+        char title[kPathBufferSize + 16];
+        std::snprintf(title, sizeof title, "Load Mode  %s", file_name(file_image(i).path.c_str()));
         sjis_cut(title, 60);
         popup_wide_open(0);
         message_box(title, " File Too Large!!  Rest Kept.   Please Hit anykey..");
@@ -102,7 +102,7 @@ int run_manager(int argc, const char* const* argv) {
     parse_command_line(argc, argv);
     if (loader == kStatusRestart) restore_state();
     const ModeState& m = mode_state();
-    read_manager_menu(m.menu_path_given ? m.menu_path : nullptr);
+    read_manager_menu(m.menu_path_given ? m.menu_path.c_str() : nullptr);
     start_old_data_mode();
     load_schedule_files();
     set_end_rescue(rescue_schedule_images);

@@ -45,8 +45,6 @@ constexpr int kLastRead = 8 * 1024 * 1024;
 // Fewer bytes than this count as an empty file.
 constexpr int kMinimumFile = 5;
 constexpr uint8_t kEndOfFile = 0x1A;
-constexpr int kPathSize = sizeof(FileImage::path);
-constexpr int kHomePathSize = 1024;
 
 ScheduleStore g_store;
 
@@ -167,23 +165,21 @@ std::string join_schedule(const Units& units) {
 const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false};
 
 // The path of image index: its variable's complete path, else the home directory's file,
-// then as found on disk in any letter case. False when it does not fit the path field.
-bool find_image_path(int index, char (&path)[kPathSize]) {
+// then as found on disk in any letter case. False when there is none.
+bool find_image_path(int index, std::string& path) {
     const ImageFile& file = kFiles[index];
-    char named[kPathSize + 1];
+    char named[kPathBufferSize];
     std::string wanted;
     if (env_get(file.variable, named, sizeof named) && named[0]) {
         wanted = named;
     } else {
-        char home[kHomePathSize];
+        char home[kPathBufferSize];
         home_path(file.name, home, sizeof home);
         wanted = home;
     }
     wanted = host::absolute_path(wanted);
-    if (wanted.empty() || wanted.size() >= sizeof path) return false;
-    const std::string found = host::find_file(wanted);
-    if (found.size() >= sizeof path) return false;
-    std::memcpy(path, found.c_str(), found.size() + 1);
+    if (wanted.empty()) return false;
+    path = host::find_file(wanted);
     return true;
 }
 
@@ -240,7 +236,7 @@ void load_image(int index) {
     image.capacity = capacity;
     DataFile& file = g_store.files[index];
     std::string bytes;
-    const bool whole = data_file_load(file, image.path, kScheduleKind, bytes);
+    const bool whole = data_file_load(file, image.path.c_str(), kScheduleKind, bytes);
     // The event file is only read; beyond its image it is cut, as it always was.
     if (events) {
         image.used = static_cast<int>(std::min(bytes.size(), static_cast<std::size_t>(capacity)));
@@ -392,8 +388,8 @@ void rescue_schedule_images() {
 std::vector<RescueTarget> schedule_rescue_targets() {
     std::vector<RescueTarget> targets;
     for (int index = 0; index <= kLastLineImage; ++index) {
-        const char* path = g_store.images[index].path;
-        if (path[0] != '\0') targets.push_back({path, &kScheduleKind});
+        const std::string& path = g_store.images[index].path;
+        if (!path.empty()) targets.push_back({path, &kScheduleKind});
     }
     return targets;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "config.h"
@@ -22,7 +23,7 @@ struct FileImage {
     int used = 0;   // bytes in use
     int lines = 0;  // 80-byte lines (images 0-2)
     bool modified = false;
-    char path[128] = {};
+    std::string path;
     char key[2][20] = {};  // the current lookup keys (set by select_day and the views)
 };
 

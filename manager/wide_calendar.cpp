@@ -1,5 +1,8 @@
 #include "wide_calendar.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "calendar.h"
 #include "config.h"
 #include "console.h"
@@ -38,13 +41,16 @@ void draw_frames() {
     draw_title_art(30, calendar.first_cell, calendar.cells - 1);
 }
 
+// The month before and the two after the shown one; at the ends of years 1-9999, which the
+// other views never leave, the four months stay within them.
 void draw_months(const Date& around) {
+    constexpr int kShown = static_cast<int>(std::size(kPlaces));
+    const int first = std::clamp(around.year * 12 + around.month - 1 - 1, kFirstYear * 12,
+                                 kLastYear * 12 + 11 - (kShown - 1));
     Date& calendar = date_state().calendar;
     calendar = around;
-    if (--calendar.month < 1) {
-        calendar.month = 12;
-        --calendar.year;
-    }
+    calendar.year = first / 12;
+    calendar.month = first % 12 + 1;
     for (const MonthPlace& place : kPlaces) {
         print_year_month(place.header_column, place.header_line);
         draw_week_header(place.grid_column, place.grid_line);

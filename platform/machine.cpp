@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "copy_key.h"
 #include "end_request.h"
 #include "frontend.h"
 
@@ -85,7 +86,8 @@ void wait_once(int timeout_ms) {
 
     int timeout = ms_to_next_second();
     if (timeout_ms >= 0) timeout = std::min(timeout, timeout_ms);
-    if (auto deadline = fe.next_deadline()) {
+    for (const auto& deadline : {fe.next_deadline(), copy_notice_deadline()}) {
+        if (!deadline) continue;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         *deadline - std::chrono::steady_clock::now())
                         .count();
@@ -94,6 +96,7 @@ void wait_once(int timeout_ms) {
     if (!fe.interactive()) timeout = std::min(timeout, 10);
 
     serve_ready(timeout);
+    copy_notice_expire(m, std::chrono::steady_clock::now());
     if (!fe.interactive()) fe.on_idle(m);
 }
 

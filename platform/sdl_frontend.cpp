@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "copy_key.h"
 #include "encoding.h"
 #include "host.h"
 #include "keymap.h"
@@ -344,9 +345,7 @@ class Window : public SdlFrontEnd {
         key_state(m, e);
         WindowKey key = window_key(k, text_input_, roll_keys_swapped_);
         if (key.kind == WindowKey::Kind::Key) m.keys.push_back({key.scan, key.ch});
-        if (key.kind == WindowKey::Kind::Copy && !e.key.repeat &&
-            !write_screenshot_to_home(m).empty())
-            beep_long();
+        if (key.kind == WindowKey::Kind::Copy && !e.key.repeat) copy_key(m, *this);
     }
 
     void key_state(Machine& m, const SDL_Event& e) {

@@ -107,7 +107,6 @@ void serial_device_close(int fd) {
     if (fd < 0) return;
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);  // fails harmlessly on a device without modem lines
-    tcflush(fd, TCOFLUSH);
     auto it =
         std::find_if(g_saved.begin(), g_saved.end(), [fd](const Saved& s) { return s.fd == fd; });
     if (it != g_saved.end()) {
@@ -130,6 +129,16 @@ long serial_device_write(int fd, const uint8_t* buf, std::size_t len) {
     ssize_t n = write(fd, buf, len);
     if (n >= 0) return n;
     return line_gone(errno) ? -1 : 0;
+}
+
+long serial_device_unsent(int fd) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
+    return queued;
+}
+
+void serial_device_discard(int fd) {
+    tcflush(fd, TCOFLUSH);
 }
 
 ModemLines serial_device_lines(int fd) {

@@ -26,8 +26,9 @@ std::string serial_device_path();
 // naming the path) in error.
 int serial_device_open(const char* path, const SerialLine& line, std::string& error);
 
-// Drops DTR and RTS, discards output the device has not sent (so that a line held by flow
-// control cannot stall the close), puts back the settings found at open and closes.
+// Drops DTR and RTS, puts back the settings found at open and closes. Output still unsent
+// would hold the close for as long as the line is held: the caller sends it first or
+// discards it (a discard on a pseudo-terminal also drops what its other end has not read).
 void serial_device_close(int fd);
 
 // What has arrived, at most max bytes: the count, 0 when nothing is waiting, -1 when the line
@@ -37,6 +38,13 @@ long serial_device_read(int fd, uint8_t* buf, std::size_t max);
 // Writes what the device takes now: the count, 0 when it takes nothing now, -1 when the line
 // is gone.
 long serial_device_write(int fd, const uint8_t* buf, std::size_t len);
+
+// Bytes the device has taken but not yet put on the line (TIOCOUTQ); 0 when it cannot tell
+// (a pseudo-terminal hands everything on at once).
+long serial_device_unsent(int fd);
+
+// Throws away what the device holds unsent.
+void serial_device_discard(int fd);
 
 enum class ModemLines : uint8_t {
     CtsOn,

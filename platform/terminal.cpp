@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "copy_key.h"
 #include "end_request.h"
-#include "raster.h"
 #include "term_keys.h"
 #include "term_probe.h"
 #include "term_render.h"
@@ -290,7 +290,7 @@ class TerminalFrontEnd : public FrontEnd {
                 continue;
             }
             if (k.kind == TermKey::Kind::Copy) {
-                if (!write_screenshot_to_home(m).empty()) beep_long();
+                copy_key(m, *this);
                 continue;
             }
             // Pasted text says nothing about SHIFT.

@@ -1,12 +1,13 @@
 // zkfakemodem: a Hayes modem on a pseudo-terminal, for tests and demonstrations of the dialer.
 //
-//   zkfakemodem [--busy N] [--connect | --silent] [--log FILE]
+//   zkfakemodem [--busy N] [--connect | --silent] [--calls N] [--log FILE]
 //
 // Prints the device to open (one line), then answers command lines ended by CR: "OK" to any
 // AT command that does not dial, and to a dial that stays in command mode (ending in ";");
 // "BUSY" to the first N dials, then "CONNECT" (or nothing with --silent). Every line received
-// goes to the log file, one line each, as received less the CR. Ends when the other side
-// closes the device (the modem sees DTR drop) or on SIGTERM.
+// goes to the log file, one line each, as received less the CR. Ends when the other side has
+// closed the device (the modem sees DTR drop) N times (--calls, default 1), or on SIGTERM.
+// Like a real modem it keeps the bytes of a command without its CR across a close.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -25,6 +26,7 @@ namespace {
 struct Options {
     int busy = 0;
     bool connect = true;
+    int calls = 1;
     const char* log = nullptr;
 };
 
@@ -53,6 +55,11 @@ bool parse_options(int argc, char** argv, Options& opt) {
             long n = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end || n < 0 || n > 1000000) return false;
             opt.busy = static_cast<int>(n);
+        } else if (arg == "--calls" && i + 1 < argc) {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end || n < 1 || n > 1000) return false;
+            opt.calls = static_cast<int>(n);
         } else if (arg == "--log" && i + 1 < argc) {
             opt.log = argv[++i];
         } else if (arg == "--connect") {
@@ -104,13 +111,11 @@ void take_byte(Modem& m, const Options& opt, char c) {
     m.line.clear();
 }
 
-bool open_line(Modem& m) {
-    m.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m.master < 0 || grantpt(m.master) != 0 || unlockpt(m.master) != 0) return false;
+// Until someone opens the other side, reading the master fails with EIO as after a hang-up;
+// holding the slave open ourselves tells the two apart.
+bool hold_line(Modem& m) {
     const char* name = ptsname(m.master);
     if (!name) return false;
-    // Until someone opens the other side, reading the master fails with EIO as after a
-    // hang-up; holding the slave open ourselves tells the two apart.
     m.own_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m.own_slave < 0) return false;
     termios t;
@@ -118,14 +123,22 @@ bool open_line(Modem& m) {
         cfmakeraw(&t);
         tcsetattr(m.own_slave, TCSANOW, &t);
     }
-    std::printf("%s\n", name);
+    return true;
+}
+
+bool open_line(Modem& m) {
+    m.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m.master < 0 || grantpt(m.master) != 0 || unlockpt(m.master) != 0) return false;
+    if (!hold_line(m)) return false;
+    std::printf("%s\n", ptsname(m.master));
     std::fflush(stdout);
     return true;
 }
 
-// Serves the line until the other side hangs up or SIGTERM arrives.
+// Serves the line until the other side has hung up for the last call or SIGTERM arrives.
 void run(Modem& m, const Options& opt, const sigset_t& wait_mask) {
     char buf[256];
+    int calls_left = opt.calls;
     while (!g_stop) {
         pollfd p{m.master, POLLIN, 0};
         int r = ppoll(&p, 1, nullptr, &wait_mask);
@@ -136,6 +149,7 @@ void run(Modem& m, const Options& opt, const sigset_t& wait_mask) {
         ssize_t n = read(m.master, buf, sizeof buf);
         if (n <= 0) {
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (--calls_left > 0 && hold_line(m)) continue;
             return;
         }
         if (m.own_slave >= 0) {
@@ -151,7 +165,9 @@ void run(Modem& m, const Options& opt, const sigset_t& wait_mask) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse_options(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s [--busy N] [--connect | --silent] [--log FILE]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--busy N] [--connect | --silent] [--calls N] [--log FILE]\n",
+                     argv[0]);
         return 2;
     }
     Modem m;

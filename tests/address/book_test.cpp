@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "book_fixture.h"
 
@@ -173,6 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
                               numbered_records(162) + std::string(400, ' ') + kEnd, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Only the system limits a path: a home folder of more than 200 bytes opens, changes and
+// saves its book like any other.
+TEST_F(BookTest, AHomeOfAnyLengthOpensChangesAndSaves) {
+    const std::filesystem::path deep =
+        std::filesystem::path(home_.path()) / std::string(100, 'h') / std::string(100, 'o');
+    std::filesystem::create_directories(deep);
+    ASSERT_GE(deep.string().size(), 200u);
+    std::ofstream(deep / "ZKMADD.DAT", std::ios::binary) << record({"ABE"}) + kEnd;
+    EnvOverride home("ZK_HOME", deep.c_str());
+    ASSERT_TRUE(open_address_book());
+    EXPECT_EQ(book().path, (deep / "ZKMADD.DAT").string());
+    EXPECT_EQ(record_count(), 1);
+    std::memcpy(book().record.fields[kName], "Abe", 4);
+    store_current_record();
+    ASSERT_TRUE(save_address_book());
+    std::ifstream in(deep / "ZKMADD.DAT", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(saved.find("Abe"), std::string::npos);
+    EXPECT_EQ(saved.size(), record({"ABE"}).size() + kEnd.size());
+}
+
 TEST_F(BookTest, PathFromTheVariableTheExplicitPathAndLowerCaseCopies) {
     TempDir other;
     std::ofstream(other / "mine.dat", std::ios::binary) << record({"VAR"}) + kEnd;
@@ -184,11 +207,11 @@ TEST_F(BookTest, PathFromTheVariableTheExplicitPathAndLowerCaseCopies) {
     const std::string variable = other / "mine.dat";
     EnvOverride add("ZKM_ADD", variable.c_str());
     ASSERT_TRUE(open_address_book());
-    EXPECT_STREQ(book().path, variable.c_str());
+    EXPECT_EQ(book().path, variable);
     EXPECT_EQ(record_count(), 1);
 
     ASSERT_TRUE(switch_address_book((home_ / "ZKMADD.DAT").c_str()));
-    EXPECT_STREQ(book().path, (home_ / "zkmadd.dat").c_str());
+    EXPECT_EQ(book().path, (home_ / "zkmadd.dat"));
     EXPECT_TRUE(book().explicit_path);
     EXPECT_EQ(record_count(), 2);
 }
@@ -243,7 +266,7 @@ TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {
     feed({kEsc});
     write_data("", "empty.dat");
     EXPECT_FALSE(switch_address_book((home_ / "empty.dat").c_str()));
-    EXPECT_STREQ(book().path, data_path().c_str());
+    EXPECT_EQ(book().path, data_path());
     EXPECT_FALSE(book().explicit_path);
     EXPECT_EQ(record_count(), 2);
     EXPECT_EQ(read_bytes(data_path()), record({"ABE"}) + record({"BANNO"}) + kEnd);

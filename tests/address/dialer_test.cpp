@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,18 @@ TEST_F(TelephoneTest, ATel2BeginningWithASpaceIsRefusedWithoutTouchingTheLine) {
     EXPECT_EQ(line_text(pc98::machine().text, 1, 12, 80), std::string(80, ' '));
 }
 
+// Without B+ in ZK.DEF the refusal is shown in silence, as every other message then is.
+TEST_F(TelephoneTest, WithBeepsOffARefusalRingsNoBell) {
+    config().beeps_on = false;
+    open_record("0312345678", " 0398765432");
+    feed({kEsc});
+    telephone(kDialTel2);
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(line_text(seen_[0], 46, 12, 18), "電話番号が不正です");
+    EXPECT_EQ(long_beeps(), 0);
+    EXPECT_EQ(pc98::headless()->short_beeps(), 0);
+}
+
 TEST_F(TelephoneTest, AMissingDeviceIsToldAndTheCallEnds) {
     open_record("0312345678", "");
     EnvOverride missing("ZK_SERIAL", "/nonexistent/ttyS9");
@@ -300,12 +314,73 @@ TEST_F(TelephoneTest, RedialsOnBusyUntilReturnAndHangsUpByClosing) {
         usleep(10000);
         modem_.serve();
     }
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678 ", "ATDPW0312345678 ",
-                                            "ATDPW0312345678 ", "ATDPW-0312345678 "};
+    const std::vector<std::string> expected{"",
+                                            "ATQ0V1X4H0&C1",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW-0312345678 "};
     EXPECT_EQ(modem_.lines, expected);
     EXPECT_EQ(countdown, " 1後にリダイヤルします");
     EXPECT_TRUE(modem_.hung_up);
     EXPECT_EQ(line_text(pc98::machine().text, 1, 13, 80), std::string(80, ' '));
+}
+
+// The modem answers as a Hayes modem does: nothing to a line without AT, BUSY to a dial that
+// leaves command mode, OK to anything else. Each call is stopped with ESC once stop_when holds
+// (or given up on, with a failure, when the program never gets there).
+class CallAfterCallTest : public TelephoneTest {
+  protected:
+    void SetUp() override {
+        TelephoneTest::SetUp();
+        open_record("0312345678", "");
+        config().redial_time = 1;
+        modem_.answer = [](const std::string& line) {
+            if (line.rfind("AT", 0) != 0) return std::string();
+            const bool dial = line.rfind("ATD", 0) == 0 && line.back() != ';';
+            return std::string(dial ? "\r\nBUSY\r\n" : "\r\nOK\r\n");
+        };
+    }
+    void call_until(const std::function<bool()>& stop_when) {
+        modem_.hung_up = false;
+        int waits = 0;
+        pc98::headless_set_idle([&](pc98::Machine& m) {
+            modem_.serve();
+            const bool give_up = ++waits >= 3000;  // about 30 s of waiting
+            if (waits == 3000) ADD_FAILURE() << "the call never got there";
+            if ((give_up || stop_when()) && m.keys.empty()) pc98::machine_push_key(kScanEsc, 0x1B);
+        });
+        telephone(kDialTel1);
+    }
+    int dials() const {
+        return static_cast<int>(std::count(modem_.lines.begin(), modem_.lines.end(), kDial));
+    }
+
+    static constexpr const char* kDial = "ATDPW0312345678 ";
+};
+
+// At 1200 bits per second the modem has taken in only the start of the dial command when ESC
+// stops the call: the rest must still reach it, or it keeps half a dial command that swallows
+// the next call's initialisation.
+TEST_F(CallAfterCallTest, ACallStoppedDuringTheDialCommandLeavesTheModemReadyForTheNext) {
+    modem_.bytes_per_serve = 3;
+    call_until([this] { return modem_.partial().rfind("ATD", 0) == 0; });
+    ASSERT_EQ(dials(), 0) << "stopped too late";
+    call_until([this] { return dials() == 2; });
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", kDial, "", "ATQ0V1X4H0&C1", kDial};
+    EXPECT_EQ(modem_.lines, expected);
+    EXPECT_EQ(modem_.partial(), "");
+}
+
+// Whatever another program left at the modem is ended before the initialisation.
+TEST_F(CallAfterCallTest, HalfACommandLeftAtTheModemIsEndedBeforeTheInitialisation) {
+    const int fd = open(modem_.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "ATDPW03", 7), 7);
+    close(fd);
+    call_until([this] { return dials() == 1; });
+    const std::vector<std::string> expected{"ATDPW03", "ATQ0V1X4H0&C1", kDial};
+    EXPECT_EQ(modem_.lines, expected);
 }
 
 }  // namespace

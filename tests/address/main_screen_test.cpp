@@ -114,7 +114,7 @@ TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
     EXPECT_FALSE(attr_at(moved, 60, 21) & pc98::kAttrReverse);
 
     EXPECT_EQ(read_bytes(data_path()), record({"R001", "Name"}) + record({"R003", "Name"}) + kEnd);
-    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    EXPECT_EQ(book().path, (home_ / "CLUB.DAT"));
     // The offset kept from the previous book (its second record) names a record here too.
     EXPECT_EQ(seen_text(7, 16, 5, 5), "CLUB2");
     EXPECT_EQ(seen_text(7, 65, 15, 12), " DA:  2/  2 ");
@@ -122,7 +122,7 @@ TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
     // The second column's third row has no entry: RETURN there leaves the chooser alone.
     const pc98::TextVram& empty_cell = screens_[11].text;
     EXPECT_TRUE(attr_at(empty_cell, 61, 22) & pc98::kAttrReverse);
-    EXPECT_STREQ(book().path, (home_ / "CLUB.DAT").c_str());
+    EXPECT_EQ(book().path, (home_ / "CLUB.DAT"));
     EXPECT_EQ(text(16, 5, 5), "CLUB2");
     EXPECT_FALSE(attr_at(pc98::machine().text, 61, 22) & pc98::kAttrReverse);
 }
@@ -135,11 +135,22 @@ TEST_F(DataFileChooserTest, WithoutAListRIsIgnoredAndNothingIsShown) {
     EXPECT_EQ(pixel(540, 72 + 32), 15);
 }
 
+TEST_F(DataFileChooserTest, AnEntryWhosePathWasCutIsRefusedAndSaysWhy) {
+    list_files();
+    config().files[1].cut = true;
+    write_data(record({"CLUB1"}) + kEnd, "CLUB.DAT");
+    run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
+    EXPECT_EQ(seen_text(3, 25, 10, 40), "ZKMENU.DAT ADD_LIST: Path Over 127 Bytes");
+    EXPECT_EQ(attr_at(screens_[3].text, 25, 10) >> 5, kRed);
+    EXPECT_EQ(book().path, data_path());
+    EXPECT_EQ(text(16, 5, 4), "R001");
+}
+
 TEST_F(DataFileChooserTest, AFileThatCannotBeReadKeepsTheOpenBook) {
     list_files();
     write_data("", "CLUB.DAT");
     run_main(numbered_records(2) + kEnd, {kR, kDown, kReturn, kSpace, kSpace});
-    EXPECT_STREQ(book().path, data_path().c_str());
+    EXPECT_EQ(book().path, data_path());
     EXPECT_EQ(record_count(), 2);
     EXPECT_EQ(text(16, 5, 4), "R001");
 }

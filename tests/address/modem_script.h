@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct ScriptedModem {
     std::string slave;
     std::vector<std::string> lines;  // command lines received, less the CR
     bool hung_up = false;            // the program closed its end after speaking
+    // A line at modem speed: at most this many bytes are taken in per turn.
+    std::size_t bytes_per_serve = SIZE_MAX;
     std::function<std::string(const std::string&)> answer = [](const std::string&) {
         return std::string("\r\nOK\r\n");
     };
@@ -49,16 +53,20 @@ struct ScriptedModem {
     void serve() {
         char buf[256];
         pollfd p{master, POLLIN, 0};
-        while (!hung_up && poll(&p, 1, 0) == 1) {
-            const ssize_t n = read(master, buf, sizeof buf);
+        for (std::size_t taken = 0; !hung_up && taken < bytes_per_serve && poll(&p, 1, 0) == 1;) {
+            const ssize_t n = read(master, buf, std::min(sizeof buf, bytes_per_serve - taken));
             if (n <= 0) {
                 // Before the program opens its end the master reads as hung up too.
                 hung_up = !lines.empty() || !partial_.empty();
                 return;
             }
             for (ssize_t i = 0; i < n; ++i) take(buf[i]);
+            taken += static_cast<std::size_t>(n);
         }
     }
+
+    // The bytes of a command line taken in so far, before its CR.
+    const std::string& partial() const { return partial_; }
 
   private:
     void take(char c) {

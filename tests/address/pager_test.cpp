@@ -165,8 +165,8 @@ TEST_F(PageSendTest, SendsServiceAndConvertedMessageThenHangsUp) {
     config().mas_wait = 2;
     serve();
     page_send("0312345678", "12-34");
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678,;", "ATDT,,12*234##;",
-                                            "ATH0"};
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678,;",
+                                            "ATDT,,12*234##;", "ATH0"};
     EXPECT_EQ(modem_.lines, expected);
     EXPECT_EQ(line_text(pc98::machine().text, 28, 23, 16), "送信終了しました");
     EXPECT_EQ(attr_at(pc98::machine().text, 28, 23) >> 5, kWhite);
@@ -182,12 +182,12 @@ TEST_F(PageSendTest, StoppingTheWaitForOkAfterInitialisingHangsUp) {
         return std::string(line == "ATH0" ? "\r\nOK\r\n" : "");
     };
     serve([this, pushed = false](pc98::Machine&) mutable {
-        if (modem_.lines.size() != 1 || pushed) return;
+        if (modem_.lines.size() != 2 || pushed) return;
         pushed = true;
         pc98::machine_push_key(0x00, 0x1B);
     });
     page_send("0312345678", "1");
-    EXPECT_EQ(modem_.lines, (std::vector<std::string>{"ATQ0V1X4H0&C1", "ATH0"}));
+    EXPECT_EQ(modem_.lines, (std::vector<std::string>{"", "ATQ0V1X4H0&C1", "ATH0"}));
     EXPECT_EQ(line_text(pc98::machine().text, 28, 23, 30), "モデムの初期化ができません！！");
     EXPECT_EQ(attr_at(pc98::machine().text, 28, 23) >> 5, kRed);
     EXPECT_EQ(long_beeps(), 2);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless.h"
@@ -165,6 +166,52 @@ TEST_F(SerialTest, HangUpIsNoticedWhileWaiting) {
     serial_put('A');
     serial_close();
 }
+
+// A modem that has said XOFF holds the program's output. The close waits about a second for
+// the line to be let go; what still cannot go out then is dropped, never sent at the next open,
+// where it would dial again or swallow the next command.
+struct HeldCase {
+    const char* name;
+    int release_after_ms;  // XON this long into the close; negative: only at the next open
+    const char* at_close;  // what the modem has received when the close is over
+};
+
+class HeldLineTest : public SerialTest, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldLineTest, CloseSendsTheCommandOnceLetGoOrDropsItAfterASecond) {
+    const HeldCase& c = GetParam();
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    EnvOverride device("ZK_SERIAL", pty.slave.c_str());
+    ASSERT_EQ(serial_open(4, 1, 2, 0, 1), 1) << serial_error_text();
+    ASSERT_EQ(write(pty.master, "\x13", 1), 1);
+    usleep(200000);  // the line discipline takes the XOFF in on its own time
+    send_text("ATDPW0312\r");
+
+    std::thread modem([&] {
+        if (c.release_after_ms < 0) return;
+        usleep(static_cast<useconds_t>(c.release_after_ms) * 1000);
+        if (write(pty.master, "\x11", 1) != 1) ADD_FAILURE() << "XON not written";
+    });
+    const auto started = Clock::now();
+    serial_close();
+    const auto took = Clock::now() - started;
+    modem.join();
+    EXPECT_LT(took, std::chrono::milliseconds(1800));
+    EXPECT_EQ(pty.read_up_to(64, 300), c.at_close);
+
+    ASSERT_EQ(serial_open(4, 1, 2, 0, 1), 1) << serial_error_text();
+    ASSERT_EQ(write(pty.master, "\x11", 1), 1);
+    usleep(200000);
+    serial_put('Z');
+    ASSERT_TRUE(wait_until([] { return true; }));
+    EXPECT_EQ(pty.read_up_to(64, 300), "Z");
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, HeldLineTest,
+                         testing::Values(HeldCase{"LetGoWithinASecond", 300, "ATDPW0312\r"},
+                                         HeldCase{"HeldPastTheClose", -1, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The fake modem, started as the dialer's tests use it.
 class FakeModem {

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/A" + std::string(24, 'k') + "\x88\xa4"},
                   "mode 3 '" + std::string(24, 'k') + "'"},
         ParseCase{"LongestPath", {"/D" + k127}, "mode 0 '' D:" + k127},
-        ParseCase{"PathTooLongNamesNoFile", {"/D" + k127 + "p"}, "mode 0 '' D:"},
+        ParseCase{"LongerPathKeptWhole", {"/D" + k127 + k127}, "mode 0 '' D:" + k127 + k127},
         ParseCase{"UnknownAndShortArgumentsIgnored", {"/Z", "x", "", "/"}, "mode 0 ''"},
         ParseCase{"DialList", {"/[", "/T"}, "mode 1 '' ["}, ParseCase{"Pager", {"/p"}, "mode 2 ''"},
         ParseCase{"NumberDialledAtOnce", {"/S03-1234-5678"}, "mode 1 '' S:03-1234-5678"},

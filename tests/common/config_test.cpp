@@ -198,6 +198,7 @@ class ConfigFiles : public testing::Test {
 
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = (home_ / name).string();
+        fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -314,8 +315,16 @@ TEST_F(ConfigFiles, MenuPathFromOptionThenVariableThenHome) {
     config_reset();
     read_manager_menu(std::string(128, 'm').c_str());
     EXPECT_FALSE(config().menu_read);
-    EXPECT_STREQ(menu_file_path(), "");
     EXPECT_EQ(config().title_color, 5);
+
+    // Only the system limits a path: one of 200 bytes and more is read like any other.
+    config_reset();
+    const std::string deep =
+        write(std::string(90, 'a') + "/" + std::string(90, 'b') + "/M.DAT", "TITLE_COLOR 4\r\n");
+    ASSERT_GE(deep.size(), 200u);
+    read_manager_menu(deep.c_str());
+    EXPECT_EQ(config().title_color, 4);
+    EXPECT_EQ(menu_file_path(), deep);
 }
 
 TEST_F(ConfigFiles, ManagerKeys) {
@@ -502,6 +511,20 @@ TEST_F(ConfigFiles, AddressBackgroundIsBlackWithoutZkDef) {
     config_reset();
     write("ZK.DEF", "B+\r\n");
     EXPECT_EQ(address("TIME_COLOR 2\r\n").menu_back, (Rgb{6, 6, 6}));
+}
+
+// The list keeps 127 bytes of a line and the path ends it: a longer line has lost the end of
+// its path, and its entry says so rather than naming another file.
+TEST_F(ConfigFiles, AFileListPathCutByTheLineBufferIsMarked) {
+    const std::string fits = "/" + std::string(120, 'f');      // "Fits;" + 121 bytes: 126
+    const std::string too_long = "/" + std::string(130, 'c');  // 136 bytes with its label
+    const Config& c =
+        address("ADD_LIST_TOP\r\nFits;" + fits + "\r\nLong;" + too_long + "\r\nADD_LIST_END\r\n");
+    ASSERT_TRUE(c.has_file_list);
+    EXPECT_STREQ(c.files[0].path, fits.c_str());
+    EXPECT_FALSE(c.files[0].cut);
+    EXPECT_TRUE(c.files[1].valid);
+    EXPECT_TRUE(c.files[1].cut);
 }
 
 TEST_F(ConfigFiles, AddressLists) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,8 +16,12 @@ namespace {
 const std::string kSeparator = ";" + std::string(47, '-') + "\r\n";
 const std::string kEnd = "ADDRES_DAT_END:\r\n";
 
-TEST(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
-    const std::string home = temp_home();
+// The home as set up, and one deeper than 200 bytes: paths are limited only by the system.
+class Address : public testing::TestWithParam<std::string> {};
+
+TEST_P(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
+    const std::string home = temp_home() + GetParam();
+    std::filesystem::create_directories(home);
     const std::string data = home + "/ZKMADD.DAT";
     std::ofstream(data, std::ios::binary) << kEnd;
     TermSession t({bin_path("zkmadd")}, address_env(home));
@@ -46,5 +51,10 @@ TEST(Address, ARecordTypedInIsWrittenByteExactAndReadOnly) {
     ASSERT_EQ(stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Homes, Address,
+                         testing::Values("",
+                                         "/" + std::string(100, 'h') + "/" + std::string(100, 'o')),
+                         [](const auto& p) { return p.param.empty() ? "AsSetUp" : "Deep"; });
 
 }  // namespace

@@ -103,12 +103,45 @@ TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
     t.settle();
     t.send("a");
     ASSERT_TRUE(wait_for(t, "後にリダイヤルします", 15000)) << t.row(13);
-    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 5; }, 20000));
+    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 6; }, 20000));
     t.settle();
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678 ", "ATDPW0312345678 ",
-                                            "ATDPW0312345678 ", "ATDPW-0312345678 "};
+    const std::vector<std::string> expected{"",
+                                            "ATQ0V1X4H0&C1",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW0312345678 ",
+                                            "ATDPW-0312345678 "};
+    EXPECT_EQ(modem.lines(), expected);
+    ASSERT_TRUE(wait_for(t, "Tel1"));
+    press_escape(t);
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// ESC while the program waits to dial: the dial command queued just before the stop still
+// reaches the modem whole, so the next call on the same modem initialises and dials again.
+TEST(Dialer, ACallStoppedRightAfterItsDialLeavesTheModemReadyForTheNext) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKMADD.DAT", address_file({"Yomi", "Name", "", "0312345678"}));
+    FakeModem modem(home + "/modem.log", {"--silent", "--calls", "2"});
+    ASSERT_FALSE(modem.device().empty());
+
+    TermSession t({bin_path("zkmadd")}, address_env(home, modem.device()));
+    for (std::size_t call = 1; call <= 2; ++call) {
+        ASSERT_TRUE(wait_for(t, "Tel1")) << t.row(8);
+        t.settle();
+        t.send("a");
+        // The modem has answered the initialisation: the program waits two seconds, then
+        // queues the dial and takes the ESC.
+        ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call - 1; }, 15000));
+        t.send("\x1b");
+        ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call; }, 5000))
+            << "call " << call;
+    }
+    EXPECT_TRUE(modem.ended(5000));
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678 ",
+                                            "", "ATQ0V1X4H0&C1", "ATDPW0312345678 "};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Tel1"));
     press_escape(t);
@@ -135,8 +168,8 @@ TEST(Pager, AMessageIsSentConvertedAfterTheServiceAndTheLineHungUp) {
     t.send("\r");
     ASSERT_TRUE(wait_for(t, "送信終了しました", 40000)) << t.row(22);
     EXPECT_TRUE(modem.ended(10000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW0312345678,;", "ATDT,,12*234##;",
-                                            "ATH0"};
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW0312345678,;",
+                                            "ATDT,,12*234##;", "ATH0"};
     EXPECT_EQ(modem.lines(), expected);
     ASSERT_TRUE(wait_for(t, "Suzuki"));
     press_escape(t);
@@ -154,11 +187,12 @@ TEST(Dialer, ANumberOnTheCommandLineIsDialledAtOnce) {
     ASSERT_FALSE(modem.device().empty());
 
     TermSession t({bin_path("zkmadd"), "/[", "/S03-1234-5678"}, address_env(home, modem.device()));
-    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 2; }, 15000));
-    const std::vector<std::string> expected{"ATQ0V1X4H0&C1", "ATDPW03-1234-5678"};
-    ASSERT_EQ(modem.lines().size(), 2u);
+    ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3; }, 15000));
+    const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW03-1234-5678"};
+    ASSERT_EQ(modem.lines().size(), 3u);
     EXPECT_EQ(modem.lines()[0], expected[0]);
-    EXPECT_EQ(modem.lines()[1].rfind(expected[1], 0), 0u) << modem.lines()[1];
+    EXPECT_EQ(modem.lines()[1], expected[1]);
+    EXPECT_EQ(modem.lines()[2].rfind(expected[2], 0), 0u) << modem.lines()[2];
     t.settle();
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));

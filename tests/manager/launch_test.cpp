@@ -267,6 +267,23 @@ TEST_F(LaunchTest, EditorRunsOnTheEventFileQuoted) {
     }
 }
 
+// The loader's command tail holds 127 bytes: a path that does not fit whole is refused and
+// the reason shown, never cut to name another file.
+TEST_F(LaunchTest, AnEventFilePathTooLongForTheCommandTailIsRefusedAndSaid) {
+    const std::string path = home_ + "/" + std::string(130, 'e') + "/ZKM_EVET.DAT";
+    EnvOverride events("ZKM_EVE", path.c_str());
+    load_schedule_files();
+    ASSERT_EQ(file_image(kImageEvent).path, path);
+    std::strcpy(config().editor, "vi");
+    feed({kE, kSpace});
+    EXPECT_EQ(run_main_menu(), kMenuEnd);
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(cells_text(seen_[1].text, 14, 12, 30), "Loader Command Tail: 127 Bytes");
+    EXPECT_EQ(cells_text(seen_[1].text, 14, 14, 45),
+              " Path Too Long for the Command!! Hit anykey..");
+    EXPECT_EQ(command_of(area_), "");
+}
+
 TEST_F(LaunchTest, PrintFileOffersOnlyTheFilesThereAndAppendsThePathQuoted) {
     load_schedule_files();
     Config& c = config();

@@ -257,6 +257,26 @@ struct QuestionCase {
     const char* title;
 };
 
+// The menu stays up over midnight: the Today line and its month follow the clock.
+TEST_F(MainMenuTest, TheTodayLineFollowsTheClockPastMidnight) {
+    host::set_clock_for_tests(host::DateTime{2026, 12, 31, 4, 23, 59, 59});
+    int waits = 0;
+    std::string before, after;
+    pc98::headless_set_idle([&](pc98::Machine&) {
+        if (++waits == 1) {
+            before = text_at(5, 4, 23);
+            host::set_clock_for_tests(host::DateTime{2027, 1, 1, 5, 0, 0, 0});
+            return;
+        }
+        after = text_at(5, 4, 23);
+        pc98::machine_push_key(kScanQ, 0);
+    });
+    EXPECT_EQ(run_main_menu(), kMenuEnd);
+    EXPECT_EQ(before, "Today   2026-12-31  THU");
+    EXPECT_EQ(after, "Today   2027- 1- 1  FRI");
+    EXPECT_EQ(date_state().today.year, 2027);
+}
+
 TEST_F(MainMenuTest, QuestionsAndTheClock) {
     config().time_color = kGreen;
     const QuestionCase cases[] = {{kConfirmQuit, false, 34, "Quit  mode"},

@@ -284,5 +284,28 @@ TEST_F(MonthlyTest, WideCalendarShowsFourMonthsOnPageOneAndRestoresTheScreen) {
     EXPECT_EQ(date_state().calendar.year, 1995);
 }
 
+// The other views stop at 9999-12 and 0001-01: the four months stay within those years.
+TEST_F(MonthlyTest, WideCalendarStaysWithinTheYearsTheViewsReach) {
+    struct Case {
+        int year, month;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& c :
+         {Case{9999, 12, "9999 -  9", "9999 - 12"}, Case{9999, 11, "9999 -  9", "9999 - 12"},
+          Case{9999, 10, "9999 -  9", "9999 - 12"}, Case{1995, 12, "1995 - 11", "1996 -  2"}}) {
+        moments_.clear();
+        set_date(1995, 1, 10);
+        date_state().calendar.year = c.year;
+        date_state().calendar.month = c.month;
+        feed_presses({{kSpace}}, moments_);
+        show_wide_calendar();
+        ASSERT_EQ(moments_.size(), 1u);
+        EXPECT_EQ(text(0, 16, 5, 9), c.first) << c.year << "-" << c.month;
+        EXPECT_EQ(text(0, 52, 15, 9), c.last) << c.year << "-" << c.month;
+        EXPECT_EQ(date_state().calendar.month, c.month);
+    }
+}
+
 }  // namespace
 }  // namespace manager_test

@@ -68,16 +68,16 @@ TEST_F(OptionsTest, SwitchesAndTheMenuPath) {
     EXPECT_TRUE(config().flat_frames);
     EXPECT_EQ(config().back, (Rgb{0, 0, 0}));
     EXPECT_TRUE(m.menu_path_given);
-    EXPECT_STREQ(m.menu_path, "/tmp/menu.dat");
+    EXPECT_EQ(m.menu_path, "/tmp/menu.dat");
     EXPECT_EQ(m.start_mode, 0);
 }
 
-TEST_F(OptionsTest, AMenuPathTooLongNamesNoFile) {
-    parse({"/M" + std::string(200, 'd')});
+// Paths are limited only by the system: a long /M path is kept whole, never cut.
+TEST_F(OptionsTest, AMenuPathOfAnyLengthIsKeptWhole) {
+    const std::string path = "/" + std::string(300, 'd') + "/ZKMENU.DAT";
+    parse({"/M" + path});
     EXPECT_TRUE(mode_state().menu_path_given);
-    EXPECT_STREQ(mode_state().menu_path, "");
-    parse({"/M" + std::string(127, 'd')});
-    EXPECT_EQ(std::string(mode_state().menu_path), std::string(127, 'd'));
+    EXPECT_EQ(mode_state().menu_path, path);
 }
 
 }  // namespace

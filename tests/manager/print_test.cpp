@@ -171,6 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"CheckOffCommandFails", true, "exec false", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Without ZK_PRINTER there is no printer to be busy: the box says how to set one, with the
+// status check on or off.
+TEST_F(PrintTest, NoPrinterConfiguredSaysHowToSetOne) {
+    EnvOverride target("ZK_PRINTER", nullptr);
+    for (bool check_off : {false, true}) {
+        config().pr_mode_ck_off = check_off;
+        feed({kSpace});
+        EXPECT_EQ(print_sheet(kSheetMonthly, kMarch), 0);
+        EXPECT_EQ(box_text(12, 13), " Printer Mode");
+        EXPECT_EQ(box_text(14, 46), " No Printer!! Set ZK_PRINTER=|lp or a device..") << check_off;
+        EXPECT_EQ(colour_at(seen_.front().text, 14, 14), kRed);
+    }
+}
+
 TEST_F(PrintTest, NoPersonalDataIsRefused) {
     release_images();
     store_reset();

@@ -177,6 +177,25 @@ TEST_F(StoreTest, LoadCutsPadsAndSortsLinesAndWritesThemBack) {
     EXPECT_EQ(read("ZKM_SCHE.DAT"), expected);
 }
 
+// Only the system limits a path: a home folder of more than 200 bytes loads, changes and
+// saves its schedule like any other.
+TEST_F(StoreTest, AHomeOfAnyLengthLoadsChangesAndSaves) {
+    const fs::path deep = home_ / std::string(100, 'h') / std::string(100, 'o');
+    fs::create_directories(deep);
+    ASSERT_GE(deep.string().size(), 200u);
+    std::ofstream(deep / "ZKM_SCHE.DAT", std::ios::binary) << "1994/03/07 b\r\n1994/03/05 a\r\n";
+    setenv("ZK_HOME", deep.c_str(), 1);
+    load_schedule_files();
+    const FileImage& image = file_image(kImageSchedule);
+    EXPECT_EQ(image.path, (deep / "ZKM_SCHE.DAT").string());
+    EXPECT_EQ(image.lines, 2);
+    EXPECT_TRUE(image.modified);  // sorted on loading
+    write_schedule_files();
+    std::ifstream in(deep / "ZKM_SCHE.DAT", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved, row("1994/03/05 a") + row("1994/03/07 b"));
+}
+
 struct OrderCase {
     const char* name;
     std::string file;

@@ -7,10 +7,12 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "copy_key.h"
 #include "host.h"
 #include "machine.h"
 #include "support/scratch.h"
@@ -369,6 +371,62 @@ TEST_F(RasterTest, HomeScreenshotsAreNamedByTimeWithoutClobbering) {
     host::set_clock_for_tests(std::nullopt);
     png_uint_32 width = 0, height = 0;
     EXPECT_FALSE(read_png(base + "-3.png", width, height).empty());
+}
+
+// The COPY key of both front ends: the file name on line 25 for two seconds, then the line as
+// the program left it (but where the program wrote meanwhile); the long beep on failure.
+struct CountingFrontEnd : FrontEnd {
+    void present(const Machine&) override {}
+    void beep_long() override { ++long_beeps; }
+    int long_beeps = 0;
+};
+
+std::string line_25(const Machine& m) {
+    std::string s;
+    for (int column = 1; column <= kColumns; ++column)
+        s += static_cast<char>(m.text.chars[cell_index(column, 25)] & 0xFF);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST_F(RasterTest, CopyKeyShowsTheFileNameForTwoSecondsThenPutsLine25Back) {
+    TempDir home;
+    EnvOverride env("ZK_HOME", home.path().c_str());
+    host::set_clock_for_tests(host::DateTime{2024, 3, 5, 2, 7, 8, 9});
+    copy_notice_reset();
+    Machine& m = machine();
+    for (int column = 1; column <= 6; ++column) put(column, 25, "status"[column - 1], 0x41);
+    put(70, 25, 'Q');
+    CountingFrontEnd fe;
+    copy_key(m, fe);
+    host::set_clock_for_tests(std::nullopt);
+    EXPECT_TRUE(fs::exists(home.path() + "/zk-20240305-070809.png"));
+    EXPECT_EQ(line_25(m), " zk-20240305-070809.png");
+    ASSERT_TRUE(copy_notice_deadline().has_value());
+    put(40, 25, 'P');  // the program writes meanwhile
+
+    const SteadyTime due = *copy_notice_deadline();
+    copy_notice_expire(m, due - std::chrono::milliseconds(100));
+    EXPECT_EQ(line_25(m).substr(0, 23), " zk-20240305-070809.png");
+    copy_notice_expire(m, due);
+    EXPECT_EQ(line_25(m), "status" + std::string(33, ' ') + "P" + std::string(29, ' ') + "Q");
+    EXPECT_EQ(m.text.attrs[cell_index(1, 25)], 0x41);
+    EXPECT_FALSE(copy_notice_deadline().has_value());
+    EXPECT_EQ(fe.long_beeps, 0);
+}
+
+TEST_F(RasterTest, CopyKeyBeepsWhenNoScreenshotCanBeWritten) {
+    TempDir dir;
+    const std::string not_a_folder = dir.path() + "/plain";
+    std::ofstream(not_a_folder) << "x";
+    EnvOverride env("ZK_HOME", not_a_folder.c_str());
+    copy_notice_reset();
+    Machine& m = machine();
+    put(1, 25, 'S');
+    CountingFrontEnd fe;
+    copy_key(m, fe);
+    EXPECT_EQ(fe.long_beeps, 1);
+    EXPECT_EQ(line_25(m), "S");
+    EXPECT_FALSE(copy_notice_deadline().has_value());
 }
 
 TEST_F(RasterTest, InstalledUnifontDrawsLettersAndKanji) {
