@@ -376,7 +376,7 @@ constexpr Rule kShiftedRules[] = {
     {kAll, Match::Scan, kScanRight, to_end},
 };
 
-// con_getc sleeps once until input or the next second when nothing is waiting.
+// con_getc sleeps once until input when nothing is waiting.
 uint16_t read_key() {
     int byte = con_getc();
     while (byte < 0) byte = con_getc();
