@@ -424,7 +424,7 @@ void report_failure(const char* what) {
 
 }  // namespace
 
-std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
+std::unique_ptr<SdlFrontEnd> open_sdl_window() {
     // The program's own signal handling stays; SDL would turn SIGINT and SIGTERM into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -460,3 +460,8 @@ std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
 }
 
 }  // namespace pc98
+
+// The window module's one entry, looked up by name when the program opens the module.
+extern "C" __attribute__((visibility("default"))) pc98::SdlFrontEnd* zk_window_open() {
+    return pc98::open_sdl_window().release();
+}
