@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "encoding.h"
@@ -204,7 +205,8 @@ class Window : public SdlFrontEnd {
 
     std::optional<SteadyTime> next_deadline() const override {
         std::optional<SteadyTime> due;
-        for (const std::optional<SteadyTime>& d : {wake_due_, blink_due_, pump_due_, ime_due_})
+        for (const std::optional<SteadyTime>& d :
+             {wake_due_, blink_due_, pump_due_, ime_due_, buzzer_->deadline()})
             if (d && (!due || *d < *due)) due = d;
         return due;
     }
@@ -216,6 +218,7 @@ class Window : public SdlFrontEnd {
         if (wake_due_ && *wake_due_ <= now) wake_due_.reset();
         // The next frame draws the other blink phase and sets the next change.
         if (blink_due_ && *blink_due_ <= now) blink_due_.reset();
+        buzzer_->settle(now);
         schedule_pumps(now);
     }
 
@@ -417,6 +420,19 @@ void Window::pump(Machine& m) {
     }
 }
 
+// Without a graphics device, SDL's OpenGL renderer runs on llvmpipe, whose worker threads
+// (one per processor) all wake for every frame, the clock's included: the software renderer
+// draws our one scaled texture at a fraction of that cost. SDL_RENDER_DRIVER still decides.
+void prefer_software_without_gpu() {
+    std::error_code error;
+    bool gpu = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        gpu = gpu || entry.path().filename().string().rfind("renderD", 0) == 0;
+    if (gpu) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 void report_failure(const char* what) {
     std::fprintf(stderr, "zk: %s: %s (ZK_DISPLAY=term runs in the terminal)\n", what,
                  SDL_GetError());
@@ -431,6 +447,7 @@ std::unique_ptr<SdlFrontEnd> open_sdl_window() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // We draw no conversion text of our own: the input method shows it.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    prefer_software_without_gpu();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("no window can be opened");
         return nullptr;
