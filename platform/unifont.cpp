@@ -38,11 +38,20 @@ constexpr std::size_t kLongestLine = 6 + 1 + 64 + 2;
 // Below this many bytes the search reads the rest of its range line by line.
 constexpr off_t kScanBytes = 1024;
 
+// A line the search looked at from a midpoint: where it starts and its code.
+struct Probe {
+    off_t start;
+    long code;
+};
+
 struct HexFile {
     int fd = -1;
     off_t size = 0;
     bool indexed = false;
     std::unordered_map<char32_t, off_t> lines;  // where each code point's line starts
+    // Every search starts at the same midpoints: what they showed is kept, so that the
+    // next lookups of a screen cost a read or two.
+    std::unordered_map<off_t, Probe> probes;
 };
 
 struct Font {
@@ -147,20 +156,24 @@ struct Seen {
     }
 };
 
-Search search_sorted(const HexFile& f, long code) {
+Search search_sorted(HexFile& f, long code) {
     Seen seen;
     // Every line that starts before lo has a smaller code; none from hi on has it.
     off_t lo = 0, hi = f.size;
     while (hi - lo > kScanBytes) {
         const off_t mid = lo + (hi - lo) / 2;
-        const off_t start = line_start_from(f, mid);
+        auto [it, added] = f.probes.try_emplace(mid);
+        if (added) {
+            const off_t at = line_start_from(f, mid);
+            it->second = {at, at < f.size ? line_code(read_line(f, at)) : -1};
+        }
+        const auto [start, found] = it->second;
         if (start >= hi) {
             hi = mid;
             continue;
         }
-        const long found = line_code(read_line(f, start));
         seen.add(start, found);
-        if (found == code) return {start, true};
+        if (found == code) return {std::optional<off_t>(start), true};
         if (found >= 0 && found < code)
             lo = start;
         else
