@@ -84,6 +84,7 @@ struct Program {
 
 struct Figures {
     double start_ms = 0;
+    double round_trip_ms = 0;  // manager -> address book -> manager, when asked for
     double wakeups_per_s = 0;
     double cpu_ms_per_s = 0;
     long peak_kb = 0;
@@ -138,14 +139,21 @@ pid_t drawing_process(int master, pid_t fallback) {
     return newest;
 }
 
-// Reads the terminal until it has been quiet for quiet_ms; the time of the last byte.
-Clock::time_point drain(int master, int quiet_ms, Clock::time_point last) {
+// Reads the terminal until it has been quiet for quiet_ms; the time of the last byte drawn.
+// A clock's tick (a few bytes long after the screen was drawn) is no part of the drawing.
+Clock::time_point drain(int master, int quiet_ms, Clock::time_point last,
+                        std::string* shown = nullptr) {
+    constexpr ssize_t kTickBytes = 48;
+    constexpr auto kTickGap = std::chrono::milliseconds(100);
     char buf[65536];
     for (;;) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, quiet_ms) <= 0) return last;
-        if (read(master, buf, sizeof buf) <= 0) return last;
-        last = Clock::now();
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) return last;
+        const Clock::time_point now = Clock::now();
+        if (n > kTickBytes || now - last < kTickGap) last = now;
+        if (shown) shown->append(buf, static_cast<std::size_t>(n));
     }
 }
 
@@ -162,7 +170,21 @@ void read_for(int master, int ms) {
     }
 }
 
-Figures run(const Program& p, bool idle_figures) {
+double ms_since(Clock::time_point t0, Clock::time_point t1) {
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// Types keys and waits for the screen they bring, which shows the text mark: the time to its
+// last byte drawn, or a negative time when the mark did not come.
+double keys_to_screen(int master, const char* keys, const char* mark) {
+    const Clock::time_point sent = Clock::now();
+    if (write(master, keys, std::char_traits<char>::length(keys)) < 0) return -1;
+    std::string shown;
+    const Clock::time_point last = drain(master, kQuietMs, sent, &shown);
+    return shown.find(mark) == std::string::npos ? -1e6 : ms_since(sent, last);
+}
+
+Figures run(const Program& p, bool idle_figures, bool round_trip = false) {
     winsize size{25, 80, 0, 0};
     int master = -1;
     const Clock::time_point started = Clock::now();
@@ -177,7 +199,11 @@ Figures run(const Program& p, bool idle_figures) {
     }
     Figures f;
     const Clock::time_point last = drain(master, kQuietMs, started);
-    f.start_ms = std::chrono::duration<double, std::milli>(last - started).count();
+    f.start_ms = ms_since(started, last);
+    // A on the main menu starts the address book through the loader; Q brings the manager
+    // back.
+    if (round_trip)
+        f.round_trip_ms = keys_to_screen(master, "a", "DA:") + keys_to_screen(master, "q", "ver");
     if (idle_figures) {
         const pid_t drawer = drawing_process(master, pid);
         const long long ns = cpu_ns(drawer);
@@ -245,6 +271,15 @@ int main(int argc, char** argv) {
         std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %d |\n", p.label.c_str(), idle.start_ms,
                     idle.wakeups_per_s, idle.cpu_ms_per_s, idle.peak_kb / 1024.0, idle.objects);
     }
+    std::vector<double> trips;
+    for (int i = 0; i < runs; ++i) trips.push_back(run(programs[1], false, true).round_trip_ms);
+    std::sort(trips.begin(), trips.end());
+    if (trips.front() < 0)
+        std::printf("\nzkmanag -> zkmadd -> zkmanag: a screen did not come\n");
+    else
+        std::printf("\nzkmanag -> zkmadd -> zkmanag (A, then Q): %.1f ms\n",
+                    trips[trips.size() / 2]);
+
     const auto abook = std::find_if(results.begin(), results.end(),
                                     [](const auto& r) { return r.first == "abook"; });
     if (abook != results.end()) {
