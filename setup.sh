@@ -2,11 +2,15 @@
 # Sets up a fresh Debian 12 machine for the organiser.
 #   bash setup.sh run    install what is missing, build, start zkmanag in this terminal
 #   bash setup.sh test   install what is missing, build, run every test, then the fuzz targets
+#   bash setup.sh bench  install what is missing and the peers abook and calcurse, build, run
+#                        the start benchmark (build/tests/zk_startbench)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
           libvterm-dev libsdl2-dev unifont faketime)
+# The programs the start benchmark measures ours against.
+bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.
 fuzz_packages=(clang libclang-rt-14-dev)
 
@@ -42,8 +46,13 @@ case "${1:-}" in
         ctest --test-dir build --output-on-failure -j"$(nproc)"
         bash tests/fuzz/run.sh
         ;;
+    bench)
+        install_missing "${packages[@]}" "${bench_packages[@]}"
+        build >/dev/null
+        build/tests/zk_startbench
+        ;;
     *)
-        echo "usage: bash setup.sh run | test" >&2
+        echo "usage: bash setup.sh run | test | bench" >&2
         exit 2
         ;;
 esac

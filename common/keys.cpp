@@ -1,5 +1,5 @@
 // Keyboard on the machine's key queue. Nothing here spins: when no key is queued, one
-// machine_wait presents the screen and sleeps until input or the next second.
+// machine_wait presents the screen and sleeps until input (or the next second, for a clock).
 #include "keys.h"
 
 #include <algorithm>

@@ -475,7 +475,7 @@ struct Read {
     bool pasted;
 };
 
-// con_getc sleeps once until input or the next second when nothing is waiting.
+// con_getc sleeps once until input when nothing is waiting.
 Read read_key() {
     int byte = con_getc();
     while (byte < 0) byte = con_getc();

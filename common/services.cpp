@@ -113,7 +113,10 @@ void date_get(int& year, int& month, int& day, int& weekday) {
     put_digits(g_clock.date + 8, day, 2);
 }
 
+// Whatever reads the time of day before a wait shows it or counts down with it (the clocks,
+// the redial countdown), so the next wait wakes when the second turns over.
 void time_get(int& hour, int& minute, int& second) {
+    pc98::machine().clock_shown = true;
     host::DateTime t = host::now();
     hour = t.hour;
     minute = t.minute;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "copy_key.h"
@@ -28,13 +29,12 @@ struct WaitState {
 Machine g_machine;
 WaitState g_wait;
 
-// Milliseconds until the system clock reaches its next whole second, so that a clock shown
-// on screen turns over on time.
-int ms_to_next_second() {
+// Milliseconds of the system clock past its last whole second, so that a clock shown on
+// screen turns over on time.
+int ms_into_second() {
     using namespace std::chrono;
     auto now = system_clock::now().time_since_epoch();
-    auto ms = duration_cast<milliseconds>(now).count() % 1000;
-    return static_cast<int>(1000 - ms);
+    return static_cast<int>(duration_cast<milliseconds>(now).count() % 1000);
 }
 
 // Serves whatever is ready within timeout ms: front-end input, watched descriptors, a
@@ -72,28 +72,31 @@ void serve_ready(int timeout) {
         fe.on_deadline(m);
 }
 
-// One pass of waiting: sleep in one poll() for at most timeout_ms (negative: until the next
-// whole second) and serve whatever woke us.
+// One pass of waiting: sleep in one poll() for at most timeout_ms (negative: no limit of the
+// caller's) and serve whatever woke us.
 void wait_once(int timeout_ms) {
     Machine& m = g_machine;
     FrontEnd& fe = frontend();
     fe.present(m);
+    const bool clock_shown = std::exchange(m.clock_shown, false);
 
     if (!fe.interactive() && g_wait.watches.empty()) {
         fe.on_idle(m);
         return;
     }
 
-    int timeout = ms_to_next_second();
-    if (timeout_ms >= 0) timeout = std::min(timeout, timeout_ms);
+    std::optional<long long> deadline_left;
     for (const auto& deadline : {fe.next_deadline(), copy_notice_deadline()}) {
         if (!deadline) continue;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        *deadline - std::chrono::steady_clock::now())
-                        .count();
-        timeout = std::clamp(static_cast<int>(left), 0, timeout);
+        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   *deadline - std::chrono::steady_clock::now())
+                                   .count();
+        if (!deadline_left || left < *deadline_left) deadline_left = left;
     }
-    if (!fe.interactive()) timeout = std::min(timeout, 10);
+    int timeout = wait_timeout_ms(timeout_ms, clock_shown, ms_into_second(), deadline_left);
+    // Without a user nothing else would end the wait: watched descriptors are served in
+    // short rounds between the idle turns.
+    if (!fe.interactive() && (timeout < 0 || timeout > 10)) timeout = 10;
 
     serve_ready(timeout);
     copy_notice_expire(m, std::chrono::steady_clock::now());
@@ -101,6 +104,18 @@ void wait_once(int timeout_ms) {
 }
 
 }  // namespace
+
+int wait_timeout_ms(int timeout_ms, bool clock_shown, int ms_into_second,
+                    std::optional<long long> deadline_left_ms) {
+    int timeout = timeout_ms < 0 ? -1 : timeout_ms;
+    auto limit = [&timeout](long long ms) {
+        const int bounded = static_cast<int>(std::clamp<long long>(ms, 0, 1000LL * 3600));
+        if (timeout < 0 || bounded < timeout) timeout = bounded;
+    };
+    if (clock_shown) limit(1000 - ms_into_second);
+    if (deadline_left_ms) limit(*deadline_left_ms);
+    return timeout;
+}
 
 Machine& machine() {
     return g_machine;
@@ -126,6 +141,7 @@ void machine_reset() {
     m.last_scan = 0;
     m.last_pasted = false;
     m.text_input = false;
+    m.clock_shown = false;
 }
 
 void machine_push_key(uint8_t scan, uint8_t ch, bool pasted) {

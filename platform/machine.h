@@ -4,13 +4,15 @@
 //
 // Waiting is the one place where the program gives up the processor: machine_wait presents
 // the models through the front end and sleeps in a single poll() until a key, a watched
-// descriptor, a resize, a front-end timer or the next whole second of the clock.
+// descriptor, a resize or a front-end timer; only while the screen shows the time of day does
+// it also wake at the next whole second, so that an idle screen without a clock costs nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pc98 {
@@ -124,6 +126,9 @@ struct Machine {
     uint8_t last_scan = 0;      // scan code of the last key event taken from the queue
     bool last_pasted = false;   // the last key event taken was pasted text
     bool text_input = false;    // the input method is on (a text field is being typed into)
+    // The time of day was read for the screen since the last wait: that wait wakes when the
+    // second turns over, and clears it, so a clock that is no longer redrawn stops the tick.
+    bool clock_shown = false;
 };
 
 // The one machine of the program.
@@ -138,9 +143,16 @@ void machine_reset();
 void machine_push_key(uint8_t scan, uint8_t ch, bool pasted = false);
 
 // Present the models, then sleep until something happens: a key, a watched descriptor, a
-// resize, a front-end timer, the next whole second, or timeout_ms when that is not negative
-// and comes first. Returns at once when keys are already queued.
+// resize, a front-end timer, the next whole second while a clock is shown, or timeout_ms
+// when that is not negative and comes first. Returns at once when keys are already queued.
 void machine_wait(int timeout_ms = -1);
+
+// The poll() timeout of one wait in milliseconds, -1 for "until input": the caller's
+// timeout_ms (none when negative), the next whole second when clock_shown (ms_into_second
+// past the last one), and a front-end deadline deadline_left_ms away (due when not positive),
+// whichever comes first.
+int wait_timeout_ms(int timeout_ms, bool clock_shown, int ms_into_second,
+                    std::optional<long long> deadline_left_ms);
 
 // Sleep for ms milliseconds, serving keys (queued, not taken) and watched descriptors.
 void machine_sleep(int ms);

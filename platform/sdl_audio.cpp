@@ -1,6 +1,7 @@
 #include "sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace pc98 {
 namespace {
@@ -10,6 +11,25 @@ constexpr int16_t kAmplitude = 6000;  // a quarter of full scale or less: a buzz
 // Sound queued beyond this is not added to: a burst of key clicks must not pile up.
 constexpr int kMaxQueuedMs = 250;
 constexpr int kDrainLimitMs = 200;
+// How long the device stays open after a tone, for the next one of a burst.
+constexpr int kKeepOpenMs = 1000;
+
+// ALSA writes its errors to stderr itself (eight lines at every start without a sound card);
+// a missing sound device is no news to the user of an organiser, so its messages go nowhere.
+// SDL opens libasound at run time; this sets the handler on the same library, if it is there.
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(alsa_quiet);
+        return true;  // kept loaded, so that SDL's next load finds the handler still set
+    }();
+    (void)done;
+}
 
 }  // namespace
 
@@ -24,9 +44,9 @@ void square_wave(int rate, int hz, int ms, int16_t amplitude, std::vector<int16_
     }
 }
 
-Buzzer::Buzzer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    subsystem_ = true;
+bool Buzzer::open_device() {
+    silence_alsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -34,9 +54,20 @@ Buzzer::Buzzer() {
     want.samples = 512;
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) return;
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     rate_ = have.freq;
     SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void Buzzer::close_device() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
 }
 
 Buzzer::~Buzzer() {
@@ -44,19 +75,35 @@ Buzzer::~Buzzer() {
         for (int waited = 0; waited < kDrainLimitMs && SDL_GetQueuedAudioSize(device_) > 0;
              waited += 10)
             SDL_Delay(10);
-        SDL_CloseAudioDevice(device_);
     }
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    close_device();
 }
 
 void Buzzer::ring(int ms) {
-    if (device_ == 0 || rate_ <= 0) return;
+    if (device_ == 0 && !open_device()) return;
     Uint32 queued_ms = SDL_GetQueuedAudioSize(device_) / sizeof(int16_t) * 1000 / rate_;
     if (queued_ms > kMaxQueuedMs) return;
     samples_.clear();
     square_wave(rate_, pitch_, ms, kAmplitude, samples_);
     SDL_QueueAudio(device_, samples_.data(),
                    static_cast<Uint32>(samples_.size() * sizeof(int16_t)));
+    // Key clicks come in bursts: the device stays open a little past the last one.
+    silent_at_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(queued_ms + ms + kKeepOpenMs);
+}
+
+std::optional<Buzzer::Time> Buzzer::deadline() const {
+    if (device_ == 0) return std::nullopt;
+    return silent_at_;
+}
+
+void Buzzer::settle(Time now) {
+    if (device_ == 0 || now < silent_at_) return;
+    if (SDL_GetQueuedAudioSize(device_) > 0) {
+        silent_at_ = now + std::chrono::milliseconds(kKeepOpenMs);
+        return;
+    }
+    close_device();
 }
 
 }  // namespace pc98

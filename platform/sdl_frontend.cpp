@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "copy_key.h"
@@ -205,7 +206,8 @@ class Window : public SdlFrontEnd {
 
     std::optional<SteadyTime> next_deadline() const override {
         std::optional<SteadyTime> due;
-        for (const std::optional<SteadyTime>& d : {wake_due_, blink_due_, pump_due_, ime_due_})
+        for (const std::optional<SteadyTime>& d :
+             {wake_due_, blink_due_, pump_due_, ime_due_, buzzer_->deadline()})
             if (d && (!due || *d < *due)) due = d;
         return due;
     }
@@ -217,6 +219,7 @@ class Window : public SdlFrontEnd {
         if (wake_due_ && *wake_due_ <= now) wake_due_.reset();
         // The next frame draws the other blink phase and sets the next change.
         if (blink_due_ && *blink_due_ <= now) blink_due_.reset();
+        buzzer_->settle(now);
         schedule_pumps(now);
     }
 
@@ -416,6 +419,19 @@ void Window::pump(Machine& m) {
     }
 }
 
+// Without a graphics device, SDL's OpenGL renderer runs on llvmpipe, whose worker threads
+// (one per processor) all wake for every frame, the clock's included: the software renderer
+// draws our one scaled texture at a fraction of that cost. SDL_RENDER_DRIVER still decides.
+void prefer_software_without_gpu() {
+    std::error_code error;
+    bool gpu = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        gpu = gpu || entry.path().filename().string().rfind("renderD", 0) == 0;
+    if (gpu) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 void report_failure(const char* what) {
     std::fprintf(stderr, "zk: %s: %s (ZK_DISPLAY=term runs in the terminal)\n", what,
                  SDL_GetError());
@@ -423,13 +439,14 @@ void report_failure(const char* what) {
 
 }  // namespace
 
-std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
+std::unique_ptr<SdlFrontEnd> open_sdl_window() {
     // The program's own signal handling stays; SDL would turn SIGINT and SIGTERM into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // We draw no conversion text of our own: the input method shows it.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    prefer_software_without_gpu();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("no window can be opened");
         return nullptr;
@@ -459,3 +476,8 @@ std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
 }
 
 }  // namespace pc98
+
+// The window module's one entry, looked up by name when the program opens the module.
+extern "C" __attribute__((visibility("default"))) pc98::SdlFrontEnd* zk_window_open() {
+    return pc98::open_sdl_window().release();
+}

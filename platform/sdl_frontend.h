@@ -22,8 +22,12 @@ class SdlFrontEnd : public FrontEnd {
     virtual std::optional<SteadyTime> blink_deadline() const = 0;
 };
 
-// Null, with a message on stderr, when no window can be opened (no display, or a build
-// without SDL2).
+// Opens the window module (SDL and the libraries under it are mapped only then) and the
+// window in it. Null, with a message on stderr, when no window can be opened (no display, no
+// module, or a build without SDL2).
 std::unique_ptr<SdlFrontEnd> make_sdl_frontend();
+
+// The window itself, inside the module (zk_window_open is its entry by name).
+std::unique_ptr<SdlFrontEnd> open_sdl_window();
 
 }  // namespace pc98

@@ -1,5 +1,5 @@
 // GNU Unifont glyphs for the pixel screen, read at run time from the .hex files of Debian's
-// unifont package. The terminal never needs them, so nothing is read until the first lookup.
+// unifont package. Only the glyphs looked up are read, each once.
 #pragma once
 
 #include <array>
@@ -18,6 +18,10 @@ struct Glyph {
 // unifont.hex, from $ZK_UNIFONT_DIR or else the installed folder. Without a font, every
 // glyph is empty (one message on stderr tells why).
 const Glyph& unifont_glyph(char32_t c);
+
+// How many font files a lookup had to read through since the last reset: none while the
+// files are sorted, as Unifont ships them.
+int unifont_files_read_whole();
 
 // Forgets the loaded font; the next lookup reads the files again (tests).
 void unifont_reset();

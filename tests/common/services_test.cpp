@@ -18,6 +18,7 @@
 #include "host.h"
 #include "machine.h"
 #include "support/scratch.h"
+#include "txt.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,15 @@ TEST(Clock, ShowWritesTwoDigitFieldsAtTheCell) {
     EXPECT_STREQ(clock_time_text(), "09:05:03");
     EXPECT_STREQ(clock_date_text(), "1994/03/07");
     EXPECT_EQ(weekday, 1);
+}
+
+// The tick is what lets an idle screen sleep: only a drawn clock may ask for it.
+TEST(Clock, OnlyADrawnClockAsksForTheTick) {
+    pc98::machine_reset();
+    txt_put(1, 1, "no clock here");
+    EXPECT_FALSE(pc98::machine().clock_shown);
+    show_time(63, 4, 68, 78);
+    EXPECT_TRUE(pc98::machine().clock_shown);
 }
 
 TEST(FileWriteStr, ReturnsTheCountOrZero) {

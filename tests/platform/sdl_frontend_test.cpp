@@ -6,9 +6,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "headless.h"
 #include "raster.h"
@@ -226,6 +231,56 @@ TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(make_sdl_frontend(), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
+}
+
+// The libraries of an OpenGL renderer that the process has mapped.
+std::vector<std::string> gl_libraries() {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        for (const char* name : {"libGLX", "libEGL", "swrast_dri", "libLLVM", "libgallium"})
+            if (line.find(name) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+TEST_F(SdlWindowTest, NoOpenGlWithoutAGraphicsDevice) {
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a graphics device";
+    machine_wait(0);
+    EXPECT_EQ(gl_libraries(), std::vector<std::string>{});
+}
+
+// The sound device is held only while a tone sounds, and a missing one says nothing.
+TEST(Buzzer, HoldsTheDeviceOnlyWhileItSounds) {
+    EnvOverride driver("SDL_AUDIODRIVER", "dummy");
+    Buzzer buzzer;
+    EXPECT_FALSE(buzzer.open());
+    EXPECT_EQ(buzzer.deadline(), std::nullopt);
+    buzzer.ring(20);
+    ASSERT_TRUE(buzzer.open()) << SDL_GetError();
+    ASSERT_TRUE(buzzer.deadline());
+    const Buzzer::Time due = *buzzer.deadline();
+    buzzer.settle(due - std::chrono::milliseconds(1));
+    EXPECT_TRUE(buzzer.open());
+    // Closed once the tone has played out and the deadline has passed; a loaded machine's
+    // audio thread may take a while to play it.
+    for (int waited = 0; waited < 5000 && buzzer.open(); waited += 10) {
+        buzzer.settle(Buzzer::Time::clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(buzzer.open());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST(Buzzer, AMissingSoundDeviceIsSilent) {
+    EnvOverride driver("SDL_AUDIODRIVER", "alsa");
+    EnvOverride device("AUDIODEV", "zk-no-such-device");
+    testing::internal::CaptureStderr();
+    {
+        Buzzer buzzer;
+        buzzer.ring(10);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
 }
 
 TEST(Buzzer, SquareWaveHasThePitchAndLength) {
