@@ -120,11 +120,11 @@ TEST_F(SheetPageTest, DayLabelsTakeTheColoursOfTheViews) {
         uint32_t ink;
     };
     for (const Case& c : {
-             Case{kSheetMonthly, {1995, 1, 1, 0}, 1, kYellow},    // New Year's Day on a Sunday
-             Case{kSheetMonthly, {1995, 1, 1, 0}, 2, kMagenta},   // its substitute
+             Case{kSheetMonthly, {1995, 1, 1, 0}, 1, kYellow},   // New Year's Day on a Sunday
+             Case{kSheetMonthly, {1995, 1, 1, 0}, 2, kMagenta},  // its substitute
              Case{kSheetMonthly, {1995, 1, 1, 0}, 3, kBlack},
-             Case{kSheetMonthly, {1995, 1, 1, 0}, 7, kCyan},      // Saturday
-             Case{kSheetMonthly, {1995, 1, 1, 0}, 8, kRed},       // Sunday
+             Case{kSheetMonthly, {1995, 1, 1, 0}, 7, kCyan},  // Saturday
+             Case{kSheetMonthly, {1995, 1, 1, 0}, 8, kRed},   // Sunday
              Case{kSheetMonthly, {1995, 1, 1, 0}, 15, kYellow},
              Case{kSheetMonthly, {1995, 1, 1, 0}, 16, kMagenta},
              Case{kSheetMonthly, {1995, 1, 1, 0}, 20, kGreen},
