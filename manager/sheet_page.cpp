@@ -113,7 +113,7 @@ void add_rules(const std::vector<std::vector<uint8_t>>& grid, std::vector<host::
     int width = 0;
     for (const auto& row : grid) width = std::max(width, static_cast<int>(row.size()));
     const int lines = static_cast<int>(grid.size());
-    // Along a line (across = false) or down a column: the same walk with the axes swapped.
+    // Along each line, then down each column: the same walk with the axes swapped.
     for (const bool down : {false, true}) {
         const uint8_t back = down ? kUp : kLeft, forth = down ? kDown : kRight;
         const int outer = down ? width : lines, inner = down ? lines : width;
