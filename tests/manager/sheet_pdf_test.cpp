@@ -143,6 +143,15 @@ TEST_F(SheetPdfTest, TheEnvironmentChoosesTheFormatBeforeZkmenuDat) {
     unsetenv("ZK_PRINT_FORMAT");
 }
 
+// Without the switch C sends the printer's byte stream, as before.
+TEST_F(SheetPdfTest, WithoutTheSwitchCSendsTheByteStream) {
+    const std::string printer = out_ / "lp0";
+    EnvOverride target("ZK_PRINTER", printer.c_str());
+    feed({});
+    ASSERT_EQ(print_sheet(kSheetWeekly, Date{1994, 2, 7, 1}), 1);
+    EXPECT_EQ(read_bytes(printer).rfind("\033c1", 0), 0u) << "the printer's set-up first";
+}
+
 TEST_F(SheetPdfTest, SheetOptionWritesTheBytesOfF) {
     // --sheet reads ZKMENU.DAT itself, as the full-screen program does.
     write_file("ZKMENU.DAT", "NUMO_ID:+\r\n");
