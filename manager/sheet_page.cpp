@@ -166,7 +166,6 @@ host::Page sheet_page(const Sheet& sheet) {
     }
     host::Page page;
     page.lines = static_cast<int>(lines.size());
-    page.title = sheet.title;
     std::vector<std::vector<uint8_t>> grid;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         LineCells cells = read_line(lines[n], static_cast<int>(n));
@@ -177,7 +176,13 @@ host::Page sheet_page(const Sheet& sheet) {
         grid.push_back(std::move(cells.arms));
     }
     add_rules(grid, page.rules);
-    for (host::PageText& t : page.texts) t.bold = t.line == 0;
+    // The document's title is the sheet's, without the blanks that centre it on paper.
+    for (host::PageText& t : page.texts) {
+        t.bold = t.line == 0;
+        if (!t.bold) continue;
+        if (!page.title.empty()) page.title += ' ';
+        page.title += t.text;
+    }
     const std::vector<int> colours = day_colours(sheet);
     for (std::size_t d = 0; d < sheet.days.size(); ++d) {
         const SheetDay& day = sheet.days[d];

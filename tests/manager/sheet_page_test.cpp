@@ -96,6 +96,7 @@ TEST_F(SheetPageTest, TextsKeepTheirCellsAndTheRoomToTheNextLine) {
         EXPECT_EQ(t->bold, c.line == 0);
     }
     EXPECT_EQ(page.lines, 68) << "the signature after an empty line";
+    EXPECT_EQ(page.title, pc98::utf8_to_sjis("月間予定表 1994 / 2"));
     for (const host::PageText& t : page.texts)
         EXPECT_EQ(t.text.find('\x86'), std::string::npos) << "no ruled character left as text";
 }
