@@ -124,13 +124,13 @@ Date next_day(const Date& d) {
     return with_weekday(d.year + 1, 1, 1);
 }
 
-// The table from the top border to the bottom border, a separator between its blocks.
 // The table line of a block's first cell line: after the top border and the blocks before,
 // each with its separator.
 int block_line(const Layout& layout, int block) {
     return 1 + block * (layout.printed_lines + 1);
 }
 
+// The table from the top border to the bottom border, a separator between its blocks.
 template <typename Block>
 std::vector<std::string> ruled_table(const Layout& layout, int blocks, Block block) {
     std::vector<std::string> table{rule(kTopBorder, layout)};

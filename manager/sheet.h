@@ -9,8 +9,6 @@
 
 enum : int { kSheetMonthly = 0, kSheetWeekly = 1 };
 
-// The lines of a sheet, without line ends. A ruled-line character is two bytes and one column,
-// so a border line holds 142 bytes for its 71 columns.
 // Where a day's label (" 5 SAT ") stands in the table, for a copy that colours it.
 struct SheetDay {
     int line = 0;    // of the table
@@ -19,6 +17,8 @@ struct SheetDay {
     Date date;
 };
 
+// The lines of a sheet, without line ends. A ruled-line character is two bytes and one column,
+// so a border line holds 142 bytes for its 71 columns.
 struct Sheet {
     int kind = kSheetMonthly;
     std::string title;
