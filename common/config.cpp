@@ -177,6 +177,7 @@ constexpr SwitchKey kManagerSwitches[] = {
     {"BEEP_CHANGE:+", &Config::beep_change},
     {"NUMO_ID:+", &Config::numo_id},
     {"PR_MODE_CK_OFF:+", &Config::pr_mode_ck_off},
+    {"PRINT_FORMAT:PDF", &Config::print_pdf},
     {"FEP_CTRL_OFF:+", &Config::fep_ctrl_off},
     {"TODAY_BLINK:+", &Config::today_blink},
     {"TITLE_GR:-", &Config::title_gr_off},

@@ -77,6 +77,7 @@ struct Config {
     bool beep_change = false;
     bool numo_id = false;
     bool pr_mode_ck_off = false;
+    bool print_pdf = false;  // "PRINT_FORMAT:PDF": the sheets as PDF
     bool fep_ctrl_off = false;
     bool has_pr_execute = false;
     char pr_execute[kValueSize] = {};

@@ -69,6 +69,8 @@ Date next_day(Date d) {
     return d;
 }
 
+}  // namespace
+
 bool tell_unusable_files() {
     bool any = false;
     for (int index = 0; index < kImages; ++index) {
@@ -80,8 +82,6 @@ bool tell_unusable_files() {
     }
     return any;
 }
-
-}  // namespace
 
 bool parse_agenda_start(const char* text, AgendaRange& range) {
     int year = 0, month = 0, day = 0;

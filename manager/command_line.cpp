@@ -6,12 +6,14 @@
 
 #include "agenda.h"
 #include "events_edit.h"
+#include "sheet_option.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: zkmanag [/T | /W | /O | /P | /S<text>] [/M<menu file>] [/G]\n"
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
+    "       zkmanag --sheet monthly|weekly [YYYY-MM-DD] [--pdf FILE] [--prn FILE]\n"
     "       zkmanag --help | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -24,6 +26,9 @@ constexpr char kUsage[] =
     "  /G          flat frames\n"
     "  --agenda    print the entries of DAYS days (default 7) from the date (default today)\n"
     "              in UTF-8 and end; nothing is written\n"
+    "  --sheet     write the monthly or weekly sheet of the date's month or week (default\n"
+    "              today) as a one-page A4 PDF and/or as the text of MONTHLY.PRN or\n"
+    "              WEEKLY.PRN; FILE - is standard output\n"
     "  --edit-events  edit the event file in UTF-8 with $VISUAL, $EDITOR or vi\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
@@ -61,6 +66,7 @@ constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
     {"--agenda", agenda_option},
+    {"--sheet", sheet_option},
     {"--edit-events", [](int, const char* const*, int) { return edit_events_in_utf8(); }},
 };
 

@@ -246,7 +246,7 @@ int choose_print_file() {
     std::array<std::string, 2> paths{};
     std::array<bool, 2> exists{};
     for (std::size_t i = 0; i < kPrintFiles.size(); ++i) {
-        paths[i] = sheet_file_path(kPrintFiles[i].kind);
+        paths[i] = sheet_file_path(kPrintFiles[i].kind, ".PRN");
         exists[i] = !paths[i].empty() && file_exists(paths[i].c_str());
     }
     if (!exists[0] && !exists[1]) {

@@ -11,6 +11,7 @@
 #include "host.h"
 #include "keys.h"
 #include "sheet.h"
+#include "sheet_pdf.h"
 #include "store.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr char kNoData[] = " Data Cannot be Found!!   Please Hit anykey..";
 // the user looking at a printer that the program does not know of.
 constexpr int kNoPrinterSet = 2;
 constexpr char kNoPrinter[] = " No Printer!! Set ZK_PRINTER=|lp or a device..";
+constexpr char kNoPdf[] = " PDF Cannot be Made!!    Please Hit anykey..";
 constexpr std::string_view kCrLf = "\r\n";
 
 // The printer's set-up for the sheets, and its reset with the form feed (octal escapes, which
@@ -79,24 +81,11 @@ std::string printer_stream(const Sheet& sheet) {
     return out;
 }
 
-std::string sheet_text(const Sheet& sheet) {
-    std::string out = sheet.title;
-    out += kCrLf;
-    for (const std::string& line : sheet.table) {
-        out += line;
-        out += kCrLf;
-    }
-    if (!sheet.signature.empty()) {
-        out += kCrLf;
-        out += sheet.signature;
-        out += kCrLf;
-    }
-    return out;
-}
-
 }  // namespace
 
-std::string sheet_file_path(int kind) {
+// $ZK_HIST, else the home directory; empty when the folder named does not fit the buffer,
+// since a cut path would name another folder.
+std::string sheet_file_path(int kind, const char* extension) {
     char folder[kPathBufferSize];
     if (!env_get("ZK_HIST", folder, sizeof folder) || folder[0] == '\0') {
         const std::string home = home_directory();
@@ -106,7 +95,7 @@ std::string sheet_file_path(int kind) {
         return "";
     }
     path_strip_slash(folder);
-    return std::string(folder) + (kind == kSheetWeekly ? "/WEEKLY.PRN" : "/MONTHLY.PRN");
+    return std::string(folder) + (kind == kSheetWeekly ? "/WEEKLY" : "/MONTHLY") + extension;
 }
 
 namespace {
@@ -124,7 +113,9 @@ int refuse_printer(int status) {
 
 int print_sheet(int kind, const Date& date) {
     popup_wide_open(0);
-    if (!config().pr_mode_ck_off) {
+    const bool pdf = sheets_as_pdf();
+    // The status is the dot-matrix printer's; a PDF goes to a print command or spooler.
+    if (!pdf && !config().pr_mode_ck_off) {
         const int status = prn_status();
         if (status != 0) return refuse_printer(status);
     }
@@ -134,7 +125,12 @@ int print_sheet(int kind, const Date& date) {
     const char* what =
         kind == kSheetWeekly ? sj(" 表示週を、印刷します") : sj(" 表示月を、印刷します");
     txt_print(14, 14, kWhite, what, kNoEffect);
-    const std::string bytes = printer_stream(build_sheet(kind, date));
+    std::string bytes, error;
+    if (!pdf) {
+        bytes = printer_stream(build_sheet(kind, date));
+    } else if (!sheet_pdf(kind, date, bytes, error)) {
+        return refuse(kNoPdf);
+    }
     // Without the status check, a printer that cannot be reached is only found here. ESC
     // gives up on a print command that does not end.
     if (!host::printer_write(bytes.data(), bytes.size(), key_escape_typed))
@@ -146,10 +142,16 @@ int print_sheet(int kind, const Date& date) {
 int write_sheet_file(int kind, const Date& date) {
     popup_open();
     txt_print(32, 11, kYellow, "File  mode", kNoEffect);
-    const std::string path = sheet_file_path(kind);
-    const std::string text = sheet_text(build_sheet(kind, date));
-    const bool written =
-        !path.empty() && write_file_safely(path.c_str(), text.data(), text.size()) == 1;
+    const std::string path = sheet_file_path(kind, ".PRN");
+    const std::string text = sheet_file_bytes(build_sheet(kind, date));
+    bool written = !path.empty() && write_file_safely(path.c_str(), text.data(), text.size()) == 1;
+    // The PDF goes beside the text file, which is written as ever.
+    std::string pdf, error;
+    if (written && sheets_as_pdf()) {
+        const std::string pdf_path = sheet_file_path(kind, ".PDF");
+        written = sheet_pdf(kind, date, pdf, error) &&
+                  write_file_safely(pdf_path.c_str(), pdf.data(), pdf.size()) == 1;
+    }
     const char* message =
         written ? sj("  書き込み終了しました       ") : sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
     txt_print(25, 13, kRed, message, kNoEffect);

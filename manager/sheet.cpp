@@ -40,6 +40,10 @@ constexpr int kLongestMonth = 31;
 constexpr int kMonthRows = 16;
 constexpr int kWeekDays = 7;
 constexpr int kSignatureIndent = 43;
+// The columns of the labels: after the left border, and after the left half's two fields.
+constexpr int kLeftLabel = 1;
+constexpr int kRightLabel = 1 + kMonthly.spans[0] + 1 + kMonthly.spans[1] + 1;
+constexpr std::string_view kCrLf = "\r\n";
 
 using Cell = std::vector<std::string>;
 
@@ -120,6 +124,12 @@ Date next_day(const Date& d) {
     return with_weekday(d.year + 1, 1, 1);
 }
 
+// The table line of a block's first cell line: after the top border and the blocks before,
+// each with its separator.
+int block_line(const Layout& layout, int block) {
+    return 1 + block * (layout.printed_lines + 1);
+}
+
 // The table from the top border to the bottom border, a separator between its blocks.
 template <typename Block>
 std::vector<std::string> ruled_table(const Layout& layout, int blocks, Block block) {
@@ -149,6 +159,11 @@ void monthly_sheet(const Date& date, Sheet& sheet) {
                           label(has_right ? &days[right] : nullptr, line),
                           " " + (has_right ? cells[right] : blank)[line] + " "});
     });
+    for (int d = 0; d < length; ++d) {
+        const int row = d % kMonthRows;
+        sheet.days.push_back({block_line(kMonthly, row), d < kMonthRows ? kLeftLabel : kRightLabel,
+                              kLabelWidth, days[d]});
+    }
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "%d /%2d ", date.year, date.month);
     sheet.title = std::string(sj("                   月間予定表              ")) + numbers;
@@ -163,6 +178,8 @@ void weekly_sheet(const Date& monday, Sheet& sheet) {
     sheet.table = ruled_table(kWeekly, kWeekDays, [&](int k, int line) {
         return body_line({label(&days[k], line), " " + cells[k][line] + "    "});
     });
+    for (int k = 0; k < kWeekDays; ++k)
+        sheet.days.push_back({block_line(kWeekly, k), kLeftLabel, kLabelWidth, days[k]});
     char numbers[32];
     const Date& sunday = days[kWeekDays - 1];
     std::snprintf(numbers, sizeof numbers, "%2d /%2d - %2d /%2d ", monday.month, monday.day,
@@ -174,6 +191,7 @@ void weekly_sheet(const Date& monday, Sheet& sheet) {
 
 Sheet build_sheet(int kind, const Date& date) {
     Sheet sheet;
+    sheet.kind = kind;
     if (kind == kSheetWeekly) {
         weekly_sheet(date, sheet);
     } else {
@@ -182,4 +200,19 @@ Sheet build_sheet(int kind, const Date& date) {
     if (config().numo_id)
         sheet.signature = std::string(kSignatureIndent, ' ') + sj("･ﾟ'★,ぬも･ﾟ'☆");
     return sheet;
+}
+
+std::string sheet_file_bytes(const Sheet& sheet) {
+    std::string out = sheet.title;
+    out += kCrLf;
+    for (const std::string& line : sheet.table) {
+        out += line;
+        out += kCrLf;
+    }
+    if (!sheet.signature.empty()) {
+        out += kCrLf;
+        out += sheet.signature;
+        out += kCrLf;
+    }
+    return out;
 }

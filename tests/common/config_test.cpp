@@ -333,6 +333,7 @@ TEST_F(ConfigFiles, ManagerKeys) {
         "TITLE_COLOR 1\r\nSUNDAY_COLOR 3\r\nEVENT_COLOR A\r\n"
         "TODAY_BLINK:+\r\nTITLE_GR:-\r\n  HOLIDAY_YEAR_CK:-\r\nNUMO_ID:+ ;signature\r\n"
         "OLD_HOLIDAYS:+\r\n"
+        "PRINT_FORMAT:PDF\r\n"
         "PR_EXECUTE:  lp\t-r\r\nEDITOR:  vi ;the editor\r\nEXECUTE_COMMAND:\r\n"
         "TIME_COLOR 6");  // no final newline
     EXPECT_TRUE(c.menu_read);
@@ -346,6 +347,7 @@ TEST_F(ConfigFiles, ManagerKeys) {
     EXPECT_TRUE(c.holiday_year_ck_off);
     EXPECT_TRUE(c.old_holidays);
     EXPECT_TRUE(c.numo_id);
+    EXPECT_TRUE(c.print_pdf);
     EXPECT_FALSE(c.beep_change);
     EXPECT_TRUE(c.has_pr_execute);
     EXPECT_STREQ(c.pr_execute, "  lp-r");

@@ -65,6 +65,38 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
     }
 }
 
+// The sheets from the shell through the loader: a PDF on standard output that poppler reads
+// as one A4 page, the .PRN text in Shift-JIS, and arguments the option does not take.
+TEST(CommandLine, TheSheetIsWrittenAsPdfAndAsPrnText) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/23 dentist"));
+    const std::string zkmanag = "ZK_HOME=" + home + " " + bin_path("zkmanag");
+    // The redirections of run() would go to the reader at the end of a pipe.
+    const std::string pdf = zkmanag + " --sheet weekly 2026-12-23 --pdf - </dev/null | ";
+    const ShellRun info = shell_run(pdf + "pdfinfo - 2>&1");
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("(A4)"), std::string::npos) << info.output;
+
+    const ShellRun text = shell_run(pdf + "pdftotext - - 2>&1");
+    for (const char* wanted : {"週間予定表", "12 /21 -", "12 /27", "23 WED", "dentist"})
+        EXPECT_NE(text.output.find(wanted), std::string::npos) << wanted << " in " << text.output;
+
+    const std::string prn = home + "/week.prn";
+    EXPECT_EQ(run(zkmanag + " --sheet weekly 2026-12-23 --prn " + prn).status, 0);
+    const std::string bytes = read_file(prn);
+    // The title in Shift-JIS (週 is 8F 54) and the week from Monday 21 December.
+    EXPECT_EQ(bytes.find("\x8f\x54"), 14u) << bytes.substr(0, 60);
+    EXPECT_NE(bytes.find("12 /21 - 12 /27"), std::string::npos);
+
+    for (const char* bad : {"", "daily --pdf -", "monthly 2026-13-01 --pdf -", "monthly",
+                            "monthly --pdf", "weekly --png x"}) {
+        const ShellRun refused = run(zkmanag + " --sheet " + bad);
+        EXPECT_EQ(refused.status, 2) << bad << ": " << refused.output;
+        EXPECT_EQ(refused.output.rfind("zkmanag: --sheet", 0), 0u) << refused.output;
+    }
+}
+
 }  // namespace
 
 namespace {

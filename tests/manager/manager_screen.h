@@ -53,7 +53,8 @@ class ManagerScreenTest : public ::testing::Test {
         std::string tmpl = (std::filesystem::temp_directory_path() / "zk-manager-XXXXXX").string();
         home_ = mkdtemp(tmpl.data());
         setenv("ZK_HOME", home_.c_str(), 1);
-        for (const char* name : {"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE"}) unsetenv(name);
+        for (const char* name : {"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE", "ZK_PRINT_FORMAT"})
+            unsetenv(name);
         pc98::machine_reset();
         pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
         config_reset();
