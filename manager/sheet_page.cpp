@@ -1,10 +1,13 @@
 #include "sheet_page.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "calendar.h"
 #include "config.h"
+#include "holidays.h"
 #include "sjis.h"
 
 namespace {
@@ -184,13 +187,24 @@ host::Page sheet_page(const Sheet& sheet) {
         page.title += t.text;
     }
     const std::vector<int> colours = day_colours(sheet);
+    std::vector<host::PageText> names;
     for (std::size_t d = 0; d < sheet.days.size(); ++d) {
         const SheetDay& day = sheet.days[d];
         // The table starts on the page's second line, below the title.
+        const auto in_label = [&](const host::PageText& t, int line) {
+            return t.line == line && t.column >= day.column && t.column < day.column + day.width;
+        };
         for (host::PageText& t : page.texts)
-            if (t.line == day.line + 1 && t.column >= day.column &&
-                t.column < day.column + day.width)
-                t.rgb = ink(colours[d]);
+            if (in_label(t, day.line + 1)) t.rgb = ink(colours[d]);
+        // The holiday's name under the day number, where it fits whole in the label's cell.
+        const char* name = holiday_name(day.date.year, day.date.month, day.date.day);
+        const int columns = name ? static_cast<int>(std::strlen(name)) : 0;
+        const int line = day.line + 2;
+        const bool free = std::none_of(page.texts.begin(), page.texts.end(),
+                                       [&](const host::PageText& t) { return in_label(t, line); });
+        if (name && free && line < page.lines && columns <= day.width)
+            names.push_back({line, day.column, columns, name, ink(colours[d]), false});
     }
+    page.texts.insert(page.texts.end(), names.begin(), names.end());
     return page;
 }

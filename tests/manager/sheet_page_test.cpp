@@ -12,6 +12,7 @@
 #include "config.h"
 #include "encoding.h"
 #include "manager_screen.h"
+#include "sjis.h"
 
 namespace manager_test {
 namespace {
@@ -99,6 +100,22 @@ TEST_F(SheetPageTest, TextsKeepTheirCellsAndTheRoomToTheNextLine) {
     EXPECT_EQ(page.title, pc98::utf8_to_sjis("月間予定表 1994 / 2"));
     for (const host::PageText& t : page.texts)
         EXPECT_EQ(t.text.find('\x86'), std::string::npos) << "no ruled character left as text";
+}
+
+// A holiday's name goes under its day number when it fits the label's cell whole.
+TEST_F(SheetPageTest, HolidayNamesStandUnderTheDayNumbersWhereTheyFit) {
+    load("");
+    const Sheet sheet = build_sheet(kSheetMonthly, Date{2026, 1, 1, 4});
+    const host::Page page = sheet_page(sheet);
+    auto name_under = [&](int day) -> std::string {
+        const SheetDay& d = *std::find_if(sheet.days.begin(), sheet.days.end(),
+                                          [&](const SheetDay& x) { return x.date.day == day; });
+        const host::PageText* t = text_at(page, d.line + 2, d.column);
+        return t ? t->text : "";
+    };
+    EXPECT_EQ(name_under(1), sj("元日"));
+    EXPECT_EQ(name_under(12), sj("成人の日"));
+    EXPECT_EQ(name_under(2), "");
 }
 
 TEST_F(SheetPageTest, DayLabelsTakeTheColoursOfTheViews) {
