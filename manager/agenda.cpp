@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoding.h"
+#include "holidays.h"
 #include "services.h"
 #include "store.h"
 
@@ -103,8 +104,11 @@ int print_agenda(const AgendaRange& range, std::FILE* out) {
     const bool unusable = tell_unusable_files();
     for (int i = 0; i < range.days && d.year <= kLastYear; ++i, d = next_day(d)) {
         const std::vector<std::string> lines = day_lines(d);
-        if (lines.empty()) continue;
-        std::fprintf(out, "%04d-%02d-%02d %s\n", d.year, d.month, d.day, kWeekdays[d.weekday]);
+        const char* holiday = holiday_name(d.year, d.month, d.day);
+        if (lines.empty() && !holiday) continue;
+        std::fprintf(out, "%04d-%02d-%02d %s", d.year, d.month, d.day, kWeekdays[d.weekday]);
+        if (holiday) std::fprintf(out, " %s", pc98::sjis_to_utf8(holiday).c_str());
+        std::fputc('\n', out);
         for (const std::string& line : lines) std::fprintf(out, "    %s\n", line.c_str());
     }
     release_images();

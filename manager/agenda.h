@@ -18,6 +18,6 @@ bool parse_agenda_start(const char* text, AgendaRange& range);
 bool tell_unusable_files();
 
 // Reads the schedule files (never writes them) and prints, for each day of the range that has
-// anything, its date, weekday and entries; files that cannot be used are named on stderr.
+// entries or is a holiday, its date, weekday, holiday name and entries; files that cannot be used are named on stderr.
 // The exit status: 0, or 1 when a file could not be used.
 int print_agenda(const AgendaRange& range, std::FILE* out);

@@ -58,6 +58,13 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
               "2026-12-25 Fri\n    rent\n");
     EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), before);
 
+    // Holidays are named, and a holiday without entries is listed too.
+    const ShellRun holidays =
+        run("ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-05-02 5");
+    EXPECT_EQ(holidays.output,
+              "2026-05-03 Sun 憲法記念日\n2026-05-04 Mon みどりの日\n    gym\n"
+              "2026-05-05 Tue こどもの日\n2026-05-06 Wed 振替休日\n");
+
     for (const char* bad : {"2026-02-30", "26-12-01", "2026-12-01 0", "2026-12-01 7 extra"}) {
         const ShellRun refused =
             run("ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda " + bad);
