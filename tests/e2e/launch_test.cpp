@@ -61,3 +61,25 @@ TEST(Launch, AddressBookFromTodayComesBackToTheDayShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh home has no address file: the address book opens empty from the main menu, and
+// leaving it without a record makes no file.
+TEST(Launch, TheAddressBookOfAFreshHomeOpensEmpty) {
+    const std::string home = temp_home();
+    TermSession t = start_manager(home);
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("ver1.84"); })) << t.row(1);
+    t.settle();
+    t.send("a");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  0"); }, 8000)) << t.row(14);
+    t.settle();
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("ver1.84"); }, 8000)) << t.row(1);
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_FALSE(std::ifstream(home + "/ZKMADD.DAT").good());
+}
+
+}  // namespace
