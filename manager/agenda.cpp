@@ -58,18 +58,6 @@ std::vector<std::string> day_lines(const Date& d) {
     return lines;
 }
 
-Date next_day(Date d) {
-    if (++d.day > month_length(d.year, d.month)) {
-        d.day = 1;
-        if (++d.month > 12) {
-            d.month = 1;
-            ++d.year;
-        }
-    }
-    d.weekday = (d.weekday + 1) % 7;
-    return d;
-}
-
 }  // namespace
 
 bool tell_unusable_files() {
@@ -102,7 +90,7 @@ int print_agenda(const AgendaRange& range, std::FILE* out) {
     if (d.year == 0) date_get(d.year, d.month, d.day, d.weekday);
     load_schedule_files();
     const bool unusable = tell_unusable_files();
-    for (int i = 0; i < range.days && d.year <= kLastYear; ++i, d = next_day(d)) {
+    for (int i = 0; i < range.days && d.year <= kLastYear; ++i, d = day_after(d)) {
         const std::vector<std::string> lines = day_lines(d);
         const char* holiday = holiday_name(d.year, d.month, d.day);
         if (lines.empty() && !holiday) continue;

@@ -112,6 +112,14 @@ int weekday_of(int year, int month, int day) {
     return (days % 7 + 7) % 7;
 }
 
+Date day_after(const Date& d) {
+    Date next{d.year, d.month, d.day + 1, 0};
+    if (next.day > month_length(d.year, d.month)) next = {d.year, d.month + 1, 1, 0};
+    if (next.month > 12) next = {d.year + 1, 1, 1, 0};
+    next.weekday = weekday_of(next.year, next.month, next.day);
+    return next;
+}
+
 int check_date(int year, int month, int day) {
     if (year < kFirstYear || year > kLastYear || !valid_month(month)) return 0;
     if (day < 1 || day > month_length(year, month)) return 0;

@@ -36,6 +36,8 @@ bool is_leap_year(int year);
 int month_length(int year, int month);
 // 0-6, 0 = Sunday, for any valid date of the years above.
 int weekday_of(int year, int month, int day);
+// The day after d, with its weekday.
+Date day_after(const Date& d);
 
 // 1 when the date exists (year 1-9999, month 1-12, day 1 to the month's length); it then
 // becomes the normalised shown date with its weekday. 0 leaves that date as it was.

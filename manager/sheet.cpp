@@ -118,12 +118,6 @@ Date with_weekday(int year, int month, int day) {
     return Date{year, month, day, weekday_of(year, month, day)};
 }
 
-Date next_day(const Date& d) {
-    if (d.day < month_length(d.year, d.month)) return with_weekday(d.year, d.month, d.day + 1);
-    if (d.month < 12) return with_weekday(d.year, d.month + 1, 1);
-    return with_weekday(d.year + 1, 1, 1);
-}
-
 // The table line of a block's first cell line: after the top border and the blocks before,
 // each with its separator.
 int block_line(const Layout& layout, int block) {
@@ -173,7 +167,7 @@ void weekly_sheet(const Date& monday, Sheet& sheet) {
     Date days[kWeekDays];
     Cell cells[kWeekDays];
     days[0] = with_weekday(monday.year, monday.month, monday.day);
-    for (int k = 1; k < kWeekDays; ++k) days[k] = next_day(days[k - 1]);
+    for (int k = 1; k < kWeekDays; ++k) days[k] = day_after(days[k - 1]);
     for (int k = 0; k < kWeekDays; ++k) cells[k] = fill_cell(days[k], kWeekly);
     sheet.table = ruled_table(kWeekly, kWeekDays, [&](int k, int line) {
         return body_line({label(&days[k], line), " " + cells[k][line] + "    "});
