@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
-          libvterm-dev libsdl2-dev unifont faketime)
+          libvterm-dev libsdl2-dev unifont faketime libical-dev)
+# The calendar and address programs the export and import tests hand their files to.
+packages+=(khal khard python3-icalendar)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.
 fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "agenda.h"
+#include "ical_export.h"
+#include "ical_import.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: zkmanag [/T | /W | /O | /P | /S<text>] [/M<menu file>] [/G]\n"
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
+    "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
     "       zkmanag --help | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -23,10 +26,17 @@ constexpr char kUsage[] =
     "  /G          flat frames\n"
     "  --agenda    print the entries of DAYS days (default 7) from the date (default today)\n"
     "              in UTF-8 and end; nothing is written\n"
+    "  --export-ics FILE   write the schedules, personal events, events and plans as one\n"
+    "              iCalendar file (- for standard output)\n"
+    "  --export-vdir DIR   the same as one .ics file per item, named by its UID (khal, "
+    "vdirsyncer)\n"
+    "  --import-ics FILE|DIR   add the events and to-dos of an .ics file or of a folder's .ics\n"
+    "              files; what is there already is not added again\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
+    "or an import refused an item or could not read a file,\n"
     "2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
@@ -55,10 +65,23 @@ int agenda_option(int argc, const char* const* argv, int at) {
     return print_agenda(range, stdout);
 }
 
+// An option that takes one path and nothing after it.
+template <int (*Run)(const char*)>
+int path_option(int argc, const char* const* argv, int at) {
+    if (at + 2 != argc) {
+        std::fprintf(stderr, "zkmanag: %s takes one file or folder\n", argv[at]);
+        return 2;
+    }
+    return Run(argv[at + 1]);
+}
+
 constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
     {"--agenda", agenda_option},
+    {"--export-ics", path_option<export_ics>},
+    {"--export-vdir", path_option<export_vdir>},
+    {"--import-ics", path_option<import_ics>},
 };
 
 }  // namespace
