@@ -2,11 +2,13 @@
 // what an import makes of the files Google Calendar, Apple Calendar and Thunderbird write, and
 // a round trip that gives the schedule files back byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "encoding.h"
 #include "programs.h"
 #include "support/shell_run.h"
 #include "term_session.h"
@@ -140,6 +142,209 @@ TEST(CalendarExchange, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
         EXPECT_EQ(again.output.rfind("zkmanag: 0 added, 6 already present", 0), 0u) << again.output;
         EXPECT_EQ(read_file(fresh + "/ZKM_SCHE.DAT"), read_file(home + "/ZKM_SCHE.DAT"));
     }
+}
+
+// Lines of a calendar file: CR LF after each.
+std::string ics(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+// Schedule-file lines from UTF-8 texts.
+std::string sjis_lines(std::initializer_list<const char*> texts) {
+    std::string lines;
+    for (const char* text : texts) lines += schedule_line(pc98::utf8_to_sjis(text));
+    return lines;
+}
+
+const std::string kGoogle = ics({"BEGIN:VCALENDAR",
+                                 "PRODID:-//Google Inc//Google Calendar 70.9054//EN",
+                                 "VERSION:2.0",
+                                 "CALSCALE:GREGORIAN",
+                                 "METHOD:PUBLISH",
+                                 "X-WR-TIMEZONE:Asia/Tokyo",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART;VALUE=DATE:20261203",
+                                 "DTEND;VALUE=DATE:20261204",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:1a2b3c@google.com",
+                                 "SUMMARY:忘年会",
+                                 "TRANSP:TRANSPARENT",
+                                 "END:VEVENT",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART:20261210T013000Z",
+                                 "DTEND:20261210T020000Z",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:4d5e6f@google.com",
+                                 "SUMMARY:Standup 🎂",
+                                 "END:VEVENT",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART;TZID=Asia/Tokyo:20261201T190000",
+                                 "DTEND;TZID=Asia/Tokyo:20261201T200000",
+                                 "RRULE:FREQ=WEEKLY;BYDAY=TU",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:789@google.com",
+                                 "SUMMARY:英会話",
+                                 "END:VEVENT",
+                                 "END:VCALENDAR"});
+
+// New York's zone of its own, a summary folded at 75 bytes, a monthly event.
+const std::string kApple =
+    ics({"BEGIN:VCALENDAR",
+         "VERSION:2.0",
+         "PRODID:-//Apple Inc.//macOS 14.0//EN",
+         "CALSCALE:GREGORIAN",
+         "BEGIN:VTIMEZONE",
+         "TZID:America/New_York",
+         "BEGIN:DAYLIGHT",
+         "TZOFFSETFROM:-0500",
+         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU",
+         "DTSTART:20070311T020000",
+         "TZNAME:EDT",
+         "TZOFFSETTO:-0400",
+         "END:DAYLIGHT",
+         "BEGIN:STANDARD",
+         "TZOFFSETFROM:-0400",
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
+         "DTSTART:20071104T020000",
+         "TZNAME:EST",
+         "TZOFFSETTO:-0500",
+         "END:STANDARD",
+         "END:VTIMEZONE",
+         "BEGIN:VEVENT",
+         "CREATED:20261120T100000Z",
+         "UID:5F0C3B7A-1111-4C2E-9D7B-ABCDEF012345",
+         "DTEND;TZID=America/New_York:20261211T210000",
+         "TRANSP:OPAQUE",
+         "SUMMARY:New York call with the team about the budget of next year and the",
+         "  new offices",
+         "DTSTART;TZID=America/New_York:20261211T200000",
+         "DTSTAMP:20261120T100000Z",
+         "SEQUENCE:0",
+         "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-2222",
+         "DTSTART;VALUE=DATE:20261201",
+         "DTEND;VALUE=DATE:20261202",
+         "RRULE:FREQ=MONTHLY;BYMONTHDAY=1",
+         "SUMMARY:家賃の振り込み",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
+         "END:VCALENDAR"});
+
+// A rule with an end, a summary folded inside a character and longer than a line, a to-do.
+const std::string kThunderbird = ics({"BEGIN:VCALENDAR",
+                                      "PRODID:-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN",
+                                      "VERSION:2.0",
+                                      "BEGIN:VEVENT",
+                                      "CREATED:20261101T120000Z",
+                                      "UID:tb-1",
+                                      "DTSTART;VALUE=DATE:20261215",
+                                      "DTEND;VALUE=DATE:20261216",
+                                      "RRULE:FREQ=MONTHLY;COUNT=3;BYMONTHDAY=15",
+                                      "SUMMARY:Zahnarzt – Kontrolle",
+                                      "END:VEVENT",
+                                      "BEGIN:VEVENT",
+                                      "UID:tb-2",
+                                      "DTSTART;VALUE=DATE:20261220",
+                                      "DTEND;VALUE=DATE:20261221",
+                                      "SUMMARY:長い件名の予定です。長い件名の予定です。\xe9",
+                                      " \x95\xb7い件名の予定です。長い件名の予定です。",
+                                      "END:VEVENT",
+                                      "BEGIN:VTODO",
+                                      "UID:tb-3",
+                                      "DUE;VALUE=DATE:20270131",
+                                      "SUMMARY:Steuererklärung",
+                                      "END:VTODO",
+                                      "END:VCALENDAR"});
+
+TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
+    struct Case {
+        const char* name;
+        const std::string& calendar;
+        std::string schedule, personal, plan, summary;
+    };
+    const Case cases[] = {
+        {"Google", kGoogle, sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓"}),
+         sjis_lines({"TUE 英会話"}), "",
+         "3 added, 0 already present, 1 characters without a Shift-JIS form written as 〓, "
+         "0 refused\n"},
+        {"Apple", kApple,
+         sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
+                     "year and"}),
+         sjis_lines({"M/01 家賃の振り込み"}), "",
+         "2 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused\n"},
+        {"Thunderbird", kThunderbird,
+         sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
+                     "2026/12/20 長い件名の予定です。長い件名の予定です。長い件名の予定です。"
+                     "長い件"}),
+         "", sjis_lines({"2027/01Steuererkl〓rung"}),
+         "3 added, 0 already present, 2 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 repeating events taken on their first day\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = temp_home();
+        write_file(home + "/in.ics", c.calendar);
+        const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "zkmanag: " + c.summary);
+        EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), c.schedule);
+        EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), c.personal);
+        EXPECT_EQ(read_file(home + "/ZKM_PLAN.DAT"), c.plan);
+    }
+}
+
+TEST(CalendarImport, AFullImageTakesWhatFitsAndRefusesTheRestWithACount) {
+    const std::string home = temp_home();
+    std::string personal;
+    for (int n = 10; n < 69; ++n) personal += schedule_line("SUN old " + std::to_string(n));
+    write_file(home + "/ZKM_PEVT.DAT", personal);
+    std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n";
+    for (int day = 1; day <= 4; ++day)
+        calendar += "BEGIN:VEVENT\r\nUID:m" + std::to_string(day) +
+                    "\r\nDTSTART;VALUE=DATE:2026120" + std::to_string(day) +
+                    "\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(day) +
+                    "\r\nSUMMARY:monthly\r\nEND:VEVENT\r\n";
+    write_file(home + "/in.ics", calendar + "END:VCALENDAR\r\n");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.rfind("zkmanag: 2 added, 0 already present", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(", 2 refused"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"),
+              schedule_line("M/01 monthly") + schedule_line("M/02 monthly") + personal);
+}
+
+TEST(CalendarImport, AnImportWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {
+    const std::string home = temp_home();
+    write_file(home + "/in.ics", kGoogle);
+    TermSession t = start_manager(home, "/T");
+    add_entry(t, "typed");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.send("q");
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.screen_contains("Merged with changes made elsewhere"); }));
+    t.settle();
+    t.send(" ");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
+              sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓", "2026/12/21 typed"}));
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), sjis_lines({"TUE 英会話"}));
+}
+
+TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
+    const std::string home = temp_home();
+    write_file(home + "/in.ics", "hello\r\n");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot read a calendar from " + home + "/in.ics"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("0 added"), std::string::npos) << r.output;
+    EXPECT_FALSE(access((home + "/ZKM_SCHE.DAT").c_str(), F_OK) == 0);
+    EXPECT_EQ(shell_run(manager(home, "--import-ics")).status, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "programs.h"
 
+#include <gtest/gtest.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 
@@ -68,4 +69,16 @@ std::vector<std::string> address_env(const std::string& home, const std::string&
             "ZKM_DAT=",
             "ZKDEF=",
             "ZKM_ADD="};
+}
+
+void add_entry(TermSession& t, const std::string& text) {
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }))
+        << t.row(1);
+    t.settle();
+    t.send("\x1b[2~");  // INS
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("Input Mode"); }));
+    t.settle();
+    t.send(text + "\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find(text) != std::string::npos; })) << t.row(4);
+    t.settle();
 }

@@ -32,3 +32,7 @@ TermSession start_manager(const std::string& home, const std::string& option = "
 // No test may open a real serial port: tests that talk to a modem name their own device.
 std::vector<std::string> address_env(const std::string& home,
                                      const std::string& serial = "/nonexistent/zk-test-serial");
+
+// Today mode on 21 December (the manager started with /T), an entry typed in; the manager
+// waits in Today mode after it.
+void add_entry(TermSession& t, const std::string& text);
