@@ -248,6 +248,13 @@ bool save_address_book() {
     return true;
 }
 
+bool save_address_book_from_shell(std::string& failure) {
+    if (end_offset_after() < 0) return false;
+    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
+    if (!saved.ok) failure = g_book.file.path + ": " + saved.reason;
+    return saved.ok;
+}
+
 bool close_address_book() {
     if (g_book.image == nullptr) return true;
     if (!save_and_say_so()) return false;

@@ -53,6 +53,9 @@ bool open_address_book();
 // could not be written: the message "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません" is on line 9, save_error
 // says why, and the file on disk is unchanged.
 bool save_address_book();
+// The same for a run from the shell, which asks nothing and shows nothing: false with the
+// file and the reason.
+bool save_address_book_from_shell(std::string& failure);
 // Saves when modified, then releases the image. false (and the book stays open, with its
 // changes) when the save failed; line 10 then says that the book stays open. Neither waits
 // for a key: the caller does.

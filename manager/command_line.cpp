@@ -65,23 +65,15 @@ int agenda_option(int argc, const char* const* argv, int at) {
     return print_agenda(range, stdout);
 }
 
-// An option that takes one path and nothing after it.
-template <int (*Run)(const char*)>
-int path_option(int argc, const char* const* argv, int at) {
-    if (at + 2 != argc) {
-        std::fprintf(stderr, "zkmanag: %s takes one file or folder\n", argv[at]);
-        return 2;
-    }
-    return Run(argv[at + 1]);
-}
+constexpr char kProgram[] = "zkmanag";
 
 constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
     {"--agenda", agenda_option},
-    {"--export-ics", path_option<export_ics>},
-    {"--export-vdir", path_option<export_vdir>},
-    {"--import-ics", path_option<import_ics>},
+    {"--export-ics", path_option<kProgram, export_ics>},
+    {"--export-vdir", path_option<kProgram, export_vdir>},
+    {"--import-ics", path_option<kProgram, import_ics>},
 };
 
 }  // namespace
