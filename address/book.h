@@ -47,6 +47,9 @@ void book_reset();
 
 // Opens the book into a fresh image (the book must be closed, or open and unmodified).
 bool open_address_book();
+// The same for a run from the shell, which shows nothing and waits for no key: false with
+// what kept the book from being read.
+bool open_address_book_from_shell(std::string& failure);
 // Writes the image whole through a temporary file; the file's write bits are the DOS
 // read-only attribute, cleared on the new file before it takes the old one's place. Records
 // added or removed elsewhere since the load are merged in (and that is said). false when it

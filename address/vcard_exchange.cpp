@@ -61,8 +61,9 @@ struct Written {
 };
 
 bool open_book() {
-    if (open_address_book()) return true;
-    std::fprintf(stderr, "zkmadd: cannot read the address book %s\n", address_file_path().c_str());
+    std::string failure;
+    if (open_address_book_from_shell(failure)) return true;
+    std::fprintf(stderr, "zkmadd: cannot read the address book: %s\n", failure.c_str());
     return false;
 }
 

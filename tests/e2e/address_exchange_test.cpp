@@ -165,3 +165,56 @@ TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the shell nobody is there to press a key: a book that cannot be read is named on
+// stderr and the run ends.
+TEST(AddressExchange, ABookThatCannotBeReadIsNamedAndTheRunEnds) {
+    const std::string home = temp_home();
+    ASSERT_EQ(shell_run("mkdir " + home + "/ZKMADD.DAT").status, 0);
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\nEND:VCARD\r\n");
+    for (const std::string& option :
+         {std::string("--export-vcf -"), "--import-vcf " + home + "/in.vcf"}) {
+        SCOPED_TRACE(option);
+        const ShellRun r = shell_run("timeout 10 " + book_command(home, option));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "zkmadd: cannot read the address book: " + home +
+                                "/ZKMADD.DAT: it is a folder, not a file\n");
+    }
+}
+
+TEST(AddressImport, AnImportWhileTheBookIsOpenOnScreenIsMergedWithItsSave) {
+    const std::string home = temp_home();
+    const std::string bytes = filled_book(home);
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:imported\r\nEND:VCARD\r\n");
+    TermSession t({bin_path("zkmadd")}, address_env(home));
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  2"); })) << t.row(14);
+    t.settle();
+    t.send("n");
+    t.settle();
+    for (const char* text : {"", "typed", "", "", "", "", ""}) {
+        t.send(std::string(text) + "\r");
+        t.settle();
+    }
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("/  3"); })) << t.row(14);
+    const ShellRun r = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("データーを書き込みます"); }));
+    t.settle();
+    t.send("y");
+    // The notice is drawn over the card's frame, which shows through between its words.
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("Merged with"); })) << t.row(10);
+    t.settle();
+    t.send(" ");
+    EXPECT_EQ(t.wait_exit(), 0);
+    const std::string merged = read_file(home + "/ZKMADD.DAT");
+    const std::string body = bytes.substr(0, bytes.size() - kEnd.size());
+    EXPECT_EQ(merged.size(), bytes.size() + 2 * 400) << merged;
+    EXPECT_EQ(merged.rfind(body, 0), 0u);
+    EXPECT_NE(merged.find(record({"", "typed", "", "", "", "", ""})), std::string::npos);
+    EXPECT_NE(merged.find(record({"", "imported", "", "", "", "", ""})), std::string::npos);
+}
+
+}  // namespace
