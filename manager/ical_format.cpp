@@ -2,8 +2,11 @@
 
 #include <libical/ical.h>
 
-#include <ctime>
+#include <algorithm>
 #include <memory>
+#include <tuple>
+
+#include "host.h"
 
 namespace {
 
@@ -91,20 +94,31 @@ void classify_rule(const icalrecurrencetype& rule, CalendarItem& item) {
     item.other_rule = true;
 }
 
-// A timed start in this machine's local time; a floating time is local already.
-void set_start(icaltimetype start, CalendarItem& item) {
+// A timed start in this machine's local time; a floating time is local already. The result:
+// 1 when that moved the start to the next day, -1 to the day before, else 0.
+int set_start(icaltimetype start, CalendarItem& item) {
+    const icaltimetype given = start;
     if (!start.is_date && start.zone != nullptr) {
-        const std::time_t when = icaltime_as_timet_with_zone(start, start.zone);
-        std::tm local{};
-        localtime_r(&when, &local);
-        start.year = local.tm_year + 1900;
-        start.month = local.tm_mon + 1;
-        start.day = local.tm_mday;
-        start.hour = local.tm_hour;
-        start.minute = local.tm_min;
+        const host::DateTime local =
+            host::local_time(icaltime_as_timet_with_zone(start, start.zone));
+        start.year = local.year;
+        start.month = local.month;
+        start.day = local.day;
+        start.hour = local.hour;
+        start.minute = local.minute;
     }
     item.date = {start.year, start.month, start.day, 0};
     item.minute = start.is_date ? -1 : start.hour * 60 + start.minute;
+    const auto day = [](const icaltimetype& t) { return std::tie(t.year, t.month, t.day); };
+    return day(start) < day(given) ? -1 : day(given) < day(start) ? 1 : 0;
+}
+
+// The rule's day as it falls here: a start moved to the day before or after moves the weekday
+// or the day of the month with it.
+void shift_rule_day(int shift, CalendarItem& item) {
+    if (item.repeat == Repeat::kWeekly) item.repeat_day = (item.repeat_day + shift + 7) % 7;
+    if (item.repeat == Repeat::kMonthly)
+        item.repeat_day = std::clamp(item.repeat_day + shift, 1, 31);
 }
 
 void read_component(icalcomponent* c, std::vector<CalendarItem>& items, int& undated) {
@@ -116,11 +130,12 @@ void read_component(icalcomponent* c, std::vector<CalendarItem>& items, int& und
         ++undated;
         return;
     }
-    set_start(start, item);
+    const int shift = set_start(start, item);
     if (const char* summary = icalcomponent_get_summary(c)) item.summary = summary;
     if (const char* uid = icalcomponent_get_uid(c)) item.uid = uid;
     if (icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
         classify_rule(icalproperty_get_rrule(rrule), item);
+    shift_rule_day(shift, item);
     items.push_back(std::move(item));
 }
 

@@ -71,11 +71,11 @@ Placed place(const CalendarItem& item) {
         format_weekly_key(p.key, sizeof p.key, item.repeat_day);
     } else {
         format_day_key(p.key, sizeof p.key, item.date.year, item.date.month, item.date.day);
-        if (item.minute >= 0) {
-            char time[16];
-            std::snprintf(time, sizeof time, "%02d:%02d ", item.minute / 60, item.minute % 60);
-            p.text = time + p.text;
-        }
+    }
+    if (item.minute >= 0 && !item.todo) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d ", item.minute / 60, item.minute % 60);
+        p.text = time + p.text;
     }
     // A line holds no line breaks or other controls.
     std::replace_if(

@@ -172,6 +172,8 @@ struct DateTime {
 };
 
 DateTime now();
+// The local time (the system's zone, or $TZ) of a moment in seconds since 1970 UTC.
+DateTime local_time(long long seconds);
 
 // Makes now() answer a fixed time until called with nullopt (tests).
 void set_clock_for_tests(std::optional<DateTime> fixed);

@@ -189,7 +189,8 @@ const std::string kGoogle = ics({"BEGIN:VCALENDAR",
                                  "END:VEVENT",
                                  "END:VCALENDAR"});
 
-// New York's zone of its own, a summary folded at 75 bytes, a monthly event.
+// New York's zone of its own, a summary folded at 75 bytes, a monthly event, a weekly one
+// whose evening there is the next morning here.
 const std::string kApple =
     ics({"BEGIN:VCALENDAR",
          "VERSION:2.0",
@@ -231,6 +232,14 @@ const std::string kApple =
          "SUMMARY:家賃の振り込み",
          "DTSTAMP:20261120T100000Z",
          "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-3333",
+         "DTSTART;TZID=America/New_York:20261201T200000",
+         "DTEND;TZID=America/New_York:20261201T210000",
+         "RRULE:FREQ=WEEKLY;BYDAY=TU",
+         "SUMMARY:Tuesday evening in New York",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
          "END:VCALENDAR"});
 
 // A rule with an end, a summary folded inside a character and longer than a line, a to-do.
@@ -267,14 +276,14 @@ TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
     };
     const Case cases[] = {
         {"Google", kGoogle, sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓"}),
-         sjis_lines({"TUE 英会話"}), "",
+         sjis_lines({"TUE 19:00 英会話"}), "",
          "3 added, 0 already present, 1 characters without a Shift-JIS form written as 〓, "
          "0 refused\n"},
         {"Apple", kApple,
          sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
                      "year and"}),
-         sjis_lines({"M/01 家賃の振り込み"}), "",
-         "2 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         sjis_lines({"M/01 家賃の振り込み", "WED 10:00 Tuesday evening in New York"}), "",
+         "3 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
          "0 refused\n"},
         {"Thunderbird", kThunderbird,
          sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
@@ -332,7 +341,7 @@ TEST(CalendarImport, AnImportWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) 
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
               sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓", "2026/12/21 typed"}));
-    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), sjis_lines({"TUE 英会話"}));
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), sjis_lines({"TUE 19:00 英会話"}));
 }
 
 TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
