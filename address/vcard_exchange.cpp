@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "book.h"
 #include "encoding.h"
+#include "exchange_files.h"
 #include "host.h"
 #include "sjis.h"
 #include "vcard.h"
 
 namespace {
 
-// 〓, for a character that Shift-JIS cannot hold.
-constexpr char kGeta[] = "\x81\xAC";
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
 
 struct Counts {
@@ -42,23 +40,12 @@ std::vector<CardFields> book_records() {
     return records;
 }
 
-// FNV-1a of the record: an unchanged card keeps its UID from one export to the next.
-std::string uid_of(const CardFields& sjis, std::map<std::string, int>& seen) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const std::string& field : sjis) {
-        for (const unsigned char c : field) hash = (hash ^ c) * 1099511628211ull;
-        hash = (hash ^ 0x0A) * 1099511628211ull;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    std::string uid = std::string("zkmadd-") + hex;
-    if (const int n = seen[uid]++; n > 0) uid += "-" + std::to_string(n + 1);
-    return uid + "@zk-organiser";
+// The UID of a record comes from its fields, so an unchanged card keeps it.
+std::string uid_of(const CardFields& sjis, UidMaker& uids) {
+    std::string content;
+    for (const std::string& field : sjis) content += field + "\n";
+    return uids.make("zkmadd", content);
 }
-
-struct Written {
-    std::string uid, text;
-};
 
 bool open_book() {
     std::string failure;
@@ -67,23 +54,16 @@ bool open_book() {
     return false;
 }
 
-std::vector<Written> book_cards() {
-    std::vector<Written> cards;
-    std::map<std::string, int> seen;
+std::vector<ExportItem> book_cards() {
+    std::vector<ExportItem> cards;
+    UidMaker uids;
     for (const CardFields& sjis : book_records()) {
         CardFields utf8;
         for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
-        const std::string uid = uid_of(sjis, seen);
+        const std::string uid = uid_of(sjis, uids);
         cards.push_back({uid, write_vcard(utf8, uid)});
     }
     return cards;
-}
-
-bool write_out(const std::string& path, const std::string& text) {
-    const bool ok = path == "-" ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
-                                : host::file_write_atomic(path.c_str(), text.data(), text.size());
-    if (!ok) std::fprintf(stderr, "zkmadd: cannot write %s\n", path.c_str());
-    return ok;
 }
 
 // Runs write with the cards of the book; the exit status.
@@ -95,20 +75,9 @@ int with_cards(Write write) {
     return written ? 0 : 1;
 }
 
-std::vector<std::string> input_files(const std::string& path) {
-    std::vector<std::string> names = host::folder_entries(path);
-    if (names.empty()) return {path};
-    std::erase_if(names, [](const std::string& n) {
-        return n.size() < 4 || n.compare(n.size() - 4, 4, ".vcf") != 0;
-    });
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = path + "/" + name;
-    return names;
-}
-
 std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
     std::vector<CardFields> cards;
-    for (const std::string& file : input_files(path)) {
+    for (const std::string& file : import_files(path, ".vcf")) {
         const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
         const std::vector<CardFields> found = read.found == host::WholeRead::kRead && read.whole
                                                   ? read_vcards(read.bytes)
@@ -127,7 +96,7 @@ std::string record_field(const std::string& utf8, int& replaced) {
     std::string text = utf8;
     std::replace_if(
         text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    const std::string sjis = pc98::utf8_to_sjis(text, kGeta, replaced);
+    const std::string sjis = pc98::utf8_to_sjis(text, kNoShiftJis, replaced);
     char cut[kFieldText + 1];
     sjis_copy(cut, sizeof cut, sjis.c_str());
     return trimmed(cut);
@@ -157,7 +126,8 @@ void tell(const Counts& c) {
     std::fprintf(stderr,
                  "zkmadd: %d added, %d already present, %d characters without a Shift-JIS form "
                  "written as %s, %d refused",
-                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kGeta).c_str(), c.refused);
+                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
+                 c.refused);
     if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
     std::fprintf(stderr, "\n");
 }
@@ -165,24 +135,16 @@ void tell(const Counts& c) {
 }  // namespace
 
 int export_vcf(const char* path) {
-    return with_cards([&](const std::vector<Written>& cards) {
+    return with_cards([&](const std::vector<ExportItem>& cards) {
         std::string text;
-        for (const Written& card : cards) text += card.text;
-        const bool to_stdout = std::strcmp(path, "-") == 0;
-        return write_out(to_stdout ? "-" : host::absolute_path(path), text);
+        for (const ExportItem& card : cards) text += card.text;
+        return write_export("zkmadd", path, text);
     });
 }
 
 int export_vcard_vdir(const char* folder) {
-    return with_cards([&](const std::vector<Written>& cards) {
-        const std::string dir = host::absolute_path(folder);
-        if (!host::folder_make(dir)) {
-            std::fprintf(stderr, "zkmadd: cannot make the folder %s\n", folder);
-            return false;
-        }
-        for (const Written& card : cards)
-            if (!write_out(dir + "/" + card.uid + ".vcf", card.text)) return false;
-        return true;
+    return with_cards([&](const std::vector<ExportItem>& cards) {
+        return write_vdir("zkmadd", folder, cards, ".vcf");
     });
 }
 

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "encoding.h"
-#include "host.h"
+#include "exchange_files.h"
 #include "services.h"
 #include "store.h"
 
 namespace {
 
-constexpr char kUidDomain[] = "@zk-organiser";
 constexpr char kEventKind[] = "evet";
 
 bool digits(const char* text, int count) {
@@ -36,30 +34,17 @@ std::string entry_text(const char* line, int key_length, bool separated) {
     return pc98::sjis_to_utf8(text);
 }
 
-// FNV-1a of what the item is made from: the same text gives the same UID in every export.
-std::string content_hash(const std::string& bytes) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return hex;
-}
-
 class ItemList {
   public:
     explicit ItemList(std::vector<CalendarItem>& items) : items_(items) {}
-    // Two items of the same content are told apart by their count.
     void add(CalendarItem item, const char* kind, const std::string& content) {
-        std::string uid = std::string(kind) + "-" + content_hash(content);
-        const int seen = seen_[uid]++;
-        if (seen > 0) uid += "-" + std::to_string(seen + 1);
-        item.uid = uid + kUidDomain;
+        item.uid = uids_.make(kind, content);
         items_.push_back(std::move(item));
     }
 
   private:
     std::vector<CalendarItem>& items_;
-    std::map<std::string, int> seen_;
+    UidMaker uids_;
 };
 
 template <typename Visit>
@@ -167,13 +152,6 @@ bool tell_unusable_files() {
     return any;
 }
 
-bool write_out(const std::string& path, const std::string& text) {
-    const bool ok = path == "-" ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
-                                : host::file_write_atomic(path.c_str(), text.data(), text.size());
-    if (!ok) std::fprintf(stderr, "zkmanag: cannot write %s\n", path.c_str());
-    return ok;
-}
-
 // Runs write with the items of the schedule files; the exit status.
 template <typename Write>
 int with_items(Write write) {
@@ -187,8 +165,7 @@ int with_items(Write write) {
 }  // namespace
 
 bool from_event_file(const std::string& uid) {
-    const std::string prefix = std::string(kEventKind) + "-";
-    return uid.starts_with(prefix) && uid.ends_with(kUidDomain);
+    return made_uid(uid, kEventKind);
 }
 
 std::vector<CalendarItem> schedule_items() {
@@ -205,20 +182,15 @@ std::vector<CalendarItem> schedule_items() {
 
 int export_ics(const char* path) {
     return with_items([&](const std::vector<CalendarItem>& items) {
-        const bool to_stdout = std::strcmp(path, "-") == 0;
-        return write_out(to_stdout ? "-" : host::absolute_path(path), write_calendar(items));
+        return write_export("zkmanag", path, write_calendar(items));
     });
 }
 
 int export_vdir(const char* folder) {
     return with_items([&](const std::vector<CalendarItem>& items) {
-        const std::string dir = host::absolute_path(folder);
-        if (!host::folder_make(dir)) {
-            std::fprintf(stderr, "zkmanag: cannot make the folder %s\n", folder);
-            return false;
-        }
+        std::vector<ExportItem> files;
         for (const CalendarItem& item : items)
-            if (!write_out(dir + "/" + item.uid + ".ics", write_calendar({&item, 1}))) return false;
-        return true;
+            files.push_back({item.uid, write_calendar({&item, 1})});
+        return write_vdir("zkmanag", folder, files, ".ics");
     });
 }

@@ -8,6 +8,7 @@
 
 #include "encoding.h"
 #include "entry.h"
+#include "exchange_files.h"
 #include "host.h"
 #include "ical_export.h"
 #include "ical_format.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-// 〓, for a character that Shift-JIS cannot hold.
-constexpr char kGeta[] = "\x81\xAC";
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
 
 struct Counts {
@@ -24,21 +23,9 @@ struct Counts {
     int event_file = 0;
 };
 
-// The .ics files of a folder in name order, or the path itself.
-std::vector<std::string> input_files(const std::string& path) {
-    std::vector<std::string> names = host::folder_entries(path);
-    if (names.empty()) return {path};
-    std::erase_if(names, [](const std::string& n) {
-        return n.size() < 4 || n.compare(n.size() - 4, 4, ".ics") != 0;
-    });
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = path + "/" + name;
-    return names;
-}
-
 std::vector<CalendarItem> read_items(const std::string& path, Counts& counts) {
     std::vector<CalendarItem> items;
-    for (const std::string& file : input_files(path)) {
+    for (const std::string& file : import_files(path, ".ics")) {
         const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
         if (read.found != host::WholeRead::kRead || !read.whole ||
             !read_calendar(read.bytes, items, counts.unreadable)) {
@@ -107,7 +94,7 @@ void add_item(const CalendarItem& item, Counts& counts) {
     }
     const Placed p = place(item);
     int replaced = 0;
-    const std::string text = pc98::utf8_to_sjis(p.text, kGeta, replaced);
+    const std::string text = pc98::utf8_to_sjis(p.text, kNoShiftJis, replaced);
     uint8_t line[kLineSize];
     make_entry_line(p.key, p.separator, text.c_str(), line);
     if (image_holds(p.image, line)) {
@@ -138,7 +125,8 @@ void tell(const Counts& c) {
     std::fprintf(stderr,
                  "zkmanag: %d added, %d already present, %d characters without a Shift-JIS form "
                  "written as %s, %d refused",
-                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kGeta).c_str(), c.refused);
+                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
+                 c.refused);
     if (c.first_only > 0)
         std::fprintf(stderr, ", %d repeating events taken on their first day", c.first_only);
     if (c.event_file > 0)

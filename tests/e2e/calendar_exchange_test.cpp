@@ -101,6 +101,14 @@ TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
                                     " && for f in *.ics; do [ \"$(grep -c '^UID:' $f)\" = 1 ] && "
                                     "grep -q \"^UID:${f%.ics}\" $f && echo ok; done | wc -l");
     EXPECT_EQ(uids.output, "7\n");
+
+    // An entry deleted since goes from the folder with its file; files of others stay.
+    write_file(vdir + "/other.ics", "not ours");
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/21 \x8e\x95\x88\xe3\x8e\xd2") +
+                                           schedule_line("2026/12/24 party; room 5"));
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir)).status, 0);
+    EXPECT_EQ(khal_list(vdir).output.find("dentist"), std::string::npos);
+    EXPECT_EQ(shell_run("ls " + vdir + " | wc -l").output, "7\n");
 }
 
 TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheCalendar) {
