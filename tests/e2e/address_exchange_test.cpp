@@ -102,6 +102,37 @@ TEST(AddressExchange, ExportAndImportIntoAnEmptyBookGiveTheSameFile) {
     }
 }
 
+// Full fields of kanji make content lines longer than a vCard line may be.
+TEST(AddressExchange, LongFieldsAreFoldedBetweenCharactersAndReadBackWhole) {
+    const std::string home = temp_home();
+    const char* kanji = "東京都千代田区丸の内一丁目九番一号東京駅前ビル十";
+    const std::string bytes =
+        record({"とうきょう たろう", "東京 太郎", "100-0005", "", "", kanji, kanji}) + kEnd;
+    write_file(home + "/ZKMADD.DAT", bytes);
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    const std::string vcf = read_file(home + "/all.vcf");
+    std::size_t longest = 0, continued = 0;
+    for (std::size_t at = 0, end; (end = vcf.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        longest = std::max(longest, end - at);
+        if (vcf[at] == ' ') {
+            ++continued;
+            EXPECT_NE(static_cast<unsigned char>(vcf[at + 1]) & 0xC0, 0x80)
+                << vcf.substr(at, end - at);
+        }
+    }
+    EXPECT_LE(longest, 75u);
+    EXPECT_EQ(continued, 2u) << vcf;
+    write_file(home + "/parse.py",
+               "import sys, vobject\n"
+               "c = vobject.readOne(open(sys.argv[1]).read())\n"
+               "print(c.note.value, c.adr.value.street)\n");
+    EXPECT_EQ(shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf").output,
+              std::string(kanji) + " " + kanji + "\n");
+    const std::string fresh = temp_home();
+    ASSERT_EQ(shell_run(book_command(fresh, "--import-vcf " + home + "/all.vcf")).status, 0);
+    EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), bytes);
+}
+
 TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
     struct Case {
         const char* name;
