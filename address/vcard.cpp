@@ -32,6 +32,8 @@ std::string folded(const std::string& line) {
     while (line.size() - start > limit) {
         std::size_t cut = start + limit;
         while (cut > start && continues_utf8(line[cut])) --cut;
+        // Bytes that are no UTF-8 are cut where the line is full.
+        if (cut == start) cut = start + limit;
         out += line.substr(start, cut - start) + "\r\n ";
         start = cut;
         limit = kFoldAt - 1;  // the blank that starts a continuation counts
