@@ -2,7 +2,6 @@
 
 #include <libical/ical.h>
 
-#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -117,8 +116,14 @@ int set_start(icaltimetype start, CalendarItem& item) {
 // or the day of the month with it.
 void shift_rule_day(int shift, CalendarItem& item) {
     if (item.repeat == Repeat::kWeekly) item.repeat_day = (item.repeat_day + shift + 7) % 7;
-    if (item.repeat == Repeat::kMonthly)
-        item.repeat_day = std::clamp(item.repeat_day + shift, 1, 31);
+    if (item.repeat != Repeat::kMonthly) return;
+    item.repeat_day += shift;
+    // The 1st moved to the evening before, or the 31st to the next morning, is no one day of
+    // every month here: the event stands by its first day.
+    if (item.repeat_day < 1 || item.repeat_day > 31) {
+        item.repeat = Repeat::kNone;
+        item.other_rule = true;
+    }
 }
 
 void read_component(icalcomponent* c, std::vector<CalendarItem>& items, int& undated) {

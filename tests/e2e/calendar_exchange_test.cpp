@@ -198,7 +198,8 @@ const std::string kGoogle = ics({"BEGIN:VCALENDAR",
                                  "END:VCALENDAR"});
 
 // New York's zone of its own, a summary folded at 75 bytes, a monthly event, a weekly one
-// whose evening there is the next morning here.
+// whose evening there is the next morning here, and a monthly one on the 31st that is no day
+// of every month here.
 const std::string kApple =
     ics({"BEGIN:VCALENDAR",
          "VERSION:2.0",
@@ -248,6 +249,13 @@ const std::string kApple =
          "SUMMARY:Tuesday evening in New York",
          "DTSTAMP:20261120T100000Z",
          "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-4444",
+         "DTSTART;TZID=America/New_York:20261231T200000",
+         "RRULE:FREQ=MONTHLY;BYMONTHDAY=31",
+         "SUMMARY:Month end in New York",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
          "END:VCALENDAR"});
 
 // A rule with an end, a summary folded inside a character and longer than a line, a to-do.
@@ -289,10 +297,11 @@ TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
          "0 refused\n"},
         {"Apple", kApple,
          sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
-                     "year and"}),
+                     "year and",
+                     "2027/01/01 10:00 Month end in New York"}),
          sjis_lines({"M/01 家賃の振り込み", "WED 10:00 Tuesday evening in New York"}), "",
-         "3 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
-         "0 refused\n"},
+         "4 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 repeating events taken on their first day\n"},
         {"Thunderbird", kThunderbird,
          sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
                      "2026/12/20 長い件名の予定です。長い件名の予定です。長い件名の予定です。"
