@@ -10,8 +10,10 @@ cd "$(dirname "$0")"
 # The last line is for the sheets as PDF: cairo and pango, a Japanese font that fontconfig
 # finds, and poppler's tools, with which the tests read the PDF back.
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
-          libvterm-dev libsdl2-dev unifont faketime
+          libvterm-dev libsdl2-dev unifont faketime libical-dev
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
+# The calendar and address programs the export and import tests hand their files to.
+packages+=(khal khard python3-icalendar)
 # The programs the start benchmark measures ours against.
 bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.

@@ -126,37 +126,44 @@ void show_failure(int column, int colour, const char* message) {
     txt_print(column, 9, colour, sj(message), kNoEffect);
 }
 
-// Reads the file of b into a new image; on failure b holds no image.
-bool open_into(address_book& b) {
+enum class Loaded { kOpen, kNoMemory, kUnreadable, kNoEndLine };
+
+// Reads the file of b into a new image, saying nothing; on failure b holds no image.
+Loaded load_into(address_book& b) {
     b.image = mem_alloc(kImageSize);
-    if (b.image == nullptr) {
-        show_failure(25, kRed, "ＡＤＤ用ﾊﾞｯﾌｱｰが確保出来ません");
-        key_wait();
-        return false;
-    }
+    if (b.image == nullptr) return Loaded::kNoMemory;
     std::string bytes;
     const bool known =
         resolve_path(b) && data_file_load(b.file, b.path.c_str(), kAddressFileKind, bytes);
     // A book that does not exist yet is empty; its file is made by the first save.
     if (known && !b.file.exists) bytes = std::string(kEndLine) + "\r\n";
-    if (!known || bytes.empty()) {
+    const bool read = known && !bytes.empty();
+    if (read) {
+        std::memcpy(b.image, bytes.data(), bytes.size());
+        b.image[bytes.size()] = '\0';
+        if (find_end_line(b.image).first >= 0) return Loaded::kOpen;
+    }
+    mem_free(b.image);
+    b.image = nullptr;
+    return read ? Loaded::kNoEndLine : Loaded::kUnreadable;
+}
+
+// The same on screen: a failure to read is shown and waits for a key.
+bool open_into(address_book& b) {
+    const Loaded loaded = load_into(b);
+    if (loaded == Loaded::kNoMemory) {
+        show_failure(25, kRed, "ＡＤＤ用ﾊﾞｯﾌｱｰが確保出来ません");
+        key_wait();
+    } else if (loaded == Loaded::kUnreadable) {
         show_failure(25, kRed, "ＡＤＤ用データーが読み込めません");
-        mem_free(b.image);
-        b.image = nullptr;
         if (b.file.refused) {
             tell_refused_file(b.file, 11);
         } else {
             key_wait();
         }
         txt_clear(24, 9, 72, 9);
-        return false;
     }
-    std::memcpy(b.image, bytes.data(), bytes.size());
-    b.image[bytes.size()] = '\0';
-    if (find_end_line(b.image).first >= 0) return true;
-    mem_free(b.image);
-    b.image = nullptr;
-    return false;
+    return loaded == Loaded::kOpen;
 }
 
 void release(address_book& b) {
@@ -232,6 +239,18 @@ bool open_address_book() {
     return open_into(g_book);
 }
 
+bool open_address_book_from_shell(std::string& failure) {
+    book_reset();
+    const Loaded loaded = load_into(g_book);
+    const std::string path = g_book.file.path.empty() ? g_book.path : g_book.file.path;
+    if (loaded == Loaded::kNoMemory) failure = "no memory for the address book";
+    if (loaded == Loaded::kUnreadable)
+        failure =
+            path + (g_book.file.reason.empty() ? " cannot be read" : ": it " + g_book.file.reason);
+    if (loaded == Loaded::kNoEndLine) failure = path + " has no end line " + kEndLine;
+    return loaded == Loaded::kOpen;
+}
+
 bool save_address_book() {
     if (end_offset_after() < 0) return false;
     const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
@@ -242,6 +261,13 @@ bool save_address_book() {
     }
     if (saved.merged) tell_merged(11);
     return true;
+}
+
+bool save_address_book_from_shell(std::string& failure) {
+    if (end_offset_after() < 0) return false;
+    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
+    if (!saved.ok) failure = g_book.file.path + ": " + saved.reason;
+    return saved.ok;
 }
 
 bool close_address_book() {

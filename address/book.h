@@ -46,12 +46,18 @@ void book_reset();
 
 // Opens the book into a fresh image (the book must be closed, or open and unmodified).
 bool open_address_book();
+// The same for a run from the shell, which shows nothing and waits for no key: false with
+// what kept the book from being read.
+bool open_address_book_from_shell(std::string& failure);
 // Writes the image whole through a temporary file; the file's write bits are the DOS
 // read-only attribute, cleared on the new file before it takes the old one's place. Records
 // added or removed elsewhere since the load are merged in (and that is said). false when it
 // could not be written: the message "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません" is on line 9, save_error
 // says why, and the file on disk is unchanged.
 bool save_address_book();
+// The same for a run from the shell, which asks nothing and shows nothing: false with the
+// file and the reason.
+bool save_address_book_from_shell(std::string& failure);
 // Saves when modified, then releases the image. false (and the book stays open, with its
 // changes) when the save failed; line 10 then says that the book stays open. Neither waits
 // for a key: the caller does.

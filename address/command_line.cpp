@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "vcard_exchange.h"
+
 namespace {
 
 constexpr char kUsage[] =
     "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
+    "       zkmadd --export-vcf FILE | --export-vdir DIR | --import-vcf FILE|DIR\n"
     "       zkmadd --help | --version\n"
     "\n"
     "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
@@ -18,17 +21,27 @@ constexpr char kUsage[] =
     "  /T          open the dial list, then end\n"
     "  /P          send a pager message, then end\n"
     "  /G          flat frames\n"
+    "  --export-vcf FILE   write the cards as vCard 3.0 (- for standard output)\n"
+    "  --export-vdir DIR   the same as one .vcf file per card, named by its UID (khard)\n"
+    "  --import-vcf FILE|DIR   add the cards (vCard 3.0 or 4.0) of a file or of a folder's\n"
+    "              .vcf files; a card the book holds already is not added again\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
+    "or an import refused a card or could not read a file,\n"
     "2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmadd (ZK organiser for Linux) 1.0, screens of Zanto_Card ver1.83a\n";
 
+constexpr char kProgram[] = "zkmadd";
+
 constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
+    {"--export-vcf", path_option<kProgram, export_vcf>},
+    {"--export-vdir", path_option<kProgram, export_vcard_vdir>},
+    {"--import-vcf", path_option<kProgram, import_vcf>},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the whole run; the DOS options are left to the program.
 #pragma once
 
+#include <cstdio>
 #include <span>
 
 struct LongOption {
@@ -23,3 +24,13 @@ int print_text(const char* text);
 // stderr with status 2.
 CommandLineRun run_long_options(const char* program, int argc, const char* const* argv,
                                 std::span<const LongOption> options);
+
+// A long option that takes one file or folder and nothing after it: Run(path), or status 2.
+template <const char* Program, int (*Run)(const char*)>
+int path_option(int argc, const char* const* argv, int at) {
+    if (at + 2 != argc) {
+        std::fprintf(stderr, "%s: %s takes one file or folder\n", Program, argv[at]);
+        return 2;
+    }
+    return Run(argv[at + 1]);
+}

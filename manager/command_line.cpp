@@ -6,6 +6,8 @@
 
 #include "agenda.h"
 #include "events_edit.h"
+#include "ical_export.h"
+#include "ical_import.h"
 #include "sheet_option.h"
 
 namespace {
@@ -14,6 +16,7 @@ constexpr char kUsage[] =
     "Usage: zkmanag [/T | /W | /O | /P | /S<text>] [/M<menu file>] [/G]\n"
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
     "       zkmanag --sheet monthly|weekly [YYYY-MM-DD] [--pdf FILE] [--prn FILE]\n"
+    "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
     "       zkmanag --help | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -30,10 +33,17 @@ constexpr char kUsage[] =
     "              today) as a one-page A4 PDF and/or as the text of MONTHLY.PRN or\n"
     "              WEEKLY.PRN; FILE - is standard output\n"
     "  --edit-events  edit the event file in UTF-8 with $VISUAL, $EDITOR or vi\n"
+    "  --export-ics FILE   write the schedules, personal events, events and plans as one\n"
+    "              iCalendar file (- for standard output)\n"
+    "  --export-vdir DIR   the same as one .ics file per item, named by its UID (khal, "
+    "vdirsyncer)\n"
+    "  --import-ics FILE|DIR   add the events and to-dos of an .ics file or of a folder's .ics\n"
+    "              files; what is there already is not added again\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
+    "or an import refused an item or could not read a file,\n"
     "2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
@@ -62,12 +72,17 @@ int agenda_option(int argc, const char* const* argv, int at) {
     return print_agenda(range, stdout);
 }
 
+constexpr char kProgram[] = "zkmanag";
+
 constexpr LongOption kOptions[] = {
     {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
     {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
     {"--agenda", agenda_option},
     {"--sheet", sheet_option},
     {"--edit-events", [](int, const char* const*, int) { return edit_events_in_utf8(); }},
+    {"--export-ics", path_option<kProgram, export_ics>},
+    {"--export-vdir", path_option<kProgram, export_vdir>},
+    {"--import-ics", path_option<kProgram, import_ics>},
 };
 
 }  // namespace

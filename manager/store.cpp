@@ -375,6 +375,26 @@ void write_schedule_files() {
     if (merged) tell_merged(14);
 }
 
+bool save_schedule_files_from_shell(std::string& failure) {
+    for (int index = 0; index <= kLastLineImage; ++index) {
+        const FileImage& image = g_store.images[index];
+        if (!image.modified || !image.buffer) continue;
+        DataFile& file = g_store.files[index];
+        SaveResult saved;
+        if (g_store.writable[index] && !file.refused)
+            saved = data_file_save(file, image_bytes(index), kScheduleKind);
+        else
+            saved.reason = "is not known whole";
+        if (!saved.ok) {
+            failure = file.path + ": " + saved.reason;
+            return false;
+        }
+        if (saved.merged) reload_image(index, saved.written);
+        g_store.images[index].modified = false;
+    }
+    return true;
+}
+
 void rescue_schedule_images() {
     for (int index = 0; index <= kLastLineImage; ++index) {
         const FileImage& image = g_store.images[index];

@@ -55,6 +55,9 @@ void sort_image(int index);
 // Saves every modified image; a failed save asks to retry or write a rescue file, and changes
 // made to a file elsewhere meanwhile are merged in and shown.
 void write_schedule_files();
+// The same for a run from the shell, which asks nothing: false with the file and the reason at
+// the first image that could not be saved (the images after it are not tried).
+bool save_schedule_files_from_shell(std::string& failure);
 // On a hang-up or termination: the modified images to rescue files.
 void rescue_schedule_images();
 // The files whose rescue files a start offers to merge.

@@ -219,6 +219,11 @@ bool is_utf8(std::string_view text) {
 }
 
 std::string utf8_to_sjis(std::string_view utf8) {
+    int replaced = 0;
+    return utf8_to_sjis(utf8, "?", replaced);
+}
+
+std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced) {
     Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
@@ -234,7 +239,8 @@ std::string utf8_to_sjis(std::string_view utf8) {
             out += static_cast<char>(it->second & 0xFF);
             continue;
         }
-        out += '?';
+        out += replacement;
+        ++replaced;
     }
     return out;
 }

@@ -10,6 +10,8 @@ namespace pc98 {
 
 // UTF-8 to Shift-JIS; characters without a Shift-JIS form become "?".
 std::string utf8_to_sjis(std::string_view utf8);
+// The same with the given replacement for each such character, counted in replaced.
+std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced);
 
 // UTF-8 to Shift-JIS, refusing what has no Shift-JIS form: false, with the byte offset of the
 // first such character (or of ill-formed UTF-8) in bad.

@@ -85,6 +85,8 @@ bool file_write_new(const std::string& path, std::string_view bytes);
 
 // The names in a folder (no "." or ".."); empty when it cannot be read.
 std::vector<std::string> folder_entries(const std::string& folder);
+// Makes the folder (mode 0700) unless it is there; false when no folder is there after.
+bool folder_make(const std::string& folder);
 bool file_remove(const std::string& path);
 // True when path is a regular file of the user running the program.
 bool file_is_own(const std::string& path);
@@ -173,6 +175,8 @@ struct DateTime {
 };
 
 DateTime now();
+// The local time (the system's zone, or $TZ) of a moment in seconds since 1970 UTC.
+DateTime local_time(long long seconds);
 
 // Makes now() answer a fixed time until called with nullopt (tests).
 void set_clock_for_tests(std::optional<DateTime> fixed);

@@ -12,7 +12,11 @@ std::optional<DateTime> g_fixed_clock;
 
 DateTime now() {
     if (g_fixed_clock) return *g_fixed_clock;
-    std::time_t t = std::time(nullptr);
+    return local_time(std::time(nullptr));
+}
+
+DateTime local_time(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,

@@ -294,6 +294,12 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     return names;
 }
 
+bool folder_make(const std::string& folder) {
+    struct stat st;
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool file_remove(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }

@@ -34,10 +34,14 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.output.rfind(c.starts, 0), 0u) << r.output;
     }
-    // The usage lists the DOS options too.
+    // The usage lists the DOS options and the exchange with other programs too.
     const ShellRun help = run(bin_path("zkmanag") + " --help");
-    for (const char* option : {"/T", "/W", "/O", "/P", "/S<text>", "/M<file>", "/G", "--agenda"})
+    for (const char* option : {"/T", "/W", "/O", "/P", "/S<text>", "/M<file>", "/G", "--agenda",
+                               "--export-ics", "--export-vdir", "--import-ics"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    const ShellRun book_help = run(bin_path("zkmadd") + " --help");
+    for (const char* option : {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf"})
+        EXPECT_NE(book_help.output.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {

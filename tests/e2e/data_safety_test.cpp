@@ -12,6 +12,7 @@
 
 #include "programs.h"
 #include "term_session.h"
+#include "typing.h"
 
 namespace fs = std::filesystem;
 
@@ -19,19 +20,6 @@ namespace {
 
 bool shown(const TermSession& t, const char* text) {
     return t.screen_contains(text);
-}
-
-// Today mode on 21 December, an entry typed in; the manager waits in Today mode after it.
-void add_entry(TermSession& t, const std::string& text) {
-    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }))
-        << t.row(1);
-    t.settle();
-    t.send("\x1b[2~");  // INS
-    ASSERT_TRUE(t.wait_until([&] { return shown(t, "Input Mode"); }));
-    t.settle();
-    t.send(text + "\r");
-    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find(text) != std::string::npos; })) << t.row(4);
-    t.settle();
 }
 
 TermSession start_book(const std::string& home) {

@@ -56,6 +56,15 @@ mkdir -p address
 } >address/two_records
 printf 'ADDRES_DAT_END:\r\n\x00\x00' >address/empty_book
 
+# ---- vcard: cards as the export writes them (3.0) and as 4.0 writers do, folded ----
+mkdir -p vcard
+printf '%s\r\n' 'BEGIN:VCARD' 'VERSION:3.0' 'UID:zkmadd-0123456789abcdef@zk-organiser' \
+    'FN:山田 太郎' 'N:山田;太郎;;;' 'X-PHONETIC-LAST-NAME:yamada' 'X-PHONETIC-FIRST-NAME:taro' \
+    'TEL;TYPE=VOICE:03-1234-5678' 'ADR:;;東京都千代田区;;;100-0001;' 'NOTE:a\, b\; c' 'END:VCARD' \
+    >vcard/version_three
+printf '%s\r\n' 'BEGIN:VCARD' 'VERSION:4.0' 'FN:田中 一郎' 'item1.TEL;VALUE=uri:tel:+81-90-2222-3333' \
+    'ADR:;;梅田;大阪市;大阪府;530-0001;' 'NOTE:long\nnote' '  folded' 'END:VCARD' >vcard/version_four
+
 # ---- term_keys: the numbers (piece lengths and pauses) come from the end ----
 mkdir -p term_keys
 printf '\x1b[A\x1b[B\x1b[5~\x1b[6;2~\x1bOP\x1b[24~\x1b[[A\x1bOl\x1b[57361u\x04\x00\x05\x10\x03\x60' \

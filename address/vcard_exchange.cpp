@@ -1,0 +1,163 @@
+#include "vcard_exchange.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "encoding.h"
+#include "exchange_files.h"
+#include "host.h"
+#include "sjis.h"
+#include "vcard.h"
+
+namespace {
+
+constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+
+struct Counts {
+    int added = 0, present = 0, replaced = 0, refused = 0, unreadable = 0;
+};
+
+std::string trimmed(const char* field) {
+    std::string text(field);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The fields of every record, as Shift-JIS without the blanks that pad them.
+std::vector<CardFields> book_records() {
+    std::vector<CardFields> records;
+    for (int i = 0; i < record_count(); ++i) {
+        book().current = i * kRecordSize;
+        load_current_record();
+        CardFields fields;
+        for (int k = 0; k < kFields; ++k) fields[k] = trimmed(book().record.fields[k]);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+// The UID of a record comes from its fields, so an unchanged card keeps it.
+std::string uid_of(const CardFields& sjis, UidMaker& uids) {
+    std::string content;
+    for (const std::string& field : sjis) content += field + "\n";
+    return uids.make("zkmadd", content);
+}
+
+bool open_book() {
+    std::string failure;
+    if (open_address_book_from_shell(failure)) return true;
+    std::fprintf(stderr, "zkmadd: cannot read the address book: %s\n", failure.c_str());
+    return false;
+}
+
+std::vector<ExportItem> book_cards() {
+    std::vector<ExportItem> cards;
+    UidMaker uids;
+    for (const CardFields& sjis : book_records()) {
+        CardFields utf8;
+        for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
+        const std::string uid = uid_of(sjis, uids);
+        cards.push_back({uid, write_vcard(utf8, uid)});
+    }
+    return cards;
+}
+
+// Runs write with the cards of the book; the exit status.
+template <typename Write>
+int with_cards(Write write) {
+    if (!open_book()) return 1;
+    const bool written = write(book_cards());
+    book_reset();
+    return written ? 0 : 1;
+}
+
+std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
+    std::vector<CardFields> cards;
+    for (const std::string& file : import_files(path, ".vcf")) {
+        const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
+        const std::vector<CardFields> found = read.found == host::WholeRead::kRead && read.whole
+                                                  ? read_vcards(read.bytes)
+                                                  : std::vector<CardFields>{};
+        if (found.empty()) {
+            std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", file.c_str());
+            ++counts.unreadable;
+        }
+        cards.insert(cards.end(), found.begin(), found.end());
+    }
+    return cards;
+}
+
+// A field as the record holds it: Shift-JIS, one line, cut to 48 bytes of whole characters.
+std::string record_field(const std::string& utf8, int& replaced) {
+    std::string text = utf8;
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    const std::string sjis = pc98::utf8_to_sjis(text, kNoShiftJis, replaced);
+    char cut[kFieldText + 1];
+    sjis_copy(cut, sizeof cut, sjis.c_str());
+    return trimmed(cut);
+}
+
+void add_card(const CardFields& card, std::vector<CardFields>& present, Counts& counts) {
+    CardFields fields;
+    int replaced = 0;
+    for (int k = 0; k < kFields; ++k) fields[k] = record_field(card[k], replaced);
+    if (std::find(present.begin(), present.end(), fields) != present.end()) {
+        ++counts.present;
+        return;
+    }
+    if (!begin_new_record()) {
+        ++counts.refused;
+        return;
+    }
+    for (int k = 0; k < kFields; ++k)
+        std::memcpy(book().record.fields[k], fields[k].c_str(), fields[k].size() + 1);
+    commit_new_record();
+    present.push_back(fields);
+    ++counts.added;
+    counts.replaced += replaced;
+}
+
+void tell(const Counts& c) {
+    std::fprintf(stderr,
+                 "zkmadd: %d added, %d already present, %d characters without a Shift-JIS form "
+                 "written as %s, %d refused",
+                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
+                 c.refused);
+    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+int export_vcf(const char* path) {
+    return with_cards([&](const std::vector<ExportItem>& cards) {
+        std::string text;
+        for (const ExportItem& card : cards) text += card.text;
+        return write_export("zkmadd", path, text);
+    });
+}
+
+int export_vcard_vdir(const char* folder) {
+    return with_cards([&](const std::vector<ExportItem>& cards) {
+        return write_vdir("zkmadd", folder, cards, ".vcf");
+    });
+}
+
+int import_vcf(const char* path) {
+    Counts counts;
+    const std::vector<CardFields> cards = read_cards(host::absolute_path(path), counts);
+    if (!open_book()) return 1;
+    std::vector<CardFields> present = book_records();
+    for (const CardFields& card : cards) add_card(card, present, counts);
+    std::string failure;
+    const bool saved = counts.added == 0 || save_address_book_from_shell(failure);
+    if (!saved) std::fprintf(stderr, "zkmadd: cannot save %s\n", failure.c_str());
+    book_reset();
+    tell(counts);
+    return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
+}

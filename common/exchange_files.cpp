@@ -1,0 +1,76 @@
+#include "exchange_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "host.h"
+
+namespace {
+
+constexpr char kUidDomain[] = "@zk-organiser";
+
+bool ends_with(const std::string& name, const std::string& end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// FNV-1a: short, stable from one run and one machine to the next.
+std::string hash_hex(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+}  // namespace
+
+bool write_export(const char* program, const char* path, const std::string& text) {
+    const bool to_stdout = std::strcmp(path, "-") == 0;
+    const bool ok = to_stdout ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                              : host::file_write_atomic(host::absolute_path(path).c_str(),
+                                                        text.data(), text.size());
+    if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", program, path);
+    return ok;
+}
+
+bool write_vdir(const char* program, const char* folder, const std::vector<ExportItem>& items,
+                const char* extension) {
+    const std::string dir = host::absolute_path(folder);
+    if (!host::folder_make(dir)) {
+        std::fprintf(stderr, "%s: cannot make the folder %s\n", program, folder);
+        return false;
+    }
+    std::set<std::string> written;
+    for (const ExportItem& item : items) {
+        const std::string name = item.uid + extension;
+        if (!write_export(program, (dir + "/" + name).c_str(), item.text)) return false;
+        written.insert(name);
+    }
+    for (const std::string& name : host::folder_entries(dir))
+        if (ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
+            host::file_remove(dir + "/" + name);
+    return true;
+}
+
+std::vector<std::string> import_files(const std::string& path, const char* extension) {
+    std::vector<std::string> names = host::folder_entries(path);
+    if (names.empty()) return {path};
+    std::erase_if(names, [&](const std::string& name) { return !ends_with(name, extension); });
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = path + "/" + name;
+    return names;
+}
+
+std::string UidMaker::make(const std::string& kind, const std::string& content) {
+    std::string uid = kind + "-" + hash_hex(content);
+    if (const int seen = seen_[uid]++; seen > 0) uid += "-" + std::to_string(seen + 1);
+    return uid + kUidDomain;
+}
+
+bool made_uid(const std::string& uid, const std::string& kind) {
+    return uid.starts_with(kind + "-") && ends_with(uid, kUidDomain);
+}

@@ -1,0 +1,196 @@
+#include "ical_export.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "encoding.h"
+#include "exchange_files.h"
+#include "services.h"
+#include "store.h"
+
+namespace {
+
+constexpr char kEventKind[] = "evet";
+
+bool digits(const char* text, int count) {
+    for (int i = 0; i < count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+int number(const char* text, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// The entry's text after its key: without the one blank that follows the key and the blanks
+// that pad the line, in UTF-8.
+std::string entry_text(const char* line, int key_length, bool separated) {
+    std::string text(line + key_length, static_cast<std::size_t>(kLineText - key_length));
+    if (separated && !text.empty() && text[0] == ' ') text.erase(0, 1);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return pc98::sjis_to_utf8(text);
+}
+
+class ItemList {
+  public:
+    explicit ItemList(std::vector<CalendarItem>& items) : items_(items) {}
+    void add(CalendarItem item, const char* kind, const std::string& content) {
+        item.uid = uids_.make(kind, content);
+        items_.push_back(std::move(item));
+    }
+
+  private:
+    std::vector<CalendarItem>& items_;
+    UidMaker uids_;
+};
+
+template <typename Visit>
+void for_each_line(int index, Visit visit) {
+    const FileImage& image = file_image(index);
+    if (!image.has_data || !image.buffer) return;
+    for (int offset = 0; offset + kLineSize <= image.used; offset += kLineSize) {
+        const char* line = reinterpret_cast<const char*>(image.buffer + offset);
+        visit(line, std::string(line, kLineText));
+    }
+}
+
+// "YYYY/MM/DD text".
+void add_schedules(ItemList& list) {
+    for_each_line(kImageSchedule, [&](const char* line, const std::string& content) {
+        if (!digits(line, 4) || line[4] != '/' || !digits(line + 5, 2) || line[7] != '/' ||
+            !digits(line + 8, 2))
+            return;
+        CalendarItem item;
+        item.date = {number(line, 4), number(line + 5, 2), number(line + 8, 2), 0};
+        if (item.date.day < 1 || item.date.day > month_length(item.date.year, item.date.month))
+            return;
+        item.summary = entry_text(line, 10, true);
+        list.add(std::move(item), "sche", content);
+    });
+}
+
+int weekday_key(const char* line) {
+    for (int weekday = 0; weekday < 7; ++weekday)
+        if (std::strncmp(line, weekday_name(weekday), 3) == 0) return weekday;
+    return -1;
+}
+
+// "M/dd text" and "SUN text": repeating from the first such day of the year.
+void add_personal_events(ItemList& list, int year) {
+    for_each_line(kImagePersonalEvent, [&](const char* line, const std::string& content) {
+        CalendarItem item;
+        int key_length = 3;
+        if (line[0] == 'M' && line[1] == '/' && digits(line + 2, 2)) {
+            item.repeat = Repeat::kMonthly;
+            item.repeat_day = number(line + 2, 2);
+            if (item.repeat_day < 1 || item.repeat_day > 31) return;
+            item.date = {year, 1, item.repeat_day, 0};
+            key_length = 4;
+        } else if (const int weekday = weekday_key(line); weekday >= 0) {
+            item.repeat = Repeat::kWeekly;
+            item.repeat_day = weekday;
+            item.date = {year, 1, 1 + (weekday - weekday_of(year, 1, 1) + 7) % 7, 0};
+        } else {
+            return;
+        }
+        item.summary = entry_text(line, key_length, true);
+        list.add(std::move(item), "pevt", content);
+    });
+}
+
+// "YYYY/MMtext": due at the month's end.
+void add_plans(ItemList& list) {
+    for_each_line(kImagePlan, [&](const char* line, const std::string& content) {
+        if (!digits(line, 4) || line[4] != '/' || !digits(line + 5, 2)) return;
+        CalendarItem item;
+        item.todo = true;
+        const int year = number(line, 4), month = number(line + 5, 2);
+        if (month < 1 || month > 12 || year < kFirstYear) return;
+        item.date = {year, month, month_length(year, month), 0};
+        item.summary = entry_text(line, 7, false);
+        list.add(std::move(item), "plan", content);
+    });
+}
+
+// The event file as the views read it: the text of "mm/dd text ;comment" before the ";".
+void add_events(ItemList& list, int year) {
+    constexpr int kLeapYear = 2000;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= month_length(kLeapYear, month); ++day) {
+            char key[kKeySize];
+            format_event_key(key, sizeof key, month, day);
+            char value[kValueSize];
+            for (int offset = 0;
+                 (offset = image_find(kImageEvent, offset, key, value, sizeof value)) != 0;) {
+                std::string text = value;
+                text.erase(text.find_last_not_of(' ') + 1);
+                text.erase(0, text.find_first_not_of(' '));
+                CalendarItem item;
+                item.repeat = Repeat::kYearly;
+                int first = year;
+                while (day > month_length(first, month)) ++first;
+                item.date = {first, month, day, 0};
+                item.summary = pc98::sjis_to_utf8(text);
+                list.add(std::move(item), kEventKind, std::string(key) + " " + text);
+            }
+        }
+    }
+}
+
+bool tell_unusable_files() {
+    bool any = false;
+    for (int index = 0; index < kImages; ++index) {
+        const DataFile& file = store().files[index];
+        if (!file.refused) continue;
+        std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
+                     file.reason.c_str());
+        any = true;
+    }
+    return any;
+}
+
+// Runs write with the items of the schedule files; the exit status.
+template <typename Write>
+int with_items(Write write) {
+    load_schedule_files();
+    const bool unusable = tell_unusable_files();
+    const bool written = write(schedule_items());
+    release_images();
+    return unusable || !written ? 1 : 0;
+}
+
+}  // namespace
+
+bool from_event_file(const std::string& uid) {
+    return made_uid(uid, kEventKind);
+}
+
+std::vector<CalendarItem> schedule_items() {
+    int year = 0, month = 0, day = 0, weekday = 0;
+    date_get(year, month, day, weekday);
+    std::vector<CalendarItem> items;
+    ItemList list(items);
+    add_schedules(list);
+    add_personal_events(list, year);
+    add_events(list, year);
+    add_plans(list);
+    return items;
+}
+
+int export_ics(const char* path) {
+    return with_items([&](const std::vector<CalendarItem>& items) {
+        return write_export("zkmanag", path, write_calendar(items));
+    });
+}
+
+int export_vdir(const char* folder) {
+    return with_items([&](const std::vector<CalendarItem>& items) {
+        std::vector<ExportItem> files;
+        for (const CalendarItem& item : items)
+            files.push_back({item.uid, write_calendar({&item, 1})});
+        return write_vdir("zkmanag", folder, files, ".ics");
+    });
+}

@@ -1,0 +1,23 @@
+// The schedule as iCalendar for other calendar programs: one file, or a vdir (one file per
+// item, named by its UID) as khal and vdirsyncer keep them. Nothing is written to the
+// schedule files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ical_format.h"
+
+// The items of the loaded schedule files: personal schedules, monthly and weekly personal
+// events, the yearly events of the event file and the plans; each UID comes from the item's
+// text, so an unchanged item keeps its UID from one export to the next.
+std::vector<CalendarItem> schedule_items();
+
+// True for the UID an export gives an item of the event file: the user keeps that file, and an
+// import leaves such items to it rather than copy them into the schedule.
+bool from_event_file(const std::string& uid);
+
+// path "-" is standard output. The exit status: 0, or 1 when a file could not be used or
+// written.
+int export_ics(const char* path);
+int export_vdir(const char* folder);

@@ -1,0 +1,30 @@
+// Calendars of other programs (iCalendar, RFC 5545) to and from plain items: the one place that
+// knows libical, so the schedule's export and import deal only in dates and texts.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar.h"
+
+enum class Repeat { kNone, kMonthly, kWeekly, kYearly };
+
+struct CalendarItem {
+    bool todo = false;  // a VTODO due on date; otherwise a VEVENT that starts on date
+    Date date;          // the weekday is not used
+    int minute = -1;    // a timed event's local start, minutes after midnight; -1 all day
+    Repeat repeat = Repeat::kNone;
+    int repeat_day = 0;       // kMonthly: day of the month; kWeekly: weekday 0-6 (0 = Sunday)
+    bool other_rule = false;  // read: a rule the item stands for by its first occurrence only
+    std::string summary;      // UTF-8
+    std::string uid;
+};
+
+// One VCALENDAR with the items, CR LF and folded lines as RFC 5545 wants; stamped now.
+std::string write_calendar(std::span<const CalendarItem> items);
+
+// The events and to-dos of every calendar in text, in their order; false when the text holds
+// no calendar. Items without a start (or a due date) are counted in undated.
+bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated);

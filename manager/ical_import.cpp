@@ -1,0 +1,156 @@
+#include "ical_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "encoding.h"
+#include "entry.h"
+#include "exchange_files.h"
+#include "host.h"
+#include "ical_export.h"
+#include "ical_format.h"
+#include "store.h"
+
+namespace {
+
+constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+
+struct Counts {
+    int added = 0, present = 0, replaced = 0, refused = 0, first_only = 0, unreadable = 0;
+    int event_file = 0;
+};
+
+std::vector<CalendarItem> read_items(const std::string& path, Counts& counts) {
+    std::vector<CalendarItem> items;
+    for (const std::string& file : import_files(path, ".ics")) {
+        const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
+        if (read.found != host::WholeRead::kRead || !read.whole ||
+            !read_calendar(read.bytes, items, counts.unreadable)) {
+            std::fprintf(stderr, "zkmanag: cannot read a calendar from %s%s%s\n", file.c_str(),
+                         read.reason.empty() ? "" : ": it ", read.reason.c_str());
+            ++counts.unreadable;
+        }
+    }
+    return items;
+}
+
+struct Placed {
+    int image;
+    char key[kKeySize];
+    const char* separator;
+    std::string text;  // UTF-8
+};
+
+Placed place(const CalendarItem& item) {
+    Placed p{kImageSchedule, {}, " ", item.summary};
+    if (item.todo) {
+        p.image = kImagePlan;
+        p.separator = "";
+        format_plan_key(p.key, sizeof p.key, item.date.year, item.date.month);
+    } else if (item.repeat == Repeat::kMonthly) {
+        p.image = kImagePersonalEvent;
+        format_monthly_key(p.key, sizeof p.key, item.repeat_day);
+    } else if (item.repeat == Repeat::kWeekly) {
+        p.image = kImagePersonalEvent;
+        format_weekly_key(p.key, sizeof p.key, item.repeat_day);
+    } else {
+        format_day_key(p.key, sizeof p.key, item.date.year, item.date.month, item.date.day);
+    }
+    if (item.minute >= 0 && !item.todo) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d ", item.minute / 60, item.minute % 60);
+        p.text = time + p.text;
+    }
+    // A line holds no line breaks or other controls.
+    std::replace_if(
+        p.text.begin(), p.text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }, ' ');
+    return p;
+}
+
+bool valid_date(const Date& d) {
+    return d.year >= kFirstYear && d.year <= kLastYear && d.month >= 1 && d.month <= 12 &&
+           d.day >= 1 && d.day <= month_length(d.year, d.month);
+}
+
+bool image_holds(int index, const uint8_t line[kLineSize]) {
+    const FileImage& image = file_image(index);
+    for (int offset = 0; image.buffer && offset + kLineSize <= image.used; offset += kLineSize)
+        if (std::memcmp(image.buffer + offset, line, kLineText) == 0) return true;
+    return false;
+}
+
+void add_item(const CalendarItem& item, Counts& counts) {
+    if (from_event_file(item.uid)) {
+        ++counts.event_file;
+        return;
+    }
+    if (!valid_date(item.date)) {
+        ++counts.refused;
+        return;
+    }
+    const Placed p = place(item);
+    int replaced = 0;
+    const std::string text = pc98::utf8_to_sjis(p.text, kNoShiftJis, replaced);
+    uint8_t line[kLineSize];
+    make_entry_line(p.key, p.separator, text.c_str(), line);
+    if (image_holds(p.image, line)) {
+        ++counts.present;
+    } else if (!image_has_room(p.image)) {
+        ++counts.refused;
+    } else {
+        append_line(p.image, line);
+        ++counts.added;
+        counts.replaced += replaced;
+        counts.first_only += item.other_rule ? 1 : 0;
+    }
+}
+
+bool refused_files() {
+    bool any = false;
+    for (int index : {kImageSchedule, kImagePersonalEvent, kImagePlan}) {
+        if (!refused_image(index)) continue;
+        const DataFile& file = store().files[index];
+        std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
+                     file.reason.c_str());
+        any = true;
+    }
+    return any;
+}
+
+void tell(const Counts& c) {
+    std::fprintf(stderr,
+                 "zkmanag: %d added, %d already present, %d characters without a Shift-JIS form "
+                 "written as %s, %d refused",
+                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
+                 c.refused);
+    if (c.first_only > 0)
+        std::fprintf(stderr, ", %d repeating events taken on their first day", c.first_only);
+    if (c.event_file > 0)
+        std::fprintf(stderr, ", %d events of an event file left to that file", c.event_file);
+    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+int import_ics(const char* path) {
+    Counts counts;
+    const std::vector<CalendarItem> items = read_items(host::absolute_path(path), counts);
+    load_schedule_files();
+    bool saved = !refused_files();
+    if (saved) {
+        for (const CalendarItem& item : items) add_item(item, counts);
+        std::string failure;
+        saved = save_schedule_files_from_shell(failure);
+        if (!saved) {
+            std::fprintf(stderr, "zkmanag: cannot save %s\n", failure.c_str());
+        }
+    }
+    release_images();
+    tell(counts);
+    return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
+}

@@ -1,0 +1,251 @@
+// The address book as vCards, from a shell: what khard and python3-vobject make of an export,
+// what an import makes of the cards Google, an iPhone and a vCard 4.0 writer give, a round
+// trip that gives the book back byte for byte, and the book's limit of 162 cards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "encoding.h"
+#include "programs.h"
+#include "support/shell_run.h"
+#include "term_session.h"
+
+namespace {
+
+const std::string kEnd = "ADDRES_DAT_END:\r\n";
+
+// A record from UTF-8 fields: Read, Name, Post, Tel1, Tel2, Addr, Note.
+std::string record(std::initializer_list<const char*> fields) {
+    std::string r = ";" + std::string(47, '-') + "\r\n";
+    for (const char* field : fields) r += address_field(pc98::utf8_to_sjis(field));
+    return r;
+}
+
+std::string book_command(const std::string& home, const std::string& options) {
+    std::string command = "env";
+    for (const std::string& variable : address_env(home)) command += " '" + variable + "'";
+    return command + " " + bin_path("zkmadd") + " " + options + " </dev/null 2>&1";
+}
+
+std::string filled_book(const std::string& home) {
+    const std::string bytes = record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678",
+                                      "090-1111-2222", "東京都千代田区", "note, with; marks"}) +
+                              record({"suzuki", "Suzuki Hanako", "", "06-5555-0000", "", "", ""}) +
+                              kEnd;
+    write_file(home + "/ZKMADD.DAT", bytes);
+    return bytes;
+}
+
+TEST(AddressExport, KhardListsTheCardsAndVobjectReadsEveryField) {
+    const std::string home = temp_home();
+    filled_book(home);
+    const std::string vdir = temp_home() + "/cards";
+    const ShellRun exported = shell_run(book_command(home, "--export-vdir " + vdir));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+
+    write_file(home + "/khard.conf",
+               "[addressbooks]\n[[zk]]\npath = " + vdir + "\n[general]\ndefault_action = list\n");
+    const std::string khard = "khard -c " + home + "/khard.conf ";
+    EXPECT_EQ(shell_run(khard + "phone --parsable 2>&1").output,
+              "06-5555-0000\tHanako Suzuki\tVOICE\n03-1234-5678\t太郎 山田\tVOICE\n"
+              "090-1111-2222\t太郎 山田\tVOICE\n");
+    const ShellRun listed = shell_run(khard + "list --parsable 2>&1 | cut -f2");
+    EXPECT_EQ(listed.output, "Hanako Suzuki\n太郎 山田\n");
+
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    write_file(home + "/parse.py",
+               "import sys, vobject\n"
+               "for c in vobject.readComponents(open(sys.argv[1]).read()):\n"
+               "    get = lambda n: [p.value for p in c.contents.get(n, [])]\n"
+               "    adr = [(a.code, a.street) for a in get('adr')]\n"
+               "    print(c.version.value, c.uid.value.endswith('@zk-organiser'), c.fn.value,\n"
+               "          c.n.value.family, c.n.value.given, get('x-phonetic-last-name'),\n"
+               "          get('x-phonetic-first-name'), get('tel'), adr, get('note'))\n");
+    EXPECT_EQ(shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf 2>&1").output,
+              "3.0 True 山田 太郎 山田 太郎 ['yamada'] ['taro'] ['03-1234-5678', "
+              "'090-1111-2222'] [('100-0001', '東京都千代田区')] ['note, with; marks']\n"
+              "3.0 True Suzuki Hanako Suzuki Hanako ['suzuki'] [] ['06-5555-0000'] [] []\n");
+}
+
+TEST(AddressExchange, ExportAndImportIntoAnEmptyBookGiveTheSameFile) {
+    const std::string home = temp_home();
+    const std::string bytes = filled_book(home);
+    const std::string out = temp_home();
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + out + "/all.vcf")).status, 0);
+    ASSERT_EQ(shell_run(book_command(home, "--export-vdir " + out + "/cards")).status, 0);
+    // A folder's files come in the order of their names, which are no order of the book's.
+    auto records = [](const std::string& file) {
+        std::vector<std::string> found;
+        for (std::size_t at = 0; at + 400 <= file.size(); at += 400)
+            found.push_back(file.substr(at, 400));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const char* source : {"/all.vcf", "/cards"}) {
+        SCOPED_TRACE(source);
+        const std::string fresh = temp_home();
+        const ShellRun imported = shell_run(book_command(fresh, "--import-vcf " + out + source));
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.output,
+                  "zkmadd: 2 added, 0 already present, 0 characters without a "
+                  "Shift-JIS form written as 〓, 0 refused\n");
+        if (source == std::string("/all.vcf")) {
+            EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), bytes);
+        }
+        EXPECT_EQ(records(read_file(fresh + "/ZKMADD.DAT")), records(bytes));
+        const std::string imported_bytes = read_file(fresh + "/ZKMADD.DAT");
+        const ShellRun again = shell_run(book_command(fresh, "--import-vcf " + out + source));
+        EXPECT_EQ(again.output.rfind("zkmadd: 0 added, 2 already present", 0), 0u) << again.output;
+        EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), imported_bytes);
+    }
+}
+
+// Full fields of kanji make content lines longer than a vCard line may be.
+TEST(AddressExchange, LongFieldsAreFoldedBetweenCharactersAndReadBackWhole) {
+    const std::string home = temp_home();
+    const char* kanji = "東京都千代田区丸の内一丁目九番一号東京駅前ビル十";
+    const std::string bytes =
+        record({"とうきょう たろう", "東京 太郎", "100-0005", "", "", kanji, kanji}) + kEnd;
+    write_file(home + "/ZKMADD.DAT", bytes);
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    const std::string vcf = read_file(home + "/all.vcf");
+    std::size_t longest = 0, continued = 0;
+    for (std::size_t at = 0, end; (end = vcf.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        longest = std::max(longest, end - at);
+        if (vcf[at] == ' ') {
+            ++continued;
+            EXPECT_NE(static_cast<unsigned char>(vcf[at + 1]) & 0xC0, 0x80)
+                << vcf.substr(at, end - at);
+        }
+    }
+    EXPECT_LE(longest, 75u);
+    EXPECT_EQ(continued, 2u) << vcf;
+    write_file(home + "/parse.py",
+               "import sys, vobject\n"
+               "c = vobject.readOne(open(sys.argv[1]).read())\n"
+               "print(c.note.value, c.adr.value.street)\n");
+    EXPECT_EQ(shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf").output,
+              std::string(kanji) + " " + kanji + "\n");
+    const std::string fresh = temp_home();
+    ASSERT_EQ(shell_run(book_command(fresh, "--import-vcf " + home + "/all.vcf")).status, 0);
+    EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), bytes);
+}
+
+TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
+    struct Case {
+        const char* name;
+        std::string card, record;
+        int replaced;
+    };
+    const Case cases[] = {
+        {"Google 3.0",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:佐藤 花子\r\nN:佐藤;花子;;;\r\n"
+         "X-PHONETIC-FIRST-NAME:はなこ\r\nX-PHONETIC-LAST-NAME:さとう\r\n"
+         "item1.TEL:+81 3-0000-1111\r\nitem1.X-ABLabel:\r\n"
+         "ADR;TYPE=HOME:;;銀座1-2-3;中央区;東京都;104-0061;Japan\r\n"
+         "NOTE:long note that goes on and on\\, well past the forty-eight bytes of a f\r\n"
+         " ield\r\nEND:VCARD\r\n",
+         record({"さとう はなこ", "佐藤 花子", "104-0061", "+81 3-0000-1111", "",
+                 "東京都 中央区 銀座1-2-3", "long note that goes on and on, well past the for"}),
+         0},
+        {"iPhone 3.0",
+         "BEGIN:VCARD\nVERSION:3.0\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\n"
+         "N:Müller;Jörg;;;\nFN:Jörg Müller\nTEL;type=CELL;type=VOICE;type=pref:+49 170 1234567\n"
+         "TEL;type=HOME;type=VOICE:+49 30 123456\nTEL;type=WORK:+49 30 999\nEND:VCARD\n",
+         record({"", "J〓rg M〓ller", "", "+49 170 1234567", "+49 30 123456", "", ""}), 2},
+        {"4.0",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:田中 一郎 🎂\r\nN:田中;一郎;;;\r\n"
+         "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+81-90-2222-3333\r\n"
+         "ADR;LABEL=\"x\":;;1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一ビル;;;530-0001;\r\n"
+         "END:VCARD\r\n",
+         record({"", "田中 一郎 〓", "530-0001", "+81-90-2222-3333", "",
+                 "1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一", ""}),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = temp_home();
+        write_file(home + "/in.vcf", c.card);
+        const ShellRun r = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "zkmadd: 1 added, 0 already present, " + std::to_string(c.replaced) +
+                                " characters without a Shift-JIS form written as 〓, 0 refused\n");
+        EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), c.record + kEnd);
+    }
+}
+
+TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
+    const std::string home = temp_home();
+    std::string book;
+    for (int n = 0; n < 161; ++n)
+        book += record({"", ("old " + std::to_string(n)).c_str(), "", "", "", "", ""});
+    write_file(home + "/ZKMADD.DAT", book + kEnd);
+    std::string cards;
+    for (const char* name : {"new one", "new two", "new three"})
+        cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nEND:VCARD\r\n";
+    write_file(home + "/in.vcf", cards);
+    const ShellRun r = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output,
+              "zkmadd: 1 added, 0 already present, 0 characters without a Shift-JIS "
+              "form written as 〓, 2 refused\n");
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"),
+              book + record({"", "new one", "", "", "", "", ""}) + kEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// From the shell nobody is there to press a key: a book that cannot be read is named on
+// stderr and the run ends.
+TEST(AddressExchange, ABookThatCannotBeReadIsNamedAndTheRunEnds) {
+    const std::string home = temp_home();
+    ASSERT_EQ(shell_run("mkdir " + home + "/ZKMADD.DAT").status, 0);
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\nEND:VCARD\r\n");
+    for (const std::string& option :
+         {std::string("--export-vcf -"), "--import-vcf " + home + "/in.vcf"}) {
+        SCOPED_TRACE(option);
+        const ShellRun r = shell_run("timeout 10 " + book_command(home, option));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "zkmadd: cannot read the address book: " + home +
+                                "/ZKMADD.DAT: it is a folder, not a file\n");
+    }
+}
+
+TEST(AddressImport, AnImportWhileTheBookIsOpenOnScreenIsMergedWithItsSave) {
+    const std::string home = temp_home();
+    const std::string bytes = filled_book(home);
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:imported\r\nEND:VCARD\r\n");
+    TermSession t({bin_path("zkmadd")}, address_env(home));
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  2"); })) << t.row(14);
+    t.settle();
+    t.send("n");
+    t.settle();
+    for (const char* text : {"", "typed", "", "", "", "", ""}) {
+        t.send(std::string(text) + "\r");
+        t.settle();
+    }
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("/  3"); })) << t.row(14);
+    const ShellRun r = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("データーを書き込みます"); }));
+    t.settle();
+    t.send("y");
+    // The notice is drawn over the card's frame, which shows through between its words.
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("Merged with"); })) << t.row(10);
+    t.settle();
+    t.send(" ");
+    EXPECT_EQ(t.wait_exit(), 0);
+    const std::string merged = read_file(home + "/ZKMADD.DAT");
+    const std::string body = bytes.substr(0, bytes.size() - kEnd.size());
+    EXPECT_EQ(merged.size(), bytes.size() + 2 * 400) << merged;
+    EXPECT_EQ(merged.rfind(body, 0), 0u);
+    EXPECT_NE(merged.find(record({"", "typed", "", "", "", "", ""})), std::string::npos);
+    EXPECT_NE(merged.find(record({"", "imported", "", "", "", "", ""})), std::string::npos);
+}
+
+}  // namespace

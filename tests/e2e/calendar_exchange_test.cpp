@@ -1,0 +1,377 @@
+// The schedule as iCalendar, from a shell: what khal and python3-icalendar make of an export,
+// what an import makes of the files Google Calendar, Apple Calendar and Thunderbird write, and
+// a round trip that gives the schedule files back byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "encoding.h"
+#include "programs.h"
+#include "support/shell_run.h"
+#include "term_session.h"
+#include "typing.h"
+
+namespace {
+
+// The manager's environment (today is 21 December 2026) and Japan's time zone, as words for
+// env(1).
+std::string manager(const std::string& home, const std::string& options,
+                    const std::string& faked = "@2026-12-21 10:00:00") {
+    std::string command = "env TZ=Asia/Tokyo";
+    for (std::string variable : manager_env(home)) {
+        if (variable.starts_with("FAKETIME=")) variable = "FAKETIME=" + faked;
+        command += " '" + variable + "'";
+    }
+    return command + " " + bin_path("zkmanag") + " " + options + " </dev/null 2>&1";
+}
+
+// A home with an entry of every kind, its files in the order the manager keeps them.
+std::string filled_home() {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/05 dentist") +
+                                           schedule_line("2026/12/21 \x8e\x95\x88\xe3\x8e\xd2") +
+                                           schedule_line("2026/12/24 party; room 5"));
+    write_file(home + "/ZKM_PEVT.DAT", schedule_line("M/25 rent") + schedule_line("MON gym"));
+    write_file(home + "/ZKM_PLAN.DAT", schedule_line("2026/12report due"));
+    write_file(home + "/ZKM_EVET.DAT", "12/24 Xmas eve ;a comment\r\n");
+    return home;
+}
+
+// khal reading the folder through a configuration of its own, one line per event.
+ShellRun khal_list(const std::string& vdir) {
+    const std::string dir = temp_home();
+    write_file(dir + "/khal.conf", "[calendars]\n[[zk]]\npath = " + vdir +
+                                       "\n[sqlite]\npath = " + dir +
+                                       "/khal.db\n[locale]\ntimeformat = %H:%M\n"
+                                       "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                                       "datetimeformat = %Y-%m-%d %H:%M\n"
+                                       "longdatetimeformat = %Y-%m-%d %H:%M\n");
+    return shell_run("TZ=Asia/Tokyo khal -c " + dir +
+                     "/khal.conf list --format '{start-date} {title}' --day-format '' "
+                     "2026-12-01 30d 2>&1 | grep -v '^$'");
+}
+
+// python3-icalendar parsing every file given: per component its kind, UID, DTSTAMP, start or
+// due date, rule and summary; it fails on anything it cannot read.
+ShellRun icalendar_components(const std::string& files) {
+    const std::string script =
+        "import sys, icalendar\n"
+        "for name in sorted(sys.argv[1:]):\n"
+        "    cal = icalendar.Calendar.from_ical(open(name, 'rb').read())\n"
+        "    for c in cal.walk():\n"
+        "        if c.name not in ('VEVENT', 'VTODO'): continue\n"
+        "        assert c.get('DTSTAMP') is not None and c.get('UID')\n"
+        "        when = c.decoded('DTSTART' if c.name == 'VEVENT' else 'DUE')\n"
+        "        rule = c.get('RRULE')\n"
+        "        print(c.name, when, rule.to_ical().decode() if rule else '-', c.get('SUMMARY'))\n";
+    const std::string dir = temp_home();
+    write_file(dir + "/parse.py", script);
+    return shell_run("/usr/bin/python3 " + dir + "/parse.py " + files + " 2>&1 | sort");
+}
+
+TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
+    const std::string home = filled_home();
+    const std::string vdir = temp_home() + "/calendar";
+    const ShellRun exported = shell_run(manager(home, "--export-vdir " + vdir));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+
+    const ShellRun khal = khal_list(vdir);
+    EXPECT_EQ(khal.output,
+              "2026-12-05 dentist\n2026-12-07 gym\n2026-12-14 gym\n2026-12-21 gym\n"
+              "2026-12-21 歯医者\n2026-12-24 Xmas eve\n2026-12-24 party; room 5\n"
+              "2026-12-25 rent\n2026-12-28 gym\n");
+
+    const std::string expected =
+        "VEVENT 2026-01-05 FREQ=WEEKLY;BYDAY=MO gym\n"
+        "VEVENT 2026-01-25 FREQ=MONTHLY;BYMONTHDAY=25 rent\n"
+        "VEVENT 2026-12-05 - dentist\n"
+        "VEVENT 2026-12-21 - 歯医者\n"
+        "VEVENT 2026-12-24 - party; room 5\n"
+        "VEVENT 2026-12-24 FREQ=YEARLY Xmas eve\n"
+        "VTODO 2026-12-31 - report due\n";
+    EXPECT_EQ(icalendar_components(vdir + "/*.ics").output, expected);
+    const ShellRun one = shell_run(manager(home, "--export-ics " + vdir + "/../all.ics"));
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(icalendar_components(vdir + "/../all.ics").output, expected);
+
+    // A vdir holds one item per file, named by its UID.
+    const ShellRun uids = shell_run("cd " + vdir +
+                                    " && for f in *.ics; do [ \"$(grep -c '^UID:' $f)\" = 1 ] && "
+                                    "grep -q \"^UID:${f%.ics}\" $f && echo ok; done | wc -l");
+    EXPECT_EQ(uids.output, "7\n");
+
+    // An entry deleted since goes from the folder with its file; files of others stay.
+    write_file(vdir + "/other.ics", "not ours");
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/21 \x8e\x95\x88\xe3\x8e\xd2") +
+                                           schedule_line("2026/12/24 party; room 5"));
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir)).status, 0);
+    EXPECT_EQ(khal_list(vdir).output.find("dentist"), std::string::npos);
+    EXPECT_EQ(shell_run("ls " + vdir + " | wc -l").output, "7\n");
+}
+
+TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheCalendar) {
+    const std::string home = filled_home();
+    const std::string uids = " | tr -d '\\r' | grep -E '^(UID|DTSTAMP):' | sort";
+    const ShellRun first = shell_run(manager(home, "--export-ics -") + uids);
+    const ShellRun later =
+        shell_run(manager(home, "--export-ics -", "@2027-01-02 08:00:00") + uids);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_NE(first.output.find("DTSTAMP:20261221T010000Z"), std::string::npos) << first.output;
+    EXPECT_NE(later.output.find("DTSTAMP:20270101T230000Z"), std::string::npos) << later.output;
+    auto only_uids = [](const std::string& lines) {
+        std::string kept;
+        for (std::size_t at = 0; (at = lines.find("UID:", at)) != std::string::npos; ++at)
+            kept += lines.substr(at, lines.find('\n', at) - at + 1);
+        return kept;
+    };
+    EXPECT_EQ(only_uids(first.output), only_uids(later.output));
+    EXPECT_EQ(std::count(first.output.begin(), first.output.end(), '\n'), 14);
+}
+
+TEST(CalendarExchange, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
+    const std::string home = filled_home();
+    const std::string out = temp_home();
+    ASSERT_EQ(shell_run(manager(home, "--export-ics " + out + "/all.ics")).status, 0);
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + out + "/vdir")).status, 0);
+    for (const char* source : {"/all.ics", "/vdir"}) {
+        SCOPED_TRACE(source);
+        const std::string fresh = temp_home();
+        const ShellRun imported = shell_run(manager(fresh, "--import-ics " + out + source));
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.output,
+                  "zkmanag: 6 added, 0 already present, 0 characters without a Shift-JIS form "
+                  "written as 〓, 0 refused, 1 events of an event file left to that file\n");
+        for (const char* file : {"/ZKM_SCHE.DAT", "/ZKM_PEVT.DAT", "/ZKM_PLAN.DAT"})
+            EXPECT_EQ(read_file(fresh + file), read_file(home + file)) << file;
+        // Once more: everything is there already and no file changes.
+        const ShellRun again = shell_run(manager(fresh, "--import-ics " + out + source));
+        EXPECT_EQ(again.output.rfind("zkmanag: 0 added, 6 already present", 0), 0u) << again.output;
+        EXPECT_EQ(read_file(fresh + "/ZKM_SCHE.DAT"), read_file(home + "/ZKM_SCHE.DAT"));
+    }
+}
+
+// Lines of a calendar file: CR LF after each.
+std::string ics(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+// Schedule-file lines from UTF-8 texts.
+std::string sjis_lines(std::initializer_list<const char*> texts) {
+    std::string lines;
+    for (const char* text : texts) lines += schedule_line(pc98::utf8_to_sjis(text));
+    return lines;
+}
+
+const std::string kGoogle = ics({"BEGIN:VCALENDAR",
+                                 "PRODID:-//Google Inc//Google Calendar 70.9054//EN",
+                                 "VERSION:2.0",
+                                 "CALSCALE:GREGORIAN",
+                                 "METHOD:PUBLISH",
+                                 "X-WR-TIMEZONE:Asia/Tokyo",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART;VALUE=DATE:20261203",
+                                 "DTEND;VALUE=DATE:20261204",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:1a2b3c@google.com",
+                                 "SUMMARY:忘年会",
+                                 "TRANSP:TRANSPARENT",
+                                 "END:VEVENT",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART:20261210T013000Z",
+                                 "DTEND:20261210T020000Z",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:4d5e6f@google.com",
+                                 "SUMMARY:Standup 🎂",
+                                 "END:VEVENT",
+                                 "BEGIN:VEVENT",
+                                 "DTSTART;TZID=Asia/Tokyo:20261201T190000",
+                                 "DTEND;TZID=Asia/Tokyo:20261201T200000",
+                                 "RRULE:FREQ=WEEKLY;BYDAY=TU",
+                                 "DTSTAMP:20261201T000000Z",
+                                 "UID:789@google.com",
+                                 "SUMMARY:英会話",
+                                 "END:VEVENT",
+                                 "END:VCALENDAR"});
+
+// New York's zone of its own, a summary folded at 75 bytes, a monthly event, a weekly one
+// whose evening there is the next morning here, and a monthly one on the 31st that is no day
+// of every month here.
+const std::string kApple =
+    ics({"BEGIN:VCALENDAR",
+         "VERSION:2.0",
+         "PRODID:-//Apple Inc.//macOS 14.0//EN",
+         "CALSCALE:GREGORIAN",
+         "BEGIN:VTIMEZONE",
+         "TZID:America/New_York",
+         "BEGIN:DAYLIGHT",
+         "TZOFFSETFROM:-0500",
+         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU",
+         "DTSTART:20070311T020000",
+         "TZNAME:EDT",
+         "TZOFFSETTO:-0400",
+         "END:DAYLIGHT",
+         "BEGIN:STANDARD",
+         "TZOFFSETFROM:-0400",
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
+         "DTSTART:20071104T020000",
+         "TZNAME:EST",
+         "TZOFFSETTO:-0500",
+         "END:STANDARD",
+         "END:VTIMEZONE",
+         "BEGIN:VEVENT",
+         "CREATED:20261120T100000Z",
+         "UID:5F0C3B7A-1111-4C2E-9D7B-ABCDEF012345",
+         "DTEND;TZID=America/New_York:20261211T210000",
+         "TRANSP:OPAQUE",
+         "SUMMARY:New York call with the team about the budget of next year and the",
+         "  new offices",
+         "DTSTART;TZID=America/New_York:20261211T200000",
+         "DTSTAMP:20261120T100000Z",
+         "SEQUENCE:0",
+         "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-2222",
+         "DTSTART;VALUE=DATE:20261201",
+         "DTEND;VALUE=DATE:20261202",
+         "RRULE:FREQ=MONTHLY;BYMONTHDAY=1",
+         "SUMMARY:家賃の振り込み",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-3333",
+         "DTSTART;TZID=America/New_York:20261201T200000",
+         "DTEND;TZID=America/New_York:20261201T210000",
+         "RRULE:FREQ=WEEKLY;BYDAY=TU",
+         "SUMMARY:Tuesday evening in New York",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
+         "BEGIN:VEVENT",
+         "UID:5F0C3B7A-4444",
+         "DTSTART;TZID=America/New_York:20261231T200000",
+         "RRULE:FREQ=MONTHLY;BYMONTHDAY=31",
+         "SUMMARY:Month end in New York",
+         "DTSTAMP:20261120T100000Z",
+         "END:VEVENT",
+         "END:VCALENDAR"});
+
+// A rule with an end, a summary folded inside a character and longer than a line, a to-do.
+const std::string kThunderbird = ics({"BEGIN:VCALENDAR",
+                                      "PRODID:-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN",
+                                      "VERSION:2.0",
+                                      "BEGIN:VEVENT",
+                                      "CREATED:20261101T120000Z",
+                                      "UID:tb-1",
+                                      "DTSTART;VALUE=DATE:20261215",
+                                      "DTEND;VALUE=DATE:20261216",
+                                      "RRULE:FREQ=MONTHLY;COUNT=3;BYMONTHDAY=15",
+                                      "SUMMARY:Zahnarzt – Kontrolle",
+                                      "END:VEVENT",
+                                      "BEGIN:VEVENT",
+                                      "UID:tb-2",
+                                      "DTSTART;VALUE=DATE:20261220",
+                                      "DTEND;VALUE=DATE:20261221",
+                                      "SUMMARY:長い件名の予定です。長い件名の予定です。\xe9",
+                                      " \x95\xb7い件名の予定です。長い件名の予定です。",
+                                      "END:VEVENT",
+                                      "BEGIN:VTODO",
+                                      "UID:tb-3",
+                                      "DUE;VALUE=DATE:20270131",
+                                      "SUMMARY:Steuererklärung",
+                                      "END:VTODO",
+                                      "END:VCALENDAR"});
+
+TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
+    struct Case {
+        const char* name;
+        const std::string& calendar;
+        std::string schedule, personal, plan, summary;
+    };
+    const Case cases[] = {
+        {"Google", kGoogle, sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓"}),
+         sjis_lines({"TUE 19:00 英会話"}), "",
+         "3 added, 0 already present, 1 characters without a Shift-JIS form written as 〓, "
+         "0 refused\n"},
+        {"Apple", kApple,
+         sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
+                     "year and",
+                     "2027/01/01 10:00 Month end in New York"}),
+         sjis_lines({"M/01 家賃の振り込み", "WED 10:00 Tuesday evening in New York"}), "",
+         "4 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 repeating events taken on their first day\n"},
+        {"Thunderbird", kThunderbird,
+         sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
+                     "2026/12/20 長い件名の予定です。長い件名の予定です。長い件名の予定です。"
+                     "長い件"}),
+         "", sjis_lines({"2027/01Steuererkl〓rung"}),
+         "3 added, 0 already present, 2 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 repeating events taken on their first day\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = temp_home();
+        write_file(home + "/in.ics", c.calendar);
+        const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "zkmanag: " + c.summary);
+        EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), c.schedule);
+        EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), c.personal);
+        EXPECT_EQ(read_file(home + "/ZKM_PLAN.DAT"), c.plan);
+    }
+}
+
+TEST(CalendarImport, AFullImageTakesWhatFitsAndRefusesTheRestWithACount) {
+    const std::string home = temp_home();
+    std::string personal;
+    for (int n = 10; n < 69; ++n) personal += schedule_line("SUN old " + std::to_string(n));
+    write_file(home + "/ZKM_PEVT.DAT", personal);
+    std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n";
+    for (int day = 1; day <= 4; ++day)
+        calendar += "BEGIN:VEVENT\r\nUID:m" + std::to_string(day) +
+                    "\r\nDTSTART;VALUE=DATE:2026120" + std::to_string(day) +
+                    "\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(day) +
+                    "\r\nSUMMARY:monthly\r\nEND:VEVENT\r\n";
+    write_file(home + "/in.ics", calendar + "END:VCALENDAR\r\n");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.rfind("zkmanag: 2 added, 0 already present", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(", 2 refused"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"),
+              schedule_line("M/01 monthly") + schedule_line("M/02 monthly") + personal);
+}
+
+TEST(CalendarImport, AnImportWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {
+    const std::string home = temp_home();
+    write_file(home + "/in.ics", kGoogle);
+    TermSession t = start_manager(home, "/T");
+    add_entry(t, "typed");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.send("q");
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.screen_contains("Merged with changes made elsewhere"); }));
+    t.settle();
+    t.send(" ");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
+              sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓", "2026/12/21 typed"}));
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), sjis_lines({"TUE 19:00 英会話"}));
+}
+
+TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
+    const std::string home = temp_home();
+    write_file(home + "/in.ics", "hello\r\n");
+    const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot read a calendar from " + home + "/in.ics"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("0 added"), std::string::npos) << r.output;
+    EXPECT_FALSE(access((home + "/ZKM_SCHE.DAT").c_str(), F_OK) == 0);
+    EXPECT_EQ(shell_run(manager(home, "--import-ics")).status, 2);
+}
+
+}  // namespace
