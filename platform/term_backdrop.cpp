@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace pc98 {
 namespace {
@@ -147,6 +148,17 @@ char32_t vertical_glyph(int column) {
     return column <= 1 ? U'▏' : column >= 6 ? U'▕' : U'│';
 }
 
+// True when the 8 x 16 pixels of the cell differ between the two planes.
+bool cell_changed(const std::array<uint8_t, kWidth * kHeight>& a,
+                  const std::array<uint8_t, kWidth * kHeight>& b, int column, int line) {
+    for (int r = 0; r < kCellHeight; ++r) {
+        const size_t at =
+            static_cast<size_t>((line * kCellHeight + r) * kWidth + column * kCellWidth);
+        if (std::memcmp(a.data() + at, b.data() + at, kCellWidth) != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph) {
@@ -177,14 +189,17 @@ Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_gly
     return out;
 }
 
+// Only the cells whose pixels changed are worked out again: a dialog box or a moved highlight
+// touches a few dozen cells of the 2,000.
 void BackdropCache::refresh(const GraphicsPage& page) {
-    if (valid_ && page.pixels == copy_.pixels) return;
-    copy_ = page;
-    valid_ = true;
+    if (valid_ && page.pixels == copy_) return;
     for (int line = 0; line < kLines; ++line)
         for (int column = 0; column < kColumns; ++column)
-            cells_[static_cast<size_t>(line * kColumns + column)] =
-                classify(page, column, line, true);
+            if (!valid_ || cell_changed(page.pixels, copy_, column, line))
+                cells_[static_cast<size_t>(line * kColumns + column)] =
+                    classify(page, column, line, true);
+    copy_ = page.pixels;
+    valid_ = true;
 }
 
 }  // namespace pc98

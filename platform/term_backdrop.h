@@ -21,9 +21,9 @@ struct Backdrop {
 // paper colour is worked out.
 Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph);
 
-// The backdrops of every cell of the shown page. Working them out reads all 256 000 pixels,
-// so they are worked out again only when the page's pixels have changed since the last
-// refresh; a screen where only text changes then costs one comparison of the page.
+// The backdrops of every cell of the shown page. Working one out reads its 128 pixels, so a
+// refresh works out again only the cells whose pixels changed since the last one; a screen
+// where only text changes costs one comparison of the page.
 class BackdropCache {
   public:
     void refresh(const GraphicsPage& page);
@@ -33,7 +33,7 @@ class BackdropCache {
 
   private:
     bool valid_ = false;
-    GraphicsPage copy_{};
+    std::array<uint8_t, kWidth * kHeight> copy_{};
     std::array<Backdrop, kCells> cells_{};
 };
 
