@@ -60,18 +60,6 @@ std::vector<std::string> day_lines(const Date& d) {
 
 }  // namespace
 
-bool tell_unusable_files() {
-    bool any = false;
-    for (int index = 0; index < kImages; ++index) {
-        const DataFile& file = store().files[index];
-        if (!file.refused) continue;
-        std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
-                     file.reason.c_str());
-        any = true;
-    }
-    return any;
-}
-
 bool parse_agenda_start(const char* text, AgendaRange& range) {
     int year = 0, month = 0, day = 0;
     char tail = 0;

@@ -14,10 +14,7 @@ struct AgendaRange {
 // "YYYY-MM-DD" as a date that exists; false otherwise (range unchanged).
 bool parse_agenda_start(const char* text, AgendaRange& range);
 
-// Names on stderr each schedule file that could not be used; true when there was one.
-bool tell_unusable_files();
-
 // Reads the schedule files (never writes them) and prints, for each day of the range that has
-// entries or is a holiday, its date, weekday, holiday name and entries; files that cannot be used are named on stderr.
-// The exit status: 0, or 1 when a file could not be used.
+// entries or is a holiday, its date, weekday, holiday name and entries; files that cannot be
+// used are named on stderr. The exit status: 0, or 1 when a file could not be used.
 int print_agenda(const AgendaRange& range, std::FILE* out);

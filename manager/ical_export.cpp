@@ -140,18 +140,6 @@ void add_events(ItemList& list, int year) {
     }
 }
 
-bool tell_unusable_files() {
-    bool any = false;
-    for (int index = 0; index < kImages; ++index) {
-        const DataFile& file = store().files[index];
-        if (!file.refused) continue;
-        std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
-                     file.reason.c_str());
-        any = true;
-    }
-    return any;
-}
-
 // Runs write with the items of the schedule files; the exit status.
 template <typename Write>
 int with_items(Write write) {

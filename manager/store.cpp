@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -412,6 +413,18 @@ std::vector<RescueTarget> schedule_rescue_targets() {
         if (!path.empty()) targets.push_back({path, &kScheduleKind});
     }
     return targets;
+}
+
+bool tell_unusable_files() {
+    bool any = false;
+    for (int index = 0; index < kImages; ++index) {
+        const DataFile& file = store().files[index];
+        if (!file.refused) continue;
+        std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
+                     file.reason.c_str());
+        any = true;
+    }
+    return any;
 }
 
 bool refused_image(int index) {

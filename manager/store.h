@@ -64,6 +64,9 @@ void rescue_schedule_images();
 std::vector<RescueTarget> schedule_rescue_targets();
 // True when the file exists but could not be read: its image is empty and never written.
 bool refused_image(int index);
+// For the long options run from a shell: the files that could not be used, named on stderr;
+// true when there was one.
+bool tell_unusable_files();
 void release_images();
 // Back to the state before loading (tests).
 void store_reset();
