@@ -17,9 +17,7 @@ namespace {
 
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
 
-struct Counts {
-    int added = 0, present = 0, replaced = 0, refused = 0, unreadable = 0;
-};
+using Counts = ImportCounts;
 
 std::string trimmed(const char* field) {
     std::string text(field);
@@ -122,16 +120,6 @@ void add_card(const CardFields& card, std::vector<CardFields>& present, Counts& 
     counts.replaced += replaced;
 }
 
-void tell(const Counts& c) {
-    std::fprintf(stderr,
-                 "zkmadd: %d added, %d already present, %d characters without a Shift-JIS form "
-                 "written as %s, %d refused",
-                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
-                 c.refused);
-    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
-    std::fprintf(stderr, "\n");
-}
-
 }  // namespace
 
 int export_vcf(const char* path) {
@@ -158,6 +146,6 @@ int import_vcf(const char* path) {
     const bool saved = counts.added == 0 || save_address_book_from_shell(failure);
     if (!saved) std::fprintf(stderr, "zkmadd: cannot save %s\n", failure.c_str());
     book_reset();
-    tell(counts);
+    tell_import("zkmadd", counts);
     return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
 }

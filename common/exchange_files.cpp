@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "encoding.h"
 #include "host.h"
 
 namespace {
@@ -73,4 +74,14 @@ std::string UidMaker::make(const std::string& kind, const std::string& content) 
 
 bool made_uid(const std::string& uid, const std::string& kind) {
     return uid.starts_with(kind + "-") && ends_with(uid, kUidDomain);
+}
+
+void tell_import(const char* program, const ImportCounts& c, const std::string& notes) {
+    std::fprintf(stderr,
+                 "%s: %d added, %d already present, %d characters without a Shift-JIS form "
+                 "written as %s, %d refused%s",
+                 program, c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
+                 c.refused, notes.c_str());
+    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
+    std::fprintf(stderr, "\n");
 }

@@ -10,6 +10,15 @@
 // 〓, which an import writes for a character that Shift-JIS cannot hold.
 constexpr char kNoShiftJis[] = "\x81\xAC";
 
+// What an import did, for its summary on stderr.
+struct ImportCounts {
+    int added = 0, present = 0, replaced = 0, refused = 0, unreadable = 0;
+};
+
+// "program: N added, N already present, ..." on stderr; notes (", ...") come before the
+// count of files that could not be read.
+void tell_import(const char* program, const ImportCounts& c, const std::string& notes = "");
+
 struct ExportItem {
     std::string uid;
     std::string text;

@@ -18,9 +18,9 @@ namespace {
 
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
 
-struct Counts {
-    int added = 0, present = 0, replaced = 0, refused = 0, first_only = 0, unreadable = 0;
-    int event_file = 0;
+struct Counts : ImportCounts {
+    int first_only = 0;  // repeating events taken on their first day
+    int event_file = 0;  // events of an exported event file, left to that file
 };
 
 std::vector<CalendarItem> read_items(const std::string& path, Counts& counts) {
@@ -122,17 +122,12 @@ bool refused_files() {
 }
 
 void tell(const Counts& c) {
-    std::fprintf(stderr,
-                 "zkmanag: %d added, %d already present, %d characters without a Shift-JIS form "
-                 "written as %s, %d refused",
-                 c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
-                 c.refused);
+    std::string notes;
     if (c.first_only > 0)
-        std::fprintf(stderr, ", %d repeating events taken on their first day", c.first_only);
+        notes += ", " + std::to_string(c.first_only) + " repeating events taken on their first day";
     if (c.event_file > 0)
-        std::fprintf(stderr, ", %d events of an event file left to that file", c.event_file);
-    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
-    std::fprintf(stderr, "\n");
+        notes += ", " + std::to_string(c.event_file) + " events of an event file left to that file";
+    tell_import("zkmanag", c, notes);
 }
 
 }  // namespace
