@@ -214,17 +214,34 @@ Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_gly
     return out;
 }
 
-// Only the cells whose pixels changed are worked out again: a dialog box or a moved highlight
-// touches a few dozen cells of the 2,000.
 void BackdropCache::refresh(const GraphicsPage& page) {
-    if (valid_ && page.pixels == copy_) return;
+    if (page_ != nullptr && page.pixels == copy_) {
+        page_ = &page;
+        return;
+    }
     for (int line = 0; line < kLines; ++line)
         for (int column = 0; column < kColumns; ++column)
-            if (!valid_ || cell_changed(page.pixels, copy_, column, line))
-                cells_[static_cast<size_t>(line * kColumns + column)] =
-                    classify(page, column, line, true);
+            if (page_ == nullptr || cell_changed(page.pixels, copy_, column, line))
+                known_[static_cast<size_t>(line * kColumns + column)] = Known::kNothing;
     copy_ = page.pixels;
-    valid_ = true;
+    page_ = &page;
+}
+
+Backdrop& BackdropCache::known(int column, int line, Known wanted) {
+    const size_t i = static_cast<size_t>(line * kColumns + column);
+    if (known_[i] < wanted) {
+        cells_[i] = classify(*page_, column, line, wanted == Known::kAll);
+        known_[i] = wanted;
+    }
+    return cells_[i];
+}
+
+int BackdropCache::paper(int column, int line) {
+    return known(column, line, Known::kPaper).paper;
+}
+
+const Backdrop& BackdropCache::traced(int column, int line) {
+    return known(column, line, Known::kAll);
 }
 
 }  // namespace pc98
