@@ -21,8 +21,7 @@ bool ends_with(const std::string& name, const std::string& end) {
 // The end both summaries share.
 void tell_rest(const char* program_counts, int replaced, int refused, const std::string& notes,
                int unreadable) {
-    std::fprintf(stderr,
-                 "%s, %d characters without a Shift-JIS form written as %s, %d refused%s",
+    std::fprintf(stderr, "%s, %d characters without a Shift-JIS form written as %s, %d refused%s",
                  program_counts, replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(), refused,
                  notes.c_str());
     if (unreadable > 0) std::fprintf(stderr, ", %d not read", unreadable);
@@ -89,8 +88,8 @@ std::string UidMaker::make(const std::string& kind, const std::string& content) 
 
 std::string numbered_uid(const std::string& uid, int number) {
     if (number <= 1) return uid;
-    const std::size_t at = ends_with(uid, kUidDomain) ? uid.size() - std::strlen(kUidDomain)
-                                                       : uid.size();
+    const std::size_t at =
+        ends_with(uid, kUidDomain) ? uid.size() - std::strlen(kUidDomain) : uid.size();
     return uid.substr(0, at) + "-" + std::to_string(number) + uid.substr(at);
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
 
-std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side,
-                                  const std::string& folder, SyncCounts& counts) {
+std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side, const std::string& folder,
+                                  SyncCounts& counts) {
     std::vector<SyncFile> files;
     for (const std::string& name : vdir_names(folder, setup.extension)) {
         SyncFile file;
@@ -135,8 +135,8 @@ SyncOutcome sync_folder(const SyncSetup& setup, SyncSide& side, const std::vecto
         return outcome;
     }
     const bool written = change_there(setup, side, folder, plan);
-    outcome.failed = !written || !write_status(setup, folder, plan) ||
-                     plan.counts.unreadable > 0 || plan.counts.refused > 0;
+    outcome.failed = !written || !write_status(setup, folder, plan) || plan.counts.unreadable > 0 ||
+                     plan.counts.refused > 0;
     outcome.counts = plan.counts;
     outcome.left = plan.left;
     return outcome;

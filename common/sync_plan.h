@@ -28,13 +28,13 @@ struct SyncUnit {
 // A file of the folder.
 struct SyncFile {
     std::string name;
-    std::string hash;        // of its bytes
-    bool readable = false;   // false: skipped, never written or removed
-    std::string uid;         // empty: the name stands for it
-    std::string match;       // as SyncUnit::match; empty when it maps to no item here
-    std::string unit;        // the item it becomes here; empty when it cannot be held here
-    std::string key;         // the key of unit
-    int replaced = 0;        // characters of it that Shift-JIS cannot hold
+    std::string hash;       // of its bytes
+    bool readable = false;  // false: skipped, never written or removed
+    std::string uid;        // empty: the name stands for it
+    std::string match;      // as SyncUnit::match; empty when it maps to no item here
+    std::string unit;       // the item it becomes here; empty when it cannot be held here
+    std::string key;        // the key of unit
+    int replaced = 0;       // characters of it that Shift-JIS cannot hold
 };
 
 struct SyncPlan {

@@ -50,8 +50,8 @@ bool unescaped(std::string_view text, std::string& out) {
 }
 
 bool parse_record(std::string_view line, SyncRecord& record) {
-    std::string* fields[kFields] = {&record.uid, &record.name, &record.file_hash,
-                                    &record.unit_hash, &record.key_hash};
+    std::string* fields[kFields] = {&record.uid, &record.name, &record.file_hash, &record.unit_hash,
+                                    &record.key_hash};
     for (int i = 0; i < kFields; ++i) {
         const std::size_t tab = line.find('\t');
         if ((tab == std::string_view::npos) != (i == kFields - 1)) return false;

@@ -63,7 +63,8 @@ class ScheduleSide : public SyncSide {
             unit.uid = sourced.item.uid;
             unit.read_only = sourced.image == kImageEvent;
             int replaced = 0;
-            unit.match = unit.read_only ? event_match(unit.uid) : placed_unit(sourced.item, replaced);
+            unit.match =
+                unit.read_only ? event_match(unit.uid) : placed_unit(sourced.item, replaced);
             units_.push_back(std::move(unit));
         }
     }
@@ -96,7 +97,8 @@ class ScheduleSide : public SyncSide {
     void remove_unit(int unit) override {
         const std::string& bytes = units_[unit].bytes;
         const int image = image_of(bytes);
-        const int offset = find_line_text(image, reinterpret_cast<const uint8_t*>(bytes.data() + 1));
+        const int offset =
+            find_line_text(image, reinterpret_cast<const uint8_t*>(bytes.data() + 1));
         if (offset >= 0) delete_line(image, offset);
     }
 
@@ -124,7 +126,8 @@ bool files_usable() {
     bool usable = !tell_unusable_files();
     for (int index = 0; index < kImages; ++index) {
         if (file_image(index).buffer && (index == kImageEvent || store().writable[index])) continue;
-        std::fprintf(stderr, "%s: cannot hold %s whole\n", kProgram, file_image(index).path.c_str());
+        std::fprintf(stderr, "%s: cannot hold %s whole\n", kProgram,
+                     file_image(index).path.c_str());
         usable = false;
     }
     return usable;
