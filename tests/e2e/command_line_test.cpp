@@ -122,10 +122,10 @@ TEST(CommandLine, WithoutItsModulesTheExchangeAndThePdfFailWithAMessage) {
     struct Case {
         const char *options, *missing;
     };
-    for (const Case& c : {Case{"--export-ics -", "zk-calendar.so"},
-                          Case{"--import-ics in.ics", "zk-calendar.so"},
-                          Case{"--sync-vdir vdir", "zk-calendar.so"},
-                          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
+    for (const Case& c :
+         {Case{"--export-ics -", "zk-calendar.so"}, Case{"--import-ics in.ics", "zk-calendar.so"},
+          Case{"--sync-vdir vdir", "zk-calendar.so"},
+          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
         const ShellRun r = run("cd " + home + " && " + manager + c.options);
         EXPECT_EQ(r.status, 1) << c.options << ": " << r.output;
         EXPECT_NE(r.output.find(std::string("cannot load ") + c.missing), std::string::npos)

@@ -99,32 +99,23 @@ class Radicale {
 // the programs' home.
 struct Device {
     std::string dir, home;
-    std::string calendar() const { return dir + "/calendars/schedule"; }
-    std::string cards() const { return dir + "/contacts/addresses"; }
+    std::string calendar() const { return dir + "/calendars/zk-schedule"; }
+    std::string cards() const { return dir + "/contacts/zk-addresses"; }
 };
 
-std::string vdirsyncer_config(const std::string& dir, const std::string& url) {
-    std::string config = "[general]\nstatus_path = \"" + dir + "/status/\"\n";
-    const struct {
-        const char *pair, *collection, *folder, *extension, *type;
-    } pairs[] = {{"calendar", "schedule", "calendars", ".ics", "caldav"},
-                 {"contacts", "addresses", "contacts", ".vcf", "carddav"}};
-    for (const auto& p : pairs) {
-        const std::string pair = p.pair;
-        config += "[pair " + pair + "]\na = \"" + pair + "_local\"\nb = \"" + pair +
-                  "_server\"\ncollections = [\"" + p.collection +
-                  "\"]\nconflict_resolution = \"a wins\"\n[storage " + pair +
-                  "_local]\ntype = \"filesystem\"\npath = \"" + dir + "/" + p.folder +
-                  "/\"\nfileext = \"" + p.extension + "\"\n[storage " + pair +
-                  "_server]\ntype = \"" + p.type + "\"\nurl = \"" + url +
-                  "\"\nusername = \"zk\"\npassword = \"zk\"\n";
-    }
-    return config;
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
 }
 
+// The sample configuration of the repository, with the device's folders and the server.
 Device new_device(const Radicale& server, bool computer) {
     Device d{temp_home(), computer ? temp_home() : ""};
-    write_file(d.dir + "/config", vdirsyncer_config(d.dir, server.url()));
+    std::string config = read_file(ZK_SOURCE_DIR "/contrib/vdirsyncer/config");
+    replace_all(config, "~/.local/share/vdirsyncer", d.dir);
+    replace_all(config, "https://dav.example.org/", server.url());
+    replace_all(config, "username = \"me\"", "username = \"zk\"");
+    write_file(d.dir + "/config", config);
     // discover asks before it makes a collection that is missing.
     const ShellRun found = shell_run("yes | vdirsyncer -c " + d.dir + "/config discover 2>&1");
     EXPECT_EQ(found.status, 0) << found.output;
@@ -221,8 +212,8 @@ TEST(ServerSync, TwoHomesAndAPhoneStayEqualThroughCalDavAndCardDav) {
     expect_same_homes(a, b);
     EXPECT_EQ(read_file(b.home + "/ZKM_SCHE.DAT"), read_file(a.home + "/ZKM_SCHE.DAT"));
     EXPECT_FALSE(std::filesystem::exists(b.home + "/ZKM_EVET.DAT"));
-    EXPECT_EQ(server.items("schedule"), 7u);
-    EXPECT_EQ(server.items("addresses"), 2u);
+    EXPECT_EQ(server.items("zk-schedule"), 7u);
+    EXPECT_EQ(server.items("zk-addresses"), 2u);
 
     // The phone adds an event and a card.
     vdirsyncer(phone);
@@ -240,8 +231,8 @@ TEST(ServerSync, TwoHomesAndAPhoneStayEqualThroughCalDavAndCardDav) {
     EXPECT_NE(read_file(a.home + "/ZKM_SCHE.DAT").find(sjis_lines({"2026/12/15 電話で追加"})),
               std::string::npos);
     expect_same_homes(a, b);
-    EXPECT_EQ(server.items("schedule"), 8u);
-    EXPECT_EQ(server.items("addresses"), 3u);
+    EXPECT_EQ(server.items("zk-schedule"), 8u);
+    EXPECT_EQ(server.items("zk-addresses"), 3u);
 
     // A removes an entry and edits a card, B edits the phone's entry, the phone removes a card
     // and edits an entry.
@@ -276,8 +267,8 @@ TEST(ServerSync, TwoHomesAndAPhoneStayEqualThroughCalDavAndCardDav) {
     // The phone's entry is still its own item, with its UID, edited.
     EXPECT_EQ(file_with(phone.calendar(), "UID:phone-1@example.org"),
               file_with(phone.calendar(), "SUMMARY:電話で変更"));
-    EXPECT_EQ(server.items("schedule"), 7u);
-    EXPECT_EQ(server.items("addresses"), 2u);
+    EXPECT_EQ(server.items("zk-schedule"), 7u);
+    EXPECT_EQ(server.items("zk-addresses"), 2u);
 
     // Both computers change the same entry before they sync: both versions stay on both.
     for (const Device* d : {&a, &b}) {
@@ -298,7 +289,7 @@ TEST(ServerSync, TwoHomesAndAPhoneStayEqualThroughCalDavAndCardDav) {
     expect_same_homes(a, b);
     EXPECT_NE(shown(phone.calendar(), "SUMMARY").find("party at A\nparty at B\n"),
               std::string::npos);
-    EXPECT_EQ(server.items("schedule"), 8u);
+    EXPECT_EQ(server.items("zk-schedule"), 8u);
 
     // Ten syncs in a row change nothing on either computer, in their folders or on the server.
     const auto state = [&] {
