@@ -1,6 +1,6 @@
 // The terminal programs leave the optional libraries alone: SDL and the display and sound
 // libraries under it are mapped only by a program that opens a window, libical only to read
-// or write a calendar file, cairo and pango only to make a PDF.
+// or write a calendar file, cairo and pango only to make a PDF, libpng only for a screenshot.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,7 +43,7 @@ TEST(Footprint, TerminalProgramsMapNoOptionalLibraries) {
         EXPECT_FALSE(objects.empty()) << c.program;
         for (const std::string& object : objects)
             for (const char* optional : {"libSDL2", "libX11", "libwayland", "libasound", "libical",
-                                         "libcairo", "libpango"})
+                                         "libcairo", "libpango", "libpng"})
                 EXPECT_EQ(object.find(optional), std::string::npos)
                     << c.program << ": " << object;
         t.kill_group(t.foreground_group());
