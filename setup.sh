@@ -12,8 +12,9 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
           libvterm-dev libsdl2-dev unifont faketime libical-dev
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
-# The calendar and address programs the export and import tests hand their files to.
-packages+=(khal khard python3-icalendar)
+# The calendar and address programs the export and import tests hand their files to, and the
+# CalDAV and CardDAV server and the syncer the sync test runs.
+packages+=(khal khard python3-icalendar radicale vdirsyncer)
 # The programs the start benchmark measures ours against.
 bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.

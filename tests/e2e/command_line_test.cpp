@@ -37,10 +37,11 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
     // The usage lists the DOS options and the exchange with other programs too.
     const ShellRun help = run(bin_path("zkmanag") + " --help");
     for (const char* option : {"/T", "/W", "/O", "/P", "/S<text>", "/M<file>", "/G", "--agenda",
-                               "--export-ics", "--export-vdir", "--import-ics"})
+                               "--export-ics", "--export-vdir", "--import-ics", "--sync-vdir"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const ShellRun book_help = run(bin_path("zkmadd") + " --help");
-    for (const char* option : {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf"})
+    for (const char* option :
+         {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf", "--sync-vdir"})
         EXPECT_NE(book_help.output.find(option), std::string::npos) << option;
 }
 
@@ -121,9 +122,10 @@ TEST(CommandLine, WithoutItsModulesTheExchangeAndThePdfFailWithAMessage) {
     struct Case {
         const char *options, *missing;
     };
-    for (const Case& c : {Case{"--export-ics -", "zk-calendar.so"},
-                          Case{"--import-ics in.ics", "zk-calendar.so"},
-                          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
+    for (const Case& c :
+         {Case{"--export-ics -", "zk-calendar.so"}, Case{"--import-ics in.ics", "zk-calendar.so"},
+          Case{"--sync-vdir vdir", "zk-calendar.so"},
+          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
         const ShellRun r = run("cd " + home + " && " + manager + c.options);
         EXPECT_EQ(r.status, 1) << c.options << ": " << r.output;
         EXPECT_NE(r.output.find(std::string("cannot load ") + c.missing), std::string::npos)
