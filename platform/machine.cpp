@@ -157,9 +157,9 @@ void machine_sleep(int ms) {
     host::Clock& source = host::clock();
     auto deadline = source.steady() + std::chrono::milliseconds(ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - source.steady())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - source.steady())
+                .count();
         if (left <= 0) return;
         if (!frontend().interactive() && g_wait.watches.empty()) return;
         wait_once(static_cast<int>(left));

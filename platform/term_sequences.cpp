@@ -61,7 +61,7 @@ constexpr Sequence kSequences[] = {
     {kCsi, '~', 4, key(kScanHelp)},
     {kCsi, '~', 5, key(kScanRollDown), kModAny},  // Page Up
     {kCsi, '~', 6, key(kScanRollUp), kModAny},    // Page Down
-    {kCsi, '~', 7, key(kScanHome)},            // rxvt Home
+    {kCsi, '~', 7, key(kScanHome)},               // rxvt Home
     {kCsi, '~', 8, key(kScanHelp)},               // rxvt End
     {kCsi, '~', 11, key(kScanHelp)},              // F1 to F5 of rxvt and old xterm
     {kCsi, '~', 12, key(kScanF1 + 1)},

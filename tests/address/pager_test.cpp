@@ -7,9 +7,9 @@
 
 #include "book_fixture.h"
 #include "config.h"
-#include "support/fake_clock.h"
 #include "modem_script.h"
 #include "serial.h"
+#include "support/fake_clock.h"
 
 namespace {
 

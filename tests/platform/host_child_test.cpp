@@ -151,10 +151,7 @@ TEST(ChildStart, OnlyTheStandardDescriptorsAndTheOnesGiven) {
     const Case cases[] = {
         {"plain", {}, {0, 1, 2}, {}},
         {"kept", keeping, {0, 1, 2, given[1]}, {{given[1], given_target}}},
-        {"printer",
-         printing,
-         {0, 1, 2},
-         {{0, input_target}, {1, "/dev/null"}, {2, "/dev/null"}}},
+        {"printer", printing, {0, 1, 2}, {{0, input_target}, {1, "/dev/null"}, {2, "/dev/null"}}},
     };
     for (const Case& c : cases) {
         const int pid = host::child_start({"/bin/sleep", "10"}, c.setup);
