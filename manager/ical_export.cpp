@@ -169,12 +169,14 @@ std::vector<CalendarItem> schedule_items() {
 }
 
 int export_ics(const char* path) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     return with_items([&](const std::vector<CalendarItem>& items) {
         return write_export("zkmanag", path, write_calendar(items));
     });
 }
 
 int export_vdir(const char* folder) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     return with_items([&](const std::vector<CalendarItem>& items) {
         std::vector<ExportItem> files;
         for (const CalendarItem& item : items)

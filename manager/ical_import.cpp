@@ -133,6 +133,7 @@ void tell(const Counts& c) {
 }  // namespace
 
 int import_ics(const char* path) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
     const std::vector<CalendarItem> items = read_items(host::absolute_path(path), counts);
     load_schedule_files();

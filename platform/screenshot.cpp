@@ -1,13 +1,14 @@
 // Screenshots as 8-bit RGB PNG files. A screenshot never replaces a file: the name is taken
 // with O_EXCL, so two pictures in the same second get -2, -3 and no existing file is lost.
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 #include "host.h"
+#include "module.h"
+#include "png/png_module.h"
 #include "raster.h"
 
 namespace pc98 {
@@ -25,13 +26,10 @@ WriteResult write_new_png(const std::vector<uint8_t>& rgb, const std::string& pa
         unlink(path.c_str());
         return WriteResult::Failed;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
+    std::string error;
+    const auto write_png = reinterpret_cast<decltype(&zk_write_png)>(
+        host::module_symbol(kPngModule, kWritePngSymbol, error));
+    bool ok = write_png != nullptr && write_png(file, rgb.data(), kWidth, kHeight);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) unlink(path.c_str());
     return ok ? WriteResult::Written : WriteResult::Failed;

@@ -108,6 +108,31 @@ TEST(CommandLine, TheSheetIsWrittenAsPdfAndAsPrnText) {
     }
 }
 
+// A copy of the manager without the modules beside it (a partial install) says what is
+// missing, fails, and writes nothing.
+TEST(CommandLine, WithoutItsModulesTheExchangeAndThePdfFailWithAMessage) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/23 dentist"));
+    write_file(home + "/in.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(mkdir((home + "/bin").c_str(), 0700), 0);
+    ASSERT_EQ(run("cp " + bin_path("zkmanag-main") + " " + home + "/bin/").status, 0);
+    const std::string before = read_file(home + "/ZKM_SCHE.DAT");
+    const std::string manager = "ZK_HOME=" + home + " " + home + "/bin/zkmanag-main ";
+    struct Case {
+        const char *options, *missing;
+    };
+    for (const Case& c : {Case{"--export-ics -", "zk-calendar.so"},
+                          Case{"--import-ics in.ics", "zk-calendar.so"},
+                          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
+        const ShellRun r = run("cd " + home + " && " + manager + c.options);
+        EXPECT_EQ(r.status, 1) << c.options << ": " << r.output;
+        EXPECT_NE(r.output.find(std::string("cannot load ") + c.missing), std::string::npos)
+            << c.options << ": " << r.output;
+    }
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), before);
+    EXPECT_NE(run("test -e " + home + "/out.pdf").status, 0);
+}
+
 }  // namespace
 
 namespace {
