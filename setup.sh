@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 # The last line is for the sheets as PDF: cairo and pango, a Japanese font that fontconfig
 # finds, and poppler's tools, with which the tests read the PDF back.
-packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
           libvterm-dev libsdl2-dev unifont faketime libical-dev
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
 # The calendar and address programs the export and import tests hand their files to, and the
@@ -35,7 +35,13 @@ install_missing() {
 }
 
 build() {
-    cmake -S . -B build -DZK_WERROR=ON >/dev/null
+    # Ninja when it is there, unless the build folder was made with another generator.
+    local generator=()
+    if command -v ninja >/dev/null && ! grep -qs '^CMAKE_GENERATOR:INTERNAL=' build/CMakeCache.txt
+    then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B build -DZK_WERROR=ON "${generator[@]}" >/dev/null
     cmake --build build -j"$(nproc)"
 }
 

@@ -58,7 +58,7 @@ constexpr milliseconds kImePumpInterval{20};
 constexpr int kLongBeepMs = 80;
 constexpr int kShortBeepMs = 10;
 
-constexpr KeyEvent kEscKeyEvent{kScanEscKey, 0x1B};
+constexpr KeyEvent kEscKeyEvent{kScanEsc, 0x1B};
 
 int scale_from_environment() {
     const char* text = std::getenv("ZK_SCALE");

@@ -90,3 +90,10 @@ std::vector<std::string> address_env(const std::string& home, const std::string&
             "ZKDEF=",
             "ZKM_ADD="};
 }
+
+std::vector<std::string> modem_env(const std::string& home, const std::string& serial, int rate) {
+    std::vector<std::string> env = address_env(home, serial);
+    env.insert(env.end(), {"LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1",
+                           "FAKETIME=+0 x" + std::to_string(rate), "ZK_AMBIGUOUS_WIDTH=1"});
+    return env;
+}

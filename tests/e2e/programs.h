@@ -41,6 +41,12 @@ TermSession start_manager(const std::string& home, const std::string& option = "
 std::string shell_command(const std::vector<std::string>& env, const char* program,
                           const std::string& options);
 
+// The modem's pauses of seconds at rate times the speed: libfaketime runs the program's
+// clocks, the monotonic one too, and its poll() timeouts that fast. The terminal is not asked
+// for the width of ambiguous characters, as its answer would come too late.
+std::vector<std::string> modem_env(const std::string& home, const std::string& serial,
+                                   int rate = 50);
+
 // No test may open a real serial port: tests that talk to a modem name their own device.
 std::vector<std::string> address_env(const std::string& home,
                                      const std::string& serial = "/nonexistent/zk-test-serial");
