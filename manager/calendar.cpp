@@ -120,11 +120,17 @@ Date day_after(const Date& d) {
     return next;
 }
 
-int check_date(int year, int month, int day) {
-    if (year < kFirstYear || year > kLastYear || !valid_month(month)) return 0;
-    if (day < 1 || day > month_length(year, month)) return 0;
-    g_dates.normalised = Date{year, month, day, weekday_of(year, month, day)};
-    return 1;
+std::optional<Date> check_date(int year, int month, int day) {
+    if (year < kFirstYear || year > kLastYear || !valid_month(month)) return std::nullopt;
+    if (day < 1 || day > month_length(year, month)) return std::nullopt;
+    return Date{year, month, day, weekday_of(year, month, day)};
+}
+
+std::optional<Date> note_shown_date(DateState& dates) {
+    const std::optional<Date> checked =
+        check_date(dates.shown.year, dates.shown.month, dates.shown.day);
+    if (checked) dates.normalised = *checked;
+    return checked;
 }
 
 void normalise_shown_date() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 // A date as the DOS date service gives it: year plain (1994), month 1-12, day 1-31,
 // weekday 0-6 with 0 = Sunday.
@@ -14,7 +15,7 @@ struct Date {
 struct DateState {
     Date today;       // the system date at the last reading
     Date shown;       // the date the user looks at; stepped by days and months
-    Date normalised;  // the shown date after the last successful check_date, with its weekday
+    Date normalised;  // the shown date when it was last checked, with its weekday
     Date calendar;    // the month a calendar, strip or grid shows, and the day marked in it
     // Set while a date is stepped by a month: normalising then keeps the day in the month.
     bool month_step = false;
@@ -39,9 +40,13 @@ int weekday_of(int year, int month, int day);
 // The day after d, with its weekday.
 Date day_after(const Date& d);
 
-// 1 when the date exists (year 1-9999, month 1-12, day 1 to the month's length); it then
-// becomes the normalised shown date with its weekday. 0 leaves that date as it was.
-int check_date(int year, int month, int day);
+// The date with its weekday, when it exists (year 1-9999, month 1-12, day 1 to the month's
+// length).
+std::optional<Date> check_date(int year, int month, int day);
+
+// The shown date checked: when it exists, it becomes the normalised date, which launches and
+// new entries take, and is returned; otherwise both stay as they were.
+std::optional<Date> note_shown_date(DateState& dates);
 
 // Brings the shown date, after a step of one day or one month, back into the calendar:
 // with the month-step flag the day is cut to the new month's length, without it a day past

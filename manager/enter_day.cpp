@@ -29,8 +29,8 @@ int leading_number(const char*& text) {
     return value;
 }
 
-// Year, month and the rest as day; 1 when they make a date (then the normalised shown date).
-int check_typed_date(const char* field) {
+// Year, month and the rest as day, when they make a date.
+std::optional<Date> check_typed_date(const char* field) {
     const char* p = field;
     const int year = leading_number(p);
     const int month = leading_number(p);
@@ -43,6 +43,7 @@ int check_typed_date(const char* field) {
 void enter_day() {
     popup_open();
     txt_print(28, 11, kYellow, "Schedule Day's  Inputmode", kNoEffect);
+    Date typed;
     for (;;) {
         char field[kFieldSize] = {};
         const Date& today = date_state().today;
@@ -52,13 +53,16 @@ void enter_day() {
             return;
         }
         cursor_show(0);
-        if (check_typed_date(field)) break;
+        if (const std::optional<Date> day = check_typed_date(field)) {
+            typed = *day;
+            break;
+        }
         if (config().beeps_on) beep_long();
     }
     DateState& dates = date_state();
-    dates.shown = dates.normalised;
+    dates.normalised = dates.shown = typed;
     popup_close();
     txt_clear(5, 14, 38, 23);
-    select_day(dates.shown.month, dates.shown.day, dates.shown.weekday, 0);
+    select_day(dates.shown, 0);
     draw_day_summary();
 }

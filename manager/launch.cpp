@@ -239,7 +239,10 @@ int run_editor_on_events() {
     return launch_program(command, kEmptyBlock, kFormPlain);
 }
 
-int choose_print_file() {
+namespace {
+
+// The PR_EXE dialog: the path of the chosen print file, or "".
+std::string choose_print_file() {
     popup_wide_open(0);
     txt_print(14, 12, kYellow, "PR_EXE  mode", kNoEffect);
     txt_print(14, 14, kYellow, sj("    印刷を行う、ファイルを選択してください"), kNoEffect);
@@ -251,7 +254,7 @@ int choose_print_file() {
     }
     if (!exists[0] && !exists[1]) {
         message_box("PR_EXE  mode", " Pr_File Cannot be Found!! Please Hit anykey..");
-        return 0;
+        return "";
     }
     for (std::size_t i = 0; i < kPrintFiles.size(); ++i)
         if (exists[i])
@@ -264,16 +267,26 @@ int choose_print_file() {
             selected = scan == kScanLeft ? 0 : 1;
             show_print_selection(exists, selected);
         } else if (scan == kScanReturn) {
-            Config& c = config();
-            const bool fits = shell_quote_append(c.pr_execute, sizeof c.pr_execute, kCommandLimit,
-                                                 paths[selected].c_str(), false);
             popup_wide_close();
-            return fits ? 1 : refuse_long_path();
+            return paths[selected];
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
             popup_wide_close();
-            return 0;
+            return "";
         }
     }
+}
+
+}  // namespace
+
+int launch_print_file() {
+    const std::string path = choose_print_file();
+    if (path.empty()) return 0;
+    char command[sizeof Config::pr_execute];
+    std::memcpy(command, config().pr_execute, sizeof command);
+    if (!shell_quote_append(command, sizeof command, kCommandLimit, path.c_str(), false))
+        return refuse_long_path();
+    launch_program(command, kEmptyBlock, kFormPlain);
+    return 1;
 }
 
 int run_application_list() {

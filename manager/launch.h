@@ -33,8 +33,9 @@ int launch_with_entry_text(int side, int index, int kind);
 // The configured editor on the event file; without EDITOR, $VISUAL, $EDITOR or vi. 0 when
 // nothing was launched (no loader, or a path too long for the command tail, which is told).
 int run_editor_on_events();
-// The PR_EXE dialog: 1 when a print file was chosen and its path appended to the PR_EXECUTE
-// text (refused, like no choice, when the whole path does not fit), 0 otherwise.
-int choose_print_file();
+// The PR_EXE dialog, then the PR_EXECUTE command with the chosen print file's path left with
+// the loader: 1 when a file was chosen, 0 when none was or the whole path does not fit
+// (which is told).
+int launch_print_file();
 // The application list window; the index of the chosen entry, or -1.
 int run_application_list();

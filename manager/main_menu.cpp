@@ -93,10 +93,10 @@ void draw_mode_menu() {
 void select_summary_day() {
     DateState& d = date_state();
     if (mode_state().moved_date) {
-        select_day(d.normalised.month, d.normalised.day, d.normalised.weekday, 0);
+        select_day({d.shown.year, d.normalised.month, d.normalised.day, d.normalised.weekday}, 0);
     } else {
         take_system_date();
-        select_day(d.shown.month, d.shown.day, d.shown.weekday, 0);
+        select_day(d.shown, 0);
     }
 }
 
@@ -190,8 +190,7 @@ Reaction edit_events() {
 }
 
 Reaction print_file() {
-    if (!config().has_pr_execute || !choose_print_file()) return stay();
-    launch_program(config().pr_execute, kNoState, kFormPlain);
+    if (!config().has_pr_execute || !launch_print_file()) return stay();
     return leave(kMenuEnd);
 }
 
@@ -235,9 +234,9 @@ void step_day(int days) {
     mode_state().moved_date = true;
     d.shown.day += days;
     normalise_shown_date();
-    check_date(d.shown.year, d.shown.month, d.shown.day);
+    note_shown_date(d);
     d.shown.weekday = d.normalised.weekday;
-    select_day(d.normalised.month, d.normalised.day, d.normalised.weekday, 0);
+    select_day(d.normalised, 0);
     draw_day_summary();
 }
 

@@ -32,8 +32,8 @@ void open_calendar_date() {
     DateState& dates = date_state();
     if (mode_state().moved_date) {
         normalise_shown_date();
-        if (check_date(dates.shown.year, dates.shown.month, dates.shown.day)) {
-            dates.calendar = dates.normalised;
+        if (const std::optional<Date> shown = note_shown_date(dates)) {
+            dates.calendar = *shown;
             return;
         }
     }

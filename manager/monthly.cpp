@@ -116,14 +116,12 @@ void print_day_numbers() {
 // The entries of each day in its cell. The personal schedule image is sorted, so each day's
 // search goes on from where the day before it ended.
 void print_day_entries() {
-    DateState& dates = date_state();
-    const Date shown = dates.shown;
-    dates.shown.year = dates.calendar.year;
+    const Date& month = date_state().calendar;
     const char* key = file_image(kImageSchedule).key[0];
     int resume = 0;
     for (int d = 1; d <= days_in_calendar_month(); ++d) {
         const MonthDay& cell = g_table.days[d - 1];
-        select_day(dates.calendar.month, d, cell.weekday, 1);
+        select_day({month.year, month.month, d, cell.weekday}, 1);
         int shown_entries = 0;
         char value[kValueSize];
         while (shown_entries < kCellEntries) {
@@ -138,7 +136,6 @@ void print_day_entries() {
             list_personal_events(cell.column - 4, cell.line + 1 + shown_entries, kCellWidth,
                                  kCellEntries - 1 - shown_entries, false);
     }
-    dates.shown = shown;
 }
 
 // The cursor day of the calendar month as the shown date, for the entry operations and the
@@ -148,9 +145,10 @@ void show_cursor_day(const MonthlyView& v) {
     mode_state().moved_date = true;
     dates.shown = Date{dates.calendar.year, dates.calendar.month, v.cursor, 0};
     normalise_shown_date();
-    if (!check_date(dates.shown.year, dates.shown.month, dates.shown.day)) return;
-    dates.shown.weekday = dates.normalised.weekday;
-    select_day(dates.normalised.month, dates.normalised.day, dates.normalised.weekday, 1);
+    const std::optional<Date> shown = note_shown_date(dates);
+    if (!shown) return;
+    dates.shown.weekday = shown->weekday;
+    select_day(*shown, 1);
 }
 
 Reaction cursor_up(MonthlyView& v) {

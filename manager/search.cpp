@@ -160,9 +160,10 @@ bool key_date(const char* line, Date& date) {
         const bool ok = slash ? line[i] == '/' : std::isdigit(static_cast<unsigned char>(line[i]));
         if (!ok) return false;
     }
-    if (!check_date(decimal_at(line, 4), decimal_at(line + 5, 2), decimal_at(line + 8, 2)))
-        return false;
-    date = date_state().normalised;
+    const std::optional<Date> day =
+        check_date(decimal_at(line, 4), decimal_at(line + 5, 2), decimal_at(line + 8, 2));
+    if (!day) return false;
+    date = *day;
     return true;
 }
 

@@ -10,9 +10,9 @@ constexpr std::size_t kKeyBuffer = sizeof(FileImage::key[0]);
 
 }  // namespace
 
-void select_day(int month, int day, int weekday, int keys_only) {
-    format_day_key(file_image(kImageSchedule).key[0], kKeyBuffer, date_state().shown.year, month,
-                   day);
+void select_day(const Date& date, int keys_only) {
+    const int month = date.month, day = date.day, weekday = date.weekday;
+    format_day_key(file_image(kImageSchedule).key[0], kKeyBuffer, date.year, month, day);
     format_monthly_key(file_image(kImagePersonalEvent).key[0], kKeyBuffer, day);
     format_weekly_key(file_image(kImagePersonalEvent).key[1], kKeyBuffer, weekday);
     format_event_key(file_image(kImageEvent).key[0], kKeyBuffer, month, day);

@@ -84,7 +84,7 @@ void select_today_for_start() {
     DateState& d = date_state();
     take_system_date();
     d.calendar = d.today;
-    select_day(d.shown.month, d.shown.day, d.shown.weekday, 1);
+    select_day(d.shown, 1);
     key_accept();
 }
 

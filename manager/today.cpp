@@ -81,8 +81,7 @@ Date view_date() {
         return dates.today;
     }
     normalise_shown_date();
-    if (!check_date(dates.shown.year, dates.shown.month, dates.shown.day)) return dates.today;
-    return dates.normalised;
+    return note_shown_date(dates).value_or(dates.today);
 }
 
 // Right-aligned against the date, in the colour the calendars give the day; a name wider than
@@ -101,7 +100,7 @@ void draw_day_view(TodayView& v) {
     txt_clear(1, 1, 80, 25);
     if (mode_state().clipboard_full) txt_print(3, kDateBarLine, kYellow, sj("★"), kNoEffect);
     v.date = view_date();
-    select_day(v.date.month, v.date.day, v.date.weekday, 1);
+    select_day(v.date, 1);
     load_personal_array(kListWidth);
     for (int i = 0; i < kPageLines; ++i)
         txt_print(kListColumn, kFirstPersonalLine + i, kWhite, listed().personal_display[i],

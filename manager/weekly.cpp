@@ -74,8 +74,7 @@ Date step_shown(int delta) {
     DateState& dates = date_state();
     dates.shown.day += delta;
     normalise_shown_date();
-    if (check_date(dates.shown.year, dates.shown.month, dates.shown.day))
-        dates.shown = dates.normalised;
+    if (const std::optional<Date> shown = note_shown_date(dates)) dates.shown = *shown;
     return dates.shown;
 }
 
@@ -150,8 +149,6 @@ int print_day_lines(int image, const char* key, CellPlace place, int colour, int
 template <typename FillCell>
 void draw_cells(const WeekView& w, FillCell fill_cell) {
     txt_clear(5, 5, 76, 25);
-    DateState& dates = date_state();
-    const Date shown = dates.shown;
     for (int k = kMonday; k <= kSunday; ++k) {
         const Slot& s = w.slots[k];
         const CellPlace p = cell_place(k);
@@ -159,11 +156,9 @@ void draw_cells(const WeekView& w, FillCell fill_cell) {
         txt_print(p.column + 2, p.line, s.colour, "/", kNoEffect);
         print_two_wide(p.column + 3, p.line, s.colour, s.date.day);
         txt_print(p.column + 6, p.line, s.colour, weekday_name(s.date.weekday), kNoEffect);
-        dates.shown.year = s.date.year;
-        select_day(s.date.month, s.date.day, s.date.weekday, 1);
+        select_day(s.date, 1);
         fill_cell(p);
     }
-    dates.shown = shown;
 }
 
 // Personal schedules first, then the personal events on the lines left.
@@ -210,8 +205,7 @@ Date base_date() {
     DateState& dates = date_state();
     if (mode_state().moved_date) {
         normalise_shown_date();
-        if (check_date(dates.shown.year, dates.shown.month, dates.shown.day))
-            return dates.normalised;
+        if (const std::optional<Date> shown = note_shown_date(dates)) return *shown;
     }
     take_system_date();
     return dates.today;
@@ -267,8 +261,8 @@ void choose_day(const WeekView& w) {
     mode_state().moved_date = true;
     DateState& dates = date_state();
     dates.shown = w.slots[slot_of(w.cursor)].date;
-    check_date(dates.shown.year, dates.shown.month, dates.shown.day);
-    select_day(dates.normalised.month, dates.normalised.day, dates.normalised.weekday, 1);
+    note_shown_date(dates);
+    select_day(dates.normalised, 1);
 }
 
 Reaction input(WeekView& w) {

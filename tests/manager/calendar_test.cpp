@@ -59,7 +59,7 @@ TEST_P(LeapYearTest, FebruaryFollowsTheCentury) {
     const LeapCase& c = GetParam();
     EXPECT_EQ(is_leap_year(c.year), c.leap);
     EXPECT_EQ(month_length(c.year, 2), c.leap ? 29 : 28);
-    EXPECT_EQ(check_date(c.year, 2, 29), c.leap ? 1 : 0);
+    EXPECT_EQ(check_date(c.year, 2, 29).has_value(), c.leap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, LeapYearTest,
@@ -84,31 +84,34 @@ TEST(WeekdayTest, MatchesTheGregorianCalendarInAllYears) {
     }
 }
 
-TEST_F(CalendarTest, CheckDateStoresTheNormalisedDateWithItsWeekday) {
+TEST_F(CalendarTest, CheckDateGivesTheDateWithItsWeekday) {
     struct Case {
         int year, month, day, weekday;
     };
     for (const Case& c : {Case{1, 1, 1, 1}, Case{1994, 1, 1, 6}, Case{1994, 3, 5, 6},
                           Case{2000, 1, 1, 6}, Case{1900, 3, 1, 4}}) {
-        ASSERT_EQ(check_date(c.year, c.month, c.day), 1) << c.year;
-        const Date& n = date_state().normalised;
-        EXPECT_EQ(n.year, c.year);
-        EXPECT_EQ(n.month, c.month);
-        EXPECT_EQ(n.day, c.day);
-        EXPECT_EQ(n.weekday, c.weekday) << c.year << "/" << c.month << "/" << c.day;
+        const std::optional<Date> n = check_date(c.year, c.month, c.day);
+        ASSERT_TRUE(n) << c.year;
+        EXPECT_EQ(n->year, c.year);
+        EXPECT_EQ(n->month, c.month);
+        EXPECT_EQ(n->day, c.day);
+        EXPECT_EQ(n->weekday, c.weekday) << c.year << "/" << c.month << "/" << c.day;
     }
 }
 
-TEST_F(CalendarTest, CheckDateRefusesImpossibleDatesAndKeepsTheLastGoodOne) {
-    ASSERT_EQ(check_date(1994, 3, 5), 1);
+TEST_F(CalendarTest, CheckDateRefusesImpossibleDatesAndTheShownOneKeepsTheLastGoodOne) {
+    date_state().shown = Date{1994, 3, 5, 0};
+    ASSERT_TRUE(note_shown_date(date_state()));
     struct Case {
         int year, month, day;
     };
     for (const Case& c :
          {Case{1994, 2, 29}, Case{0, 1, 1}, Case{-5, 1, 1}, Case{1994, 0, 1}, Case{1994, 13, 1},
           Case{1994, 4, 31}, Case{1994, 3, 0}, Case{1994, 3, -3}, Case{10000, 1, 1}}) {
-        EXPECT_EQ(check_date(c.year, c.month, c.day), 0)
+        EXPECT_FALSE(check_date(c.year, c.month, c.day))
             << c.year << "/" << c.month << "/" << c.day;
+        date_state().shown = Date{c.year, c.month, c.day, 0};
+        EXPECT_FALSE(note_shown_date(date_state()));
     }
     const Date& n = date_state().normalised;
     EXPECT_EQ(n.year, 1994);
@@ -333,8 +336,9 @@ TEST_F(CalendarTest, SystemDateBecomesShownAndTodayWithAConsistentWeekday) {
     EXPECT_EQ(today.year, shown.year);
     EXPECT_EQ(today.month, shown.month);
     EXPECT_EQ(today.day, shown.day);
-    ASSERT_EQ(check_date(shown.year, shown.month, shown.day), 1);
-    EXPECT_EQ(shown.weekday, date_state().normalised.weekday);
+    const std::optional<Date> checked = check_date(shown.year, shown.month, shown.day);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(shown.weekday, checked->weekday);
 }
 
 }  // namespace

@@ -195,7 +195,9 @@ class EntryTest : public ::testing::Test {
 
     static void move_date(int year, int month, int day) {
         mode_state().moved_date = true;
-        ASSERT_EQ(check_date(year, month, day), 1);
+        const std::optional<Date> day_moved_to = check_date(year, month, day);
+        ASSERT_TRUE(day_moved_to);
+        date_state().normalised = *day_moved_to;
     }
 
     static int long_beeps() { return pc98::headless()->long_beeps(); }

@@ -301,6 +301,7 @@ TEST_F(LaunchTest, PrintFileOffersOnlyTheFilesThereAndAppendsThePathQuoted) {
     EXPECT_TRUE(reversed(shown, 61, 12) && reversed(shown, 70, 12));
     EXPECT_TRUE(reversed(seen_[2].text, 61, 12));  // the left arrow did nothing
     EXPECT_EQ(command_of(area_), "lpr -P x '" + home_ + "/WEEKLY.PRN'");
+    EXPECT_STREQ(c.pr_execute, "lpr -P x ");  // the configuration stays as it was read
 }
 
 TEST_F(LaunchTest, PrintFileWithNoneThereTellsAndLaunchesNothing) {

@@ -21,7 +21,7 @@ class PanelsTest : public ManagerScreenTest {
         write_file("ZKM_PEVT.DAT", events);
         write_file("ZKM_EVET.DAT", yearly);
         load_schedule_files();
-        select_day(3, 5, 6, 1);
+        select_day({1994, 3, 5, 6}, 1);
     }
 };
 
@@ -164,8 +164,7 @@ TEST_F(PanelsTest, EventPanelCutsAtASemicolonAndAtThirtyTwoBytes) {
 }
 
 TEST_F(PanelsTest, SelectDayBuildsTheFourKeysAndTheHeader) {
-    date_state().shown.year = 1996;
-    select_day(2, 29, 4, 0);
+    select_day({1996, 2, 29, 4}, 0);
 
     EXPECT_STREQ(file_image(kImageSchedule).key[0], "1996/02/29");
     EXPECT_STREQ(file_image(kImagePersonalEvent).key[0], "M/29");
@@ -175,7 +174,7 @@ TEST_F(PanelsTest, SelectDayBuildsTheFourKeysAndTheHeader) {
     EXPECT_EQ(colour_at(pc98::machine().text, 28, 15), kCyan);
 
     txt_clear(1, 15, 80, 15);
-    select_day(3, 1, 5, 1);
+    select_day({1996, 3, 1, 5}, 1);
     EXPECT_STREQ(file_image(kImageSchedule).key[0], "1996/03/01");
     EXPECT_EQ(screen_text(9, 15, 8), "        ");
 }

@@ -282,7 +282,7 @@ TEST_F(TodayTest, HelpShowsTheTodayPageAndRestoresTheScreen) {
 
 TEST_F(TodayTest, SearchHitOnTheFourteenthEntryShowsTheSecondPage) {
     load(entries("1994/03/05", 14));
-    select_day(3, 5, 6, 1);
+    select_day({1994, 3, 5, 6}, 1);
     load_personal_array(67);
     mode_state().search_hit = true;
     std::memcpy(mode_state().search_hit_text, listed().personal[13].text, 80);
