@@ -253,12 +253,36 @@ Reaction back_or_quit() {
     return answer == kAnswerYes ? leave(kMenuEnd) : stay();
 }
 
+void show_key_help();  // below the key table, which it reads
+
 struct MenuKey {
     uint8_t scan;
     Reaction (*action)();
+    const char* help = nullptr;  // as in ViewKey
 };
 
-const std::array<MenuKey, 32> kKeys{{
+constexpr MenuKey kKeys[] = {
+    {kScanIns, input_personal, "[INS][ I ]  個人スケジュールデーター新規入力"},
+    {kScanI, input_personal},
+    {kScanE, edit_events, "[ E ] 　　　イベントデーターの修正"},
+    {kScanRollUp,
+     [] {
+         step_day(1);
+         return stay();
+     },
+     "[ROLL UP/DOWN ]  表示曜日の変更"},
+    {kScanRollDown,
+     [] {
+         step_day(-1);
+         return stay();
+     }},
+    {kScanN, choose_day, "\n[ N ] 指定曜日の入力　　  [ C ] ワイド・カレンダー"},
+    {kScanC, wide_calendar},
+    {kScanH, launch_suite<kZk>, "[ H ] ＺＫの起動　　　　  [ D ] ダイヤリング機能"},
+    {kScanD, launch_suite<kDialing>},
+    {kScanB, launch_suite<kPager>, "[ B ] ポケットベル　　　  [ Y ] RARA 起動"},
+    {kScanY, launch_suite<kRara>},
+    {kScanL, application_list, "[ L ] 外部プログラム"},
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
@@ -270,23 +294,9 @@ const std::array<MenuKey, 32> kKeys{{
     {kScanM, [] { return leave(kModeMonthly); }},
     {kScanP, [] { return leave(kModePlan); }},
     {kScanS, [] { return leave(kModeSearch); }},
-    {kScanC, wide_calendar},
-    {kScanI, input_personal},
-    {kScanIns, input_personal},
-    {kScanN, choose_day},
-    {kScanRollUp,
-     [] {
-         step_day(1);
-         return stay();
-     }},
-    {kScanRollDown,
-     [] {
-         step_day(-1);
-         return stay();
-     }},
     {kScanHelp,
      [] {
-         show_help_window(kHelpMainMenu);
+         show_key_help();
          return stay();
      }},
     {kScanEsc, back_or_quit},
@@ -295,15 +305,18 @@ const std::array<MenuKey, 32> kKeys{{
     {kScanNfer, back_or_quit},
     {kScanQ, [] { return leave(kMenuEnd); }},
     {kScanRightBracket, toggle_old_data},
-    {kScanE, edit_events},
     {kScanO, print_file},
-    {kScanL, application_list},
-    {kScanH, launch_suite<kZk>},
     {kScanA, launch_suite<kAddress>},
-    {kScanD, launch_suite<kDialing>},
-    {kScanB, launch_suite<kPager>},
-    {kScanY, launch_suite<kRara>},
-}};
+};
+static_assert(scans_unique(kKeys));
+
+// The main menu's month is where the holidays show first; ZKMENU.DAT can bring the original's
+// table back.
+constexpr const char* kHolidayHint = "祝日は年ごとの法律どおり　OLD_HOLIDAYS:+ で元の表";
+
+void show_key_help() {
+    show_help_window(key_help(kKeys), kHolidayHint);
+}
 
 }  // namespace
 

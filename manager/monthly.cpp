@@ -236,25 +236,28 @@ Reaction print_month(MonthlyView&) {
     return stay();
 }
 
+void show_key_help();  // below the key table, which it reads
+
 Reaction help(MonthlyView&) {
-    show_help_window(kHelpMonthly);
+    show_key_help();
     return stay();
 }
 
 constexpr ViewKey<MonthlyView> kKeys[] = {
+    {kScanIns, input, "[INS][ I ]       個人スケジュールデーター新規入力"},
+    {kScanI, input},
+    {kScanRollUp, step_month<1>,
+     "[ROLL UP/DOWN ]  表示月間の変更\n[ SHIFT + ROLL UP/DOWN ] 高速表示月間の変更"},
+    {kScanRollDown, step_month<-1>},
+    {kScanT, open_view<kModeToday>, "\n[ T ][ RET ] 当日モード   [ W ] 週間モード"},
+    {kScanReturn, open_view<kModeToday>},
+    {kScanW, open_view<kModeWeekly>},
+    {kScanP, open_view<kModePlan>, "[ P ] プランモード"},
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
     {kScanLeft, cursor_left},
     {kScanRight, cursor_right},
-    {kScanI, input},
-    {kScanIns, input},
-    {kScanT, open_view<kModeToday>},
-    {kScanReturn, open_view<kModeToday>},
-    {kScanW, open_view<kModeWeekly>},
-    {kScanP, open_view<kModePlan>},
-    {kScanRollUp, step_month<1>},
-    {kScanRollDown, step_month<-1>},
     {kScanEsc, back},
     {kScanBs, back},
     {kScanHome, back},
@@ -263,6 +266,11 @@ constexpr ViewKey<MonthlyView> kKeys[] = {
     {kScanC, print_month},
     {kScanHelp, help},
 };
+static_assert(scans_unique(kKeys));
+
+void show_key_help() {
+    show_help_window(key_help(kKeys), kFastRollHint);
+}
 
 // SHIFT held: the months go by with only the header redrawn, and the month reached is drawn
 // once SHIFT is let go.

@@ -111,32 +111,39 @@ Reaction leave_for(PlanView&) {
     return leave(Mode);
 }
 
+void show_key_help();  // below the key table, which it reads
+
 Reaction help(PlanView&) {
-    show_help_window(kHelpPlan);
+    show_key_help();
     return stay();
 }
 
 constexpr ViewKey<PlanView> kKeys[] = {
+    {kScanIns, input, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正"},
+    {kScanI, input},
+    {kScanE, edit},
+    {kScanReturn, edit},
+    {kScanDel, remove, "[DEL][ D ] データーの削除"},
+    {kScanD, remove},
+    {kScanRollUp, step_month<1>, "[ROLL UP/DOWN ]   表示月間の変更"},
+    {kScanRollDown, step_month<-1>},
+    {kScanT, leave_for<kModeToday>, "\n[ T ] 当日モード　　　    [ W ] 週間モード"},
+    {kScanW, leave_for<kModeWeekly>},
+    {kScanM, leave_for<kModeMonthly>, "[ M ] 月間モード"},
     {kScanUp, cursor_up},
     {kScanDown, cursor_down},
     {kScanSpace, cursor_down},
-    {kScanI, input},
-    {kScanIns, input},
-    {kScanE, edit},
-    {kScanReturn, edit},
-    {kScanD, remove},
-    {kScanDel, remove},
-    {kScanRollUp, step_month<1>},
-    {kScanRollDown, step_month<-1>},
     {kScanEsc, back},
     {kScanBs, back},
     {kScanHome, back},
     {kScanQ, leave_for<kModeLeave>},
-    {kScanT, leave_for<kModeToday>},
-    {kScanW, leave_for<kModeWeekly>},
-    {kScanM, leave_for<kModeMonthly>},
     {kScanHelp, help},
 };
+static_assert(scans_unique(kKeys));
+
+void show_key_help() {
+    show_help_window(key_help(kKeys));
+}
 
 // SHIFT held: only the header follows the months; the month reached is drawn, with the long
 // beep of a finished drawing, once SHIFT is let go.

@@ -236,8 +236,10 @@ Reaction copy(TodayView& v) {
     return stay();
 }
 
+void show_key_help();  // below the key table, which it reads
+
 Reaction help(TodayView&) {
-    show_help_window(kHelpToday);
+    show_key_help();
     return stay();
 }
 
@@ -325,41 +327,46 @@ Reaction back(TodayView& v) {
 }
 
 constexpr ViewKey<TodayView> kKeys[] = {
+    {kScanIns, input, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正"},
+    {kScanI, input},
+    {kScanE, edit_or_paste},
+    {kScanReturn, edit_or_paste},
+    {kScanDel, remove, "[DEL][ D ] データーの削除"},
+    {kScanD, remove},
+    {kScanTab, switch_side, "[ TAB ] 　 個人スケジュール/イベントの切り替え"},
+    {kScanRollUp, next_month, "[ROLL UP/DOWN ・ ← →  ]  表示曜日の変更"},
+    {kScanRollDown, previous_month},
     {kScanRight, next_day},
     {kScanLeft, previous_day},
-    {kScanRollUp, next_month},
-    {kScanRollDown, previous_month},
-    {kScanUp, cursor_up},
-    {kScanDown, cursor_down},
-    {kScanSpace, cursor_down},
-    {kScanComma, previous_page},
+    {kScanComma, previous_page, "[ , ] [ . ] スケジュールデーターのページ切り替え"},
     {kScanKeypadComma, previous_page},
     {kScanPeriod, next_page},
     {kScanKeypadPeriod, next_page},
-    {kScanTab, switch_side},
-    {kScanE, edit_or_paste},
-    {kScanReturn, edit_or_paste},
-    {kScanI, input},
-    {kScanIns, input},
-    {kScanD, remove},
-    {kScanDel, remove},
-    {kScanC, copy},
-    {kScanHelp, help},
-    {kScanW, leave_for<kModeWeekly>},
+    {kScanW, leave_for<kModeWeekly>, "\n[ W ] 週間      [ M ] 月間      [ P ] プラン"},
     {kScanM, leave_for<kModeMonthly>},
     {kScanP, leave_for<kModePlan>},
+    {kScanH, launch_zk, "[ H ] ＺＫ      [ A ] 住所録    [ T ] 電話"},
+    {kScanA, launch_entry<kEntryAddress>},
+    {kScanT, launch_entry<kEntryTelephone>},
+    {kScanX, launch_command, "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部"},
+    {kScanS, search},
+    {kScanZ, launch_command_alone},
+    {kScanUp, cursor_up},
+    {kScanDown, cursor_down},
+    {kScanSpace, cursor_down},
+    {kScanC, copy},
+    {kScanHelp, help},
     {kScanEsc, back},
     {kScanBs, back},
     {kScanHome, back},
     {kScanYen, end_program},
     {kScanQ, leave_for<kModeLeave>},
-    {kScanS, search},
-    {kScanH, launch_zk},
-    {kScanA, launch_entry<kEntryAddress>},
-    {kScanT, launch_entry<kEntryTelephone>},
-    {kScanX, launch_command},
-    {kScanZ, launch_command_alone},
 };
+static_assert(scans_unique(kKeys));
+
+void show_key_help() {
+    show_help_window(key_help(kKeys));
+}
 
 void draw_frames() {
     draw_title_bar();

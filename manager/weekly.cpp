@@ -341,34 +341,42 @@ Reaction print_week(WeekView& w) {
     return stay();
 }
 
+void show_key_help();  // below the key table, which it reads
+
 Reaction help(WeekView&) {
-    show_help_window(kHelpWeekly);
+    show_key_help();
     return stay();
 }
 
 constexpr ViewKey<WeekView> kKeys[] = {
+    {kScanIns, input, "[INS][ I ] 個人スケジュールデーター新規入力"},
+    {kScanI, input},
+    {kScanRollUp, step<1>,
+     "[ROLL UP/DOWN ] 表示週間の変更\n[ SHIFT + ROLL UP/DOWN ] 高速表示週間の変更"},
+    {kScanRollDown, step<-1>},
+    {kScanT, today, "\n[ T ][ RET ] 当日モード   [ M ] 月間モード"},
+    {kScanReturn, today},
+    {kScanM, leave_on_day<kModeMonthly>},
+    {kScanP, leave_on_day<kModePlan>, "[ P ] プランモード        [ TAB ]イベント表示"},
+    {kScanTab, show_events},
     {kScanUp, previous_day},
     {kScanDown, next_day},
     {kScanSpace, next_day},
     {kScanLeft, switch_column},
     {kScanRight, switch_column},
-    {kScanI, input},
-    {kScanIns, input},
-    {kScanT, today},
-    {kScanReturn, today},
-    {kScanM, leave_on_day<kModeMonthly>},
-    {kScanP, leave_on_day<kModePlan>},
-    {kScanRollUp, step<1>},
-    {kScanRollDown, step<-1>},
     {kScanEsc, back},
     {kScanBs, back},
     {kScanHome, back},
     {kScanQ, quit},
-    {kScanTab, show_events},
     {kScanF, write_week},
     {kScanC, print_week},
     {kScanHelp, help},
 };
+static_assert(scans_unique(kKeys));
+
+void show_key_help() {
+    show_help_window(key_help(kKeys), kFastRollHint);
+}
 
 // While SHIFT is held the week steps with ROLL UP and ROLL DOWN and only the header follows,
 // so that many weeks can be passed quickly.

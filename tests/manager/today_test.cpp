@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "help.h"
+#include "main_menu.h"
 #include "manager_screen.h"
+#include "monthly.h"
+#include "plan.h"
 #include "txt.h"
+#include "weekly.h"
 
 namespace manager_test {
 namespace {
@@ -311,7 +314,7 @@ TEST_F(TodayTest, RestoredDateBecomesTheShownDate) {
 }
 
 struct HelpCase {
-    int page;
+    int (*run_view)();
     const char* first;
     const char* last;  // the page's last text
     int last_line;
@@ -329,36 +332,34 @@ int cells_of(const char* utf8) {
 
 TEST_P(HelpWindow, PrintsThePageFromLine11AndRestoresTheScreen) {
     const HelpCase& c = GetParam();
-    pc98::Machine& m = pc98::machine();
-    for (int x = 40; x < 620; ++x) m.pages[0].pixels[200 * pc98::kWidth + x] = 13;
-    txt_print(6, 8, kGreen, "underneath", kNoEffect);
-    const pc98::Machine before = m;
-    feed({kSpace});
-    show_help_window(c.page);
+    load_schedule_files();
+    feed({kHelp, kSpace, kQ});
+    c.run_view();
 
-    const pc98::TextVram& shown = seen_.at(0).text;
+    ASSERT_EQ(seen_.size(), 3u);
+    const pc98::TextVram& shown = seen_[1].text;
     EXPECT_EQ(cells_text(shown, 16, 11, cells_of(c.first)), c.first);
     EXPECT_EQ(colour_at(shown, 16, 11), kWhite);
     EXPECT_EQ(cells_text(shown, 16, c.last_line, cells_of(c.last)), c.last);
     EXPECT_EQ(cells_text(shown, 16, c.last_line + 1, 10), "          ");
     const std::string hint = c.hint ? c.hint : std::string(50, ' ');
     EXPECT_EQ(cells_text(shown, 16, c.last_line + 2, cells_of(hint.c_str())), hint);
-    EXPECT_EQ(m.text.chars, before.text.chars);
-    EXPECT_EQ(m.text.attrs, before.text.attrs);
-    EXPECT_EQ(m.pages[0].pixels, before.pages[0].pixels);
+    EXPECT_EQ(seen_[2].text.chars, seen_[0].text.chars);
+    EXPECT_EQ(seen_[2].text.attrs, seen_[0].text.attrs);
+    EXPECT_EQ(seen_[2].pixels, seen_[0].pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpWindow,
-    ::testing::Values(HelpCase{kHelpMainMenu, "[INS][ I ]  個人スケジュールデーター新規入力",
+    ::testing::Values(HelpCase{run_main_menu, "[INS][ I ]  個人スケジュールデーター新規入力",
                                "[ L ] 外部プログラム", 18, kHolidayHint},
-                      HelpCase{kHelpToday, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
+                      HelpCase{run_today_mode, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部", 19},
-                      HelpCase{kHelpWeekly, "[INS][ I ] 個人スケジュールデーター新規入力",
+                      HelpCase{run_weekly_mode, "[INS][ I ] 個人スケジュールデーター新規入力",
                                "[ P ] プランモード        [ TAB ]イベント表示", 16, kRollHint},
-                      HelpCase{kHelpMonthly, "[INS][ I ]       個人スケジュールデーター新規入力",
+                      HelpCase{run_monthly_mode, "[INS][ I ]       個人スケジュールデーター新規入力",
                                "[ P ] プランモード", 16, kRollHint},
-                      HelpCase{kHelpPlan, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
+                      HelpCase{run_plan_mode, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ M ] 月間モード", 16}));
 
 // ---- Holidays on Today's screen: the law of the year, or the original's table. ----
