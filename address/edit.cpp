@@ -4,11 +4,10 @@
 #include <cstdint>
 
 #include "book.h"
+#include "card_view.h"
 #include "config.h"
 #include "console.h"
 #include "lineedit.h"
-#include "list.h"
-#include "main_screen.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void edit_record(int is_new) {
     if (accepted && !adding) store_current_record();
 }
 
-int delete_dialog(int from_list) {
+int delete_dialog(void (*show_clock)()) {
     popup_open();
     txt_print(30, 11, kYellow, "Delete  mode", kNoEffect);
     if (end_offset() <= kRecordSize) {
@@ -98,7 +97,7 @@ int delete_dialog(int from_list) {
     txt_print(27, 13, kCyan, sj("ｱﾄﾞﾚｽ･ﾃﾞｰﾀｰを削除します"), kNoEffect);
     txt_print(33, 14, kWhite, "Yes/No", kNoEffect);
     for (;;) {
-        const uint16_t key = wait_key_with_clock(from_list ? show_list_clock : show_main_clock);
+        const uint16_t key = wait_key_with_clock(show_clock);
         const int answer = yes_no_answer(static_cast<uint8_t>(key >> 8));
         if (answer < 0) continue;
         popup_close();

@@ -269,7 +269,7 @@ After button_bar() {
 After delete_from_list() {
     ListState& s = g_list;
     select_record(s.current);
-    if (delete_dialog(1) != 0) {
+    if (delete_dialog(show_list_clock) != 0) {
         show_position();
         show_help_line();
         return After::Stay;

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "book.h"
+#include "card_view.h"
 #include "config.h"
 #include "console.h"
 #include "dialer.h"
@@ -14,105 +14,15 @@
 #include "list.h"
 #include "pager.h"
 #include "search.h"
-#include "startup.h"
-#include "title_art.h"
 
 namespace {
-
-struct MainScreenState {
-    int selected = kItemNew;
-};
-
-MainScreenState g_state;
-
-const PlacedFrame kFrames[] = {
-    {frame_panel, 15, 13, 39, 35},      {frame_panel, 42, 13, 596, 35},
-    {frame_panel, 599, 13, 623, 35},    {frame_raised, 15, 44, 623, 260},
-    {frame_sunken, 19, 48, 619, 256},   {frame_panel, 31, 60, 95, 84},
-    {frame_panel, 31, 92, 95, 116},     {frame_panel, 31, 124, 95, 148},
-    {frame_panel, 31, 156, 95, 180},    {frame_panel, 31, 188, 95, 212},
-    {frame_panel, 31, 220, 95, 244},    {frame_panel, 111, 60, 495, 84},
-    {frame_panel, 111, 92, 335, 116},   {frame_panel, 351, 92, 415, 116},
-    {frame_panel, 431, 92, 495, 116},   {frame_panel, 111, 124, 495, 148},
-    {frame_panel, 111, 156, 495, 180},  {frame_panel, 111, 188, 495, 212},
-    {frame_panel, 111, 220, 495, 244},  {frame_panel, 508, 220, 609, 244},
-    {frame_raised, 15, 268, 623, 388},  {frame_sunken, 19, 272, 619, 384},
-    {frame_raised, 31, 284, 175, 308},  {frame_raised, 31, 316, 175, 340},
-    {frame_raised, 31, 348, 175, 372},  {frame_raised, 191, 284, 335, 308},
-    {frame_raised, 191, 316, 335, 340}, {frame_raised, 191, 348, 335, 372},
-    {frame_raised, 351, 284, 607, 372}, {frame_sunken, 353, 304, 605, 304},
-    {groove_v, 475, 305, 475, 371},
-};
-
-struct Legend {
-    int column, line;
-    const char* text;
-};
-
-const std::array<Legend, 6> kLegend{{
-    {6, 19, "[Y] RAra"},
-    {6, 21, "[T] Telephone"},
-    {6, 23, "[P] Poke Bell"},
-    {26, 19, "[R] DATA  LIST"},
-    {26, 21, "[A] Dial  Tel1"},
-    {26, 23, "[B] Dial  Tel2"},
-}};
-
-constexpr std::array<const char*, kItems> kMenuTexts{"New", "Edit", "Dele", "Sear", "List"};
-
-bool beeps() {
-    return config().beeps_on;
-}
-
-void draw_frames() {
-    draw_frames(kFrames);
-    const TitleWord word = title_word("Address");
-    draw_title_art(22, word.first_cell, word.cells - 1);
-}
-
-void draw_legend() {
-    for (const Legend& l : kLegend) {
-        txt_print(l.column, l.line, kCyan, l.text, kNoEffect);
-        txt_attr(l.column, l.line, l.column + 3, l.line, kYellow, kNoEffect);
-    }
-    const Config& c = config();
-    if (!c.has_file_list) return;
-    txt_print(49, 19, kCyan, "Zanto_Card  ver1.83a", kNoEffect);
-    for (int i = 0; i < kFileListEntries; ++i) {
-        const FileListEntry& entry = c.files[i];
-        if (entry.valid) txt_print(i < 4 ? 47 : 62, 20 + i % 4, kWhite, entry.label, kNoEffect);
-    }
-}
-
-void draw_menu() {
-    for (int item = 1; item <= kItems; ++item) {
-        txt_print(69, 2 * item + 3, kCyan, kMenuTexts[static_cast<std::size_t>(item - 1)],
-                  kNoEffect);
-        button_off(509, 60 + 32 * (item - 1), 607, 84 + 32 * (item - 1));
-    }
-    highlight_menu(g_state.selected, g_state.selected);
-}
-
-// A field's shown text: without its leading blanks, up to its line end, cut to width.
-void shown_value(const char* field, int width, char (&out)[kFieldText + 1]) {
-    while (*field == ' ' || *field == '\t') ++field;
-    int n = 0;
-    while (n < kFieldText && field[n] != '\0' && field[n] != '\r' && field[n] != '\n') {
-        out[n] = field[n];
-        ++n;
-    }
-    out[n] = '\0';
-    sjis_cut(out, width);
-}
-
-// ---- The main key loop. ----
 
 enum class After { Moved, Item, Screen, Leave };
 
 void move_selection(int step) {
-    const int old = g_state.selected;
-    g_state.selected = (old - 1 + step + kItems) % kItems + 1;
-    highlight_menu(old, g_state.selected);
+    const int old = selected_item();
+    selected_item() = (old - 1 + step + kItems) % kItems + 1;
+    highlight_menu(old, selected_item());
 }
 
 After roll(int step) {
@@ -143,7 +53,7 @@ After change_record() {
 }
 
 After delete_record() {
-    if (delete_dialog(0) == 0) {
+    if (delete_dialog(show_main_clock) == 0) {
         delete_current_record();
         book().current = 0;
         load_current_record();
@@ -167,7 +77,7 @@ constexpr std::array<After (*)(), kItems> kItemActions{add_record, change_record
                                                        search, list};
 
 After open_selected() {
-    return kItemActions[static_cast<std::size_t>(g_state.selected - 1)]();
+    return kItemActions[static_cast<std::size_t>(selected_item() - 1)]();
 }
 
 // Wait for a key on a failure message, under what it says.
@@ -215,7 +125,7 @@ After start_companion() {
         tell_book_unusable();
         return After::Leave;
     }
-    g_state.selected = kItemNew;
+    selected_item() = kItemNew;
     book().current = 0;
     load_current_record();
     return After::Screen;
@@ -267,7 +177,7 @@ After choose_data_file() {
         highlight_file(old_row, old_column, false);
         highlight_file(row, column, true);
     }
-    g_state.selected = kItemNew;
+    selected_item() = kItemNew;
     return After::Screen;
 }
 
@@ -329,71 +239,9 @@ const std::array<MainKey, 20> kMainKeys{{
 
 }  // namespace
 
-void main_screen_reset() {
-    g_state = MainScreenState{};
-}
-
-void show_main_clock() {
-    show_time(61, 2, 66, 73);
-}
-
-uint16_t wait_key_with_clock(void (*show_clock)()) {
-    return key_wait_accepted(show_clock);
-}
-
-void show_card_labels() {
-    for (const CardField& f : kCardFields)
-        txt_print(f.label_column1 + 1, f.label_line, kCyan, f.label, kNoEffect);
-}
-
-void show_card_values() {
-    txt_clear(5, 5, 62, 15);
-    show_card_labels();
-    const address_record& r = book().record;
-    for (std::size_t k = 0; k < kCardFields.size(); ++k) {
-        const CardField& f = kCardFields[k];
-        char text[kFieldText + 1];
-        shown_value(r.fields[k], f.limit, text);
-        txt_print(f.column, f.line, kWhite, text, kNoEffect);
-    }
-}
-
-void show_record_counter() {
-    char counter[24];
-    std::snprintf(counter, sizeof counter, " DA:%3d/%3d ", book().current / kRecordSize + 1,
-                  record_count());
-    txt_print(65, 15, kYellow, counter, kNoEffect);
-}
-
-// The old item is put back first, so that redrawing the same item leaves it highlighted.
-void highlight_menu(int old_item, int new_item) {
-    if (frame_style().flat_frames) {
-        txt_attr(66, 2 * old_item + 3, 75, 2 * old_item + 3, kCyan, kNoEffect);
-        txt_attr(66, 2 * new_item + 3, 75, 2 * new_item + 3, kWhite, kReverse);
-        return;
-    }
-    button_off(509, 60 + 32 * (old_item - 1), 607, 84 + 32 * (old_item - 1));
-    button_on(509, 60 + 32 * (new_item - 1), 607, 84 + 32 * (new_item - 1));
-}
-
-void draw_main_screen_frame() {
-    txt_clear(1, 1, 80, 25);
-    gr_clear(0);
-    draw_frames();
-    draw_legend();
-    show_card_labels();
-    draw_menu();
-}
-
-void draw_main_screen() {
-    draw_main_screen_frame();
-    show_card_values();
-    show_record_counter();
-}
-
 void run_main_screen() {
     draw_main_screen();
-    if (beeps()) {
+    if (config().beeps_on) {
         beep_short();
         if (config().beep_change) beep_tone_2k();
         beep_long();
@@ -407,7 +255,7 @@ void run_main_screen() {
             if (after == After::Leave) return;
             if (after == After::Screen) draw_main_screen();
             if (after != After::Moved) {
-                highlight_menu(g_state.selected, g_state.selected);
+                highlight_menu(selected_item(), selected_item());
                 show_record_counter();
             }
             break;

@@ -6,12 +6,11 @@
 #include <string_view>
 
 #include "book.h"
+#include "card_view.h"
 #include "config.h"
 #include "console.h"
-#include "edit.h"
 #include "lineedit.h"
-#include "main_screen.h"
-#include "startup.h"
+#include "options.h"
 #include "title_art.h"
 
 namespace {

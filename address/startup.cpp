@@ -1,86 +1,46 @@
 #include "startup.h"
 
-#include <array>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "book.h"
+#include "card_view.h"
 #include "config.h"
 #include "console.h"
 #include "dialer.h"
 #include "file_notice.h"
 #include "main_screen.h"
+#include "options.h"
 #include "pager.h"
 #include "search.h"
 
 namespace {
 
-AddressOptions g_options;
-
 constexpr int kNameField = 2;
-
-void set_search_text(const char* text) {
-    g_options.start_mode = kStartNameSearch;
-    sjis_copy(g_options.search_text, sizeof g_options.search_text,
-              sjis_from_argument(text).c_str());
-}
-
-// "S" with a number dials it at once; "T" opens the dial list.
-void set_telephone_number(const char* text) {
-    g_options.start_mode = kStartTelephone;
-    g_options.number_given = true;
-    sjis_copy(g_options.number, sizeof g_options.number, sjis_from_argument(text).c_str());
-}
-
-void set_data_path(const char* text) {
-    address_book& b = book();
-    b.explicit_path = true;
-    b.path = text;
-}
-
-struct Option {
-    char letter;
-    void (*apply)(const char* rest);
-};
-
-const std::array<Option, 8> kOptions{{
-    {'[', [](const char*) { g_options.started_by_manager = true; }},
-    {'@', [](const char*) { g_options.keep_graphics = true; }},
-    {'A', set_search_text},
-    {'D', set_data_path},
-    {'G', [](const char*) { set_flat_frames(); }},
-    {'P', [](const char*) { g_options.start_mode = kStartPager; }},
-    {'S', set_telephone_number},
-    {'T',
-     [](const char*) {
-         g_options.start_mode = kStartTelephone;
-         g_options.number_given = false;
-     }},
-}};
 
 // The telephone and pager start modes: the mode, then straight to the exit sequence.
 void run_start_mode() {
+    const AddressOptions& options = address_options();
     key_accept();
-    if (g_options.start_mode == kStartPager) {
+    if (options.start_mode == kStartPager) {
         pager_mode();
         return;
     }
-    if (!g_options.number_given) {
+    if (!options.number_given) {
         telephone(kDialFromList);
         return;
     }
     load_current_record();
-    std::strcpy(book().record.fields[kTel1], g_options.number);
+    std::strcpy(book().record.fields[kTel1], options.number);
     telephone(kDialTel1);
 }
 
 void prepare_screen() {
-    if (!g_options.started_by_manager) screen_force_25();
+    const AddressOptions& options = address_options();
+    if (!options.started_by_manager) screen_force_25();
     cursor_show(0);
     fkey_line_show(0);
     fep_open();
-    if (!g_options.keep_graphics) gr_prepare();
+    if (!options.keep_graphics) gr_prepare();
     gr_on();
     gr_page_show(0);
     gr_page_draw(0);
@@ -90,7 +50,7 @@ void prepare_screen() {
 }
 
 void shut_screen_down() {
-    const bool keep = g_options.keep_graphics;
+    const bool keep = address_options().keep_graphics;
     txt_clear(1, 1, 80, 25);
     gr_clear(0);
     if (!keep) gr_restore_system();
@@ -102,7 +62,7 @@ void shut_screen_down() {
         fkey_line_show(1);
         cursor_show(1);
     }
-    if (!g_options.started_by_manager) screen_restore_lines();
+    if (!address_options().started_by_manager) screen_restore_lines();
     console_keys_restore();
     break_keys_restore();
     if (keep) {
@@ -140,7 +100,7 @@ void leave_address_program() {
     key_flush();
     address_book& b = book();
     if (b.image != nullptr && b.modified) {
-        const bool write = g_options.start_mode != kStartNone || ask_to_write();
+        const bool write = address_options().start_mode != kStartNone || ask_to_write();
         if (write) save_or_rescue();
     }
     shut_screen_down();
@@ -148,32 +108,6 @@ void leave_address_program() {
 }
 
 }  // namespace
-
-AddressOptions& address_options() {
-    return g_options;
-}
-
-void address_options_reset() {
-    g_options = AddressOptions{};
-}
-
-void parse_address_command_line(int argc, const char* const* argv) {
-    for (int i = argc - 1; i >= 1; --i) {
-        const char* arg = argv[i];
-        if (!arg || arg[0] == '\0' || arg[1] == '\0') continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
-        for (const Option& o : kOptions)
-            if (o.letter == letter) o.apply(arg + 2);
-    }
-}
-
-void tell_book_unusable() {
-    beep_long();
-    txt_print(25, 9, kRed, sj("データー構造が不正です・・・"), kNoEffect);
-    txt_print(25, 10, kRed, sj("アドレスモードは使用出来ません"), kNoEffect);
-    txt_print(25, 12, kWhite, "Please Hit Anykey.", kNoEffect);
-    key_wait();
-}
 
 int run_address_program(int argc, const char* const* argv) {
     console_set_program(ConsoleProgram::Address);
@@ -195,12 +129,13 @@ int run_address_program(int argc, const char* const* argv) {
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();
     book().current = 0;
-    if (g_options.start_mode == kStartTelephone || g_options.start_mode == kStartPager) {
+    const int start_mode = address_options().start_mode;
+    if (start_mode == kStartTelephone || start_mode == kStartPager) {
         run_start_mode();
         leave_address_program();
         return any_unsaved_change() ? 1 : 0;
     }
-    if (g_options.start_mode == kStartNameSearch) {
+    if (start_mode == kStartNameSearch) {
         if (config().beeps_on) beep_short();
         key_flush();
         if (search_field(kNameField) != 1) book().current = 0;

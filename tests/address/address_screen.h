@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "book_fixture.h"
+#include "card_view.h"
 #include "host.h"
 #include "main_screen.h"
+#include "options.h"
 #include "startup.h"
 
 namespace address_test {
@@ -50,7 +52,7 @@ class AddressScreenTest : public BookTest {
     void SetUp() override {
         BookTest::SetUp();
         address_options_reset();
-        main_screen_reset();
+        card_view_reset();
         host::set_clock_for_tests(host::DateTime{1994, 3, 5, 6, 10, 0, 0});
     }
     void TearDown() override {

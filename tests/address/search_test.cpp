@@ -4,7 +4,7 @@
 
 #include "address_screen.h"
 #include "book.h"
-#include "edit.h"
+#include "card_view.h"
 #include "sjis.h"
 
 namespace address_test {

@@ -8,6 +8,7 @@
 #include "address_screen.h"
 #include "book.h"
 #include "config.h"
+#include "options.h"
 
 namespace address_test {
 namespace {
