@@ -1,6 +1,6 @@
 #include "holidays.h"
 
-#include "calendar.h"
+#include "gregorian.h"
 #include "sjis.h"
 
 namespace {

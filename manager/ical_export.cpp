@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calendar.h"
 #include "encoding.h"
 #include "exchange_files.h"
 #include "services.h"

@@ -3,7 +3,6 @@
 #include "config.h"
 #include "console.h"
 #include "mode_state.h"
-#include "monthly.h"
 
 namespace {
 
@@ -27,6 +26,16 @@ void print_monthly_header() {
 constexpr void (*kHeaders[])() = {print_monthly_header, print_plan_header};
 
 }  // namespace
+
+void print_year_month(int column, int line) {
+    const Date& calendar = date_state().calendar;
+    char number[8];
+    format_right_aligned(number, sizeof number, calendar.year, 4);
+    txt_print(column, line, config().info_color, number, kNoEffect);
+    txt_print(column + 5, line, config().info_color, "-", kNoEffect);
+    format_right_aligned(number, sizeof number, calendar.month, 2);
+    txt_print(column + 7, line, config().info_color, number, kNoEffect);
+}
 
 void open_calendar_date() {
     DateState& dates = date_state();

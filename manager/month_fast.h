@@ -16,6 +16,10 @@ void open_calendar_date();
 // the month-stepped and moved-date flags. The day is left to the caller.
 void step_calendar_month(int delta);
 
+// The calendar date's year four wide at the column, "-" five columns later and the month
+// two wide seven columns later, in INFO_COLOR.
+void print_year_month(int column, int line);
+
 // While SHIFT is held: ROLL UP and ROLL DOWN step the calendar month and redraw only the
 // header of the variant; other keys are ignored. Returns once SHIFT is released.
 void step_month_fast(int variant);

@@ -305,16 +305,6 @@ const MonthTable& month_table() {
     return g_table;
 }
 
-void print_year_month(int column, int line) {
-    const Date& calendar = date_state().calendar;
-    char number[8];
-    format_right_aligned(number, sizeof number, calendar.year, 4);
-    txt_print(column, line, config().info_color, number, kNoEffect);
-    txt_print(column + 5, line, config().info_color, "-", kNoEffect);
-    format_right_aligned(number, sizeof number, calendar.month, 2);
-    txt_print(column + 7, line, config().info_color, number, kNoEffect);
-}
-
 void draw_month() {
     fill_table();
     print_year_month(kHeaderColumn, kHeaderLine);

@@ -28,7 +28,3 @@ int run_monthly_mode();
 // beep, which sounds whatever the beep setting: drawing a month is slow and the user waits
 // for it.
 void draw_month();
-
-// The calendar date's year four wide at the column, "-" five columns later and the month
-// two wide seven columns later, in INFO_COLOR.
-void print_year_month(int column, int line);

@@ -6,7 +6,7 @@
 #include "calendar.h"
 #include "config.h"
 #include "console.h"
-#include "monthly.h"
+#include "month_fast.h"
 #include "panels.h"
 #include "title_art.h"
 

@@ -2,7 +2,12 @@
 // says what they do.
 #pragma once
 
-#include "ical_format.h"
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar_item.h"
 
 extern "C" __attribute__((visibility("default"))) std::string zk_write_calendar(
     std::span<const CalendarItem> items);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "page_pdf.h"
+#include "page_grid.h"
 
 // The page's texts are UTF-8 here. True with the PDF in pdf, else false with error set.
 extern "C" __attribute__((visibility("default"))) bool zk_page_pdf(const host::Page& page,
