@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "book.h"
+#include "buzzer.h"
 #include "config.h"
 #include "frames.h"
 #include "gr.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "book.h"
+#include "buzzer.h"
 #include "config.h"
 #include "edit.h"
 #include "frames.h"
@@ -15,6 +16,7 @@
 #include "services.h"
 #include "sjis.h"
 #include "sort.h"
+#include "time_shown.h"
 #include "title_art.h"
 #include "txt.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "buzzer.h"
 #include "config.h"
 #include "keys.h"
 #include "machine.h"

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "buzzer.h"
 #include "config.h"
 #include "dialer.h"
 #include "frames.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "book.h"
+#include "buzzer.h"
 #include "keys.h"
 #include "services.h"
 #include "sjis.h"

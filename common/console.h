@@ -2,19 +2,13 @@
 // services. Program code includes this header and nothing of platform/.
 #pragma once
 
+#include "buzzer.h"
+#include "console_program.h"
 #include "frames.h"
 #include "gr.h"
 #include "keys.h"
 #include "popup.h"
 #include "services.h"
 #include "sjis.h"
+#include "time_shown.h"
 #include "txt.h"
-
-// Which program runs the library: a few operations differ between the two (the address
-// program's standard box, the line editor's field width and end rule).
-enum class ConsoleProgram { Manager, Address };
-ConsoleProgram console_program();
-void console_set_program(ConsoleProgram program);
-
-// Ends the program at once with a red message on line 7 (the dialog save failures).
-[[noreturn]] void console_fatal(const char* message);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config.h"
-#include "console.h"
+#include "console_program.h"
 #include "drawings.h"
 #include "machine.h"
 #include "services.h"

@@ -11,9 +11,14 @@
 #include <cstring>
 #include <span>
 
+#include "buzzer.h"
 #include "config.h"
-#include "console.h"
+#include "console_program.h"
+#include "keys.h"
 #include "machine.h"
+#include "services.h"
+#include "sjis.h"
+#include "txt.h"
 
 namespace {
 

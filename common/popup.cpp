@@ -1,7 +1,8 @@
 #include "popup.h"
 
+#include "buzzer.h"
 #include "config.h"
-#include "console.h"
+#include "console_program.h"
 #include "frames.h"
 #include "gr.h"
 #include "keys.h"

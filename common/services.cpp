@@ -5,13 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config.h"
 #include "end_request.h"
 #include "frontend.h"
 #include "host.h"
-#include "keys.h"
 #include "machine.h"
-#include "txt.h"
 
 namespace {
 
@@ -51,55 +48,8 @@ bool is_blank(char c) {
 
 }  // namespace
 
-void beep_long() {
-    if (config().beeps_on) beep_drawing_done();
-}
-
-void beep_drawing_done() {
-    pc98::frontend().beep_long();
-}
-
-void beep_short() {
-    pc98::frontend().beep_short();
-}
-
-void key_click() {
-    if (config().beeps_on) beep_short();
-}
-
-void key_accept() {
-    key_click();
-    key_flush();
-}
-
-void beep_tone_2k() {
-    pc98::frontend().beep_tone_2k();
-}
-
 int prn_status() {
     return host::printer_status();
-}
-
-void clock_show(int column, int line) {
-    int hour, minute, second;
-    time_get(hour, minute, second);
-    txt_put(column, line, g_clock.time);
-}
-
-void show_time(int label_column, int line, int clock_column, int last_column) {
-    txt_print(label_column, line, config().time_color, "TIME", kNoEffect);
-    clock_show(clock_column, line);
-    txt_attr(clock_column, line, last_column, line, kCyan, kNoEffect);
-}
-
-uint16_t key_wait_accepted(void (*show)()) {
-    uint16_t key = 0;
-    do {
-        show();
-        key = key_poll();
-    } while (key == 0);
-    key_accept();
-    return key;
 }
 
 void date_get(int& year, int& month, int& day, int& weekday) {

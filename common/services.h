@@ -1,29 +1,11 @@
-// Small services of the machine and the operating system: buzzer, printer check, clock,
-// files, memory, environment, directories, input method.
+// Small services of the machine and the operating system: printer check, clock, files,
+// memory, environment, directories, input method.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The long beep; with beeps off (no B+ in ZK.DEF) nothing, whatever the screen is telling.
-void beep_long();
-// The long beep that ends a finished drawing of the monthly and plan views: those rang it
-// whatever the setting.
-void beep_drawing_done();
-void beep_short();
-// The click of an accepted key, when the configuration has beeps on.
-void key_click();
-// A key was accepted: the click, then the typeahead discarded.
-void key_accept();
-void beep_tone_2k();
 int prn_status();
-void clock_show(int column, int line);
-// "TIME" in the configured colour at (label_column, line), the time from clock_column, its
-// cells up to last_column in cyan.
-void show_time(int label_column, int line, int clock_column, int last_column);
-// The next key, accepted (clicked, typeahead discarded); show runs before each wait, so a
-// clock on screen keeps time while the user thinks.
-uint16_t key_wait_accepted(void (*show)());
 void date_get(int& year, int& month, int& day, int& weekday);
 void time_get(int& hour, int& minute, int& second);
 // The clock buffers of the last calls: "00:00:00" and "0000/00/00".

@@ -8,6 +8,7 @@
 #include "popup.h"
 #include "services.h"
 #include "sjis.h"
+#include "time_shown.h"
 #include "txt.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "buzzer.h"
 #include "calendar.h"
 #include "config.h"
 #include "entry_text.h"

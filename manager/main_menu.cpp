@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "buzzer.h"
 #include "calendar.h"
 #include "config.h"
 #include "confirm.h"
@@ -18,6 +19,7 @@
 #include "popup.h"
 #include "services.h"
 #include "sjis.h"
+#include "time_shown.h"
 #include "title_art.h"
 #include "today.h"
 #include "txt.h"

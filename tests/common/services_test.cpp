@@ -18,6 +18,7 @@
 #include "host.h"
 #include "machine.h"
 #include "support/scratch.h"
+#include "time_shown.h"
 #include "txt.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "console_program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include "encoding.h"
 #include "frontend.h"
 #include "machine.h"
+#include "txt.h"
 
 namespace {
 ConsoleProgram g_program = ConsoleProgram::Manager;
