@@ -21,9 +21,6 @@ namespace address_test {
 
 using namespace book_test;
 
-constexpr uint16_t kQ = 0x1071, kE = 0x1265, kR = 0x1372, kSpace = 0x3420, kBs = 0x0E08,
-                   kHome = 0x3E00, kLeft = 0x3B08, kRight = 0x3C0C;
-
 // Presses that type the bytes into a text field.
 inline std::vector<uint16_t> typed(const std::string& bytes) {
     std::vector<uint16_t> keys;

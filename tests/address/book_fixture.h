@@ -19,14 +19,14 @@
 #include "headless.h"
 #include "host.h"
 #include "machine.h"
+#include "support/files.h"
+#include "support/key_codes.h"
 #include "support/scratch.h"
 #include "support/screen_cells.h"
 
 namespace book_test {
 
-constexpr uint16_t kEsc = 0x001B, kTab = 0x0F09, kReturn = 0x1C0D, kRollUp = 0x3600,
-                   kRollDown = 0x3700, kUp = 0x3A0B, kDown = 0x3D0A, kY = 0x1579, kD = 0x1F64,
-                   kN = 0x2E6E, kS = 0x1E73;
+using namespace test_keys;
 
 inline const std::string kEnd = "ADDRES_DAT_END:\r\n";
 
@@ -54,13 +54,6 @@ inline std::string numbered_records(int count) {
         bytes += record({read, "Name"});
     }
     return bytes;
-}
-
-inline std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 inline std::string image_bytes(int from, int count) {
@@ -112,8 +105,7 @@ class BookTest : public ::testing::Test {
 
     static int long_beeps() { return pc98::headless()->long_beeps(); }
 
-    TempDir home_;
-    EnvOverride home_variable_{"ZK_HOME", home_.path().c_str()};
+    TempHome home_;
     EnvOverride add_variable_{"ZKM_ADD", nullptr};
     // No test may open a real serial port: tests that talk to a modem name their own.
     EnvOverride serial_variable_{"ZK_SERIAL", "/nonexistent/zk-test-serial"};

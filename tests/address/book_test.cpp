@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "book_fixture.h"
+#include "support/files.h"
 
 namespace book_test {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(BookTest, SavedFileDropsTheTailAndIsReadOnlyBetweenSaves) {
     EXPECT_EQ(record_count(), 2);
     book().modified = true;
     ASSERT_TRUE(save_address_book());
-    EXPECT_EQ(read_bytes(data_path()), records + kEnd);
+    EXPECT_EQ(read_file(data_path()), records + kEnd);
     EXPECT_TRUE(host::file_is_read_only(data_path().c_str()));
 
     book().current = kRecordSize;
@@ -34,7 +35,7 @@ TEST_F(BookTest, SavedFileDropsTheTailAndIsReadOnlyBetweenSaves) {
     ASSERT_TRUE(close_address_book());
     EXPECT_FALSE(book().modified);
     EXPECT_EQ(book().image, nullptr);
-    EXPECT_EQ(read_bytes(data_path()), record({"ABE", "Abe"}) + record({"BAN", "Banno"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"ABE", "Abe"}) + record({"BAN", "Banno"}) + kEnd);
     EXPECT_TRUE(host::file_is_read_only(data_path().c_str()));
 }
 
@@ -53,15 +54,15 @@ TEST_F(BookTest, AddEditDeleteGiveTheFileBytes) {
     EXPECT_EQ(book().current, 2 * kRecordSize);
     EXPECT_EQ(record_count(), 3);
     ASSERT_TRUE(save_address_book());
-    EXPECT_EQ(read_bytes(data_path()), record({"ABE", "Abe", "1000001", "03-1111", "", "Tokyo"}) +
-                                           record({"BAN"}) +
-                                           record({"CHO", "", "", "", "", "", "new"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"ABE", "Abe", "1000001", "03-1111", "", "Tokyo"}) +
+                                          record({"BAN"}) +
+                                          record({"CHO", "", "", "", "", "", "new"}) + kEnd);
 
     book().current = 0;
     delete_current_record();
     EXPECT_EQ(record_count(), 2);
     ASSERT_TRUE(save_address_book());
-    EXPECT_EQ(read_bytes(data_path()),
+    EXPECT_EQ(read_file(data_path()),
               record({"BAN"}) + record({"CHO", "", "", "", "", "", "new"}) + kEnd);
 }
 
@@ -84,7 +85,7 @@ TEST_F(BookTest, EmptyBookKeepsItsEndLineUntilARecordIsAdded) {
     commit_new_record();
     EXPECT_EQ(book().current, 0);
     ASSERT_TRUE(close_address_book());
-    EXPECT_EQ(read_bytes(data_path()), record({"ABE"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"ABE"}) + kEnd);
 }
 
 TEST_F(BookTest, The162ndRecordIsTheLast) {
@@ -101,7 +102,7 @@ TEST_F(BookTest, The162ndRecordIsTheLast) {
     EXPECT_EQ(book().current, 5 * kRecordSize);
     EXPECT_EQ(image_bytes(0, kMaxRecordStart + 17), before);
     ASSERT_TRUE(save_address_book());
-    EXPECT_EQ(read_bytes(data_path()), numbered_records(161) + record({"LAST"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), numbered_records(161) + record({"LAST"}) + kEnd);
 }
 
 TEST_F(BookTest, FieldTextLikeTheEndLineDoesNotCutTheBook) {
@@ -111,7 +112,7 @@ TEST_F(BookTest, FieldTextLikeTheEndLineDoesNotCutTheBook) {
     EXPECT_EQ(record_count(), 2);
     book().modified = true;
     ASSERT_TRUE(close_address_book());
-    EXPECT_EQ(read_bytes(data_path()), bytes);
+    EXPECT_EQ(read_file(data_path()), bytes);
 }
 
 TEST_F(BookTest, AMissingFileIsAnEmptyBookWhoseFileTheFirstSaveMakes) {
@@ -122,7 +123,7 @@ TEST_F(BookTest, AMissingFileIsAnEmptyBookWhoseFileTheFirstSaveMakes) {
     set_field(kRead, "FIRST");
     commit_new_record();
     ASSERT_TRUE(close_address_book());
-    EXPECT_EQ(read_bytes(data_path()), record({"FIRST"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"FIRST"}) + kEnd);
 }
 
 // Each field that the user did not change keeps its bytes: a stray LF inside one (a file from
@@ -134,7 +135,7 @@ TEST_F(BookTest, ASaveKeepsTheBytesOfUnchangedFieldsAndTheRecordBoundaries) {
     set_field(kTel1, "03-1234");
     store_current_record();
     ASSERT_TRUE(close_address_book());
-    const std::string saved = read_bytes(data_path());
+    const std::string saved = read_file(data_path());
     ASSERT_EQ(saved.size(), 2u * kRecordSize + kEnd.size());
     EXPECT_EQ(saved.substr(0, 2 * kFieldLine), odd.substr(0, 2 * kFieldLine));
     EXPECT_EQ(saved.substr(2 * kFieldLine, kFieldLine), odd.substr(2 * kFieldLine, kFieldLine));
@@ -161,7 +162,7 @@ TEST_P(BadFileTest, OpenFailsAndHoldsNoImage) {
     ASSERT_EQ(seen_.size(), bad.read_message ? 1U : 0U);
     if (bad.read_message) {
         EXPECT_EQ(attr_at(seen_[0], 25, 9) >> 5, 2);
-        EXPECT_EQ(pc98::machine().text.chars[pc98::cell_index(25, 9)], pc98::kBlankCell);
+        EXPECT_EQ(char_word(pc98::machine().text, 25, 9), pc98::kBlankCell);
     }
 }
 
@@ -190,8 +191,7 @@ TEST_F(BookTest, AHomeOfAnyLengthOpensChangesAndSaves) {
     std::memcpy(book().record.fields[kName], "Abe", 4);
     store_current_record();
     ASSERT_TRUE(save_address_book());
-    std::ifstream in(deep / "ZKMADD.DAT", std::ios::binary);
-    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string saved = read_file(deep / "ZKMADD.DAT");
     EXPECT_NE(saved.find("Abe"), std::string::npos);
     EXPECT_EQ(saved.size(), record({"ABE"}).size() + kEnd.size());
 }
@@ -236,8 +236,8 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     const address_book& b = book();
     std::string rescue = write_rescue_file(b.file.path, address_file_bytes(), b.file.base);
     EXPECT_EQ(rescue, path + ".rescue");
-    EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
-    EXPECT_EQ(read_bytes(rescue + ".base"), before);
+    EXPECT_EQ(read_file(rescue), record({"CHANGED"}) + kEnd);
+    EXPECT_EQ(read_file(rescue + ".base"), before);
 
     break_folder(folder);
     EXPECT_FALSE(close_address_book());
@@ -245,7 +245,7 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     EXPECT_TRUE(book().modified);
     EXPECT_EQ(line_text(pc98::machine().text, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
     EXPECT_EQ(attr_at(pc98::machine().text, 24, 9) >> 5, 6);
-    EXPECT_NE(pc98::machine().text.chars[pc98::cell_index(24, 10)], pc98::kBlankCell);
+    EXPECT_NE(char_word(pc98::machine().text, 24, 10), pc98::kBlankCell);
     EXPECT_EQ(book().save_error, "Not a directory");
     EXPECT_FALSE(switch_address_book(data_path().c_str()));
     EXPECT_TRUE(book().modified);
@@ -254,7 +254,7 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     rescue = write_rescue_file(b.file.path, address_file_bytes(), b.file.base);
     EXPECT_EQ(rescue.rfind(home_ / "ZKMADD.DAT.", 0), 0u) << rescue;
     EXPECT_EQ(rescue.substr(rescue.size() - 7), ".rescue");
-    EXPECT_EQ(read_bytes(rescue), record({"CHANGED"}) + kEnd);
+    EXPECT_EQ(read_file(rescue), record({"CHANGED"}) + kEnd);
     EXPECT_EQ(find_rescue_files(path), std::vector<std::string>{rescue});
 }
 
@@ -269,7 +269,7 @@ TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {
     EXPECT_EQ(book().path, data_path());
     EXPECT_FALSE(book().explicit_path);
     EXPECT_EQ(record_count(), 2);
-    EXPECT_EQ(read_bytes(data_path()), record({"ABE"}) + record({"BANNO"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"ABE"}) + record({"BANNO"}) + kEnd);
 
     // The kept offset lies beyond the one record of the next book.
     std::ofstream(home_ / "one.dat", std::ios::binary) << record({"ONE"}) + kEnd;

@@ -13,8 +13,11 @@
 #include "modem_script.h"
 #include "serial.h"
 #include "support/fake_clock.h"
+#include "support/key_codes.h"
 
 namespace {
+
+using namespace test_keys;
 
 using book_test::attr_at;
 using book_test::BookTest;
@@ -181,8 +184,6 @@ TEST_P(ModemWait, EndsOnTheWordOrOnAStopKey) {
     EXPECT_EQ(modem_.lines, std::vector<std::string>{"AT"});
 }
 
-constexpr uint16_t kQ = 0x1071, kX = 0x2A78;
-
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ModemWait,
     testing::Values(WaitCase{"Ok", "\r\nOK\r\n", {}, false, 0},
@@ -265,7 +266,6 @@ TEST_F(TelephoneTest, AnEmptyDialListTakesNothingAndLeavesOnEsc) {
 TEST_F(TelephoneTest, TheListWrapsAndReturnTakesTheHighlightedEntrysNumber) {
     add_dial_entry(0, "Office", "0311112222");
     add_dial_entry(1, "Home", " \t0455556666 evenings");
-    constexpr uint16_t kUp = 0x3A0B;
     EnvOverride missing("ZK_SERIAL", "/nonexistent/ttyS9");
     feed({kUp, kUp, kReturn, kEsc});
     telephone(kDialFromList);
@@ -280,7 +280,6 @@ TEST_F(TelephoneTest, TheListWrapsAndReturnTakesTheHighlightedEntrysNumber) {
 
 TEST_F(TelephoneTest, DirectInputDialsTheTypedTextAndTabGoesBackToTheList) {
     add_dial_entry(0, "Office", "0311112222");
-    constexpr uint16_t kTab = 0x0F09;
     EnvOverride missing("ZK_SERIAL", "/nonexistent/ttyS9");
     feed({kTab, 0x0231, 0x0332, kTab, kTab, 0x0433, kReturn, kEsc});
     telephone(kDialFromList);

@@ -101,12 +101,12 @@ TEST_F(AddressScreenTest, EditWithoutTypingKeepsEveryFieldByteIdentical) {
     write_data(stored + kEnd);
     play(script({{kE}, repeated(kReturn, 7), {kQ}}));
     run_program({});
-    EXPECT_EQ(read_bytes(data_path()), stored + kEnd);
+    EXPECT_EQ(read_file(data_path()), stored + kEnd);
     EXPECT_FALSE(book().modified);
 
     play(script({{kE, kDown, kDown}, typed("100-0001"), repeated(kReturn, 5), {kQ, kY}}));
     run_program({});
-    EXPECT_EQ(read_bytes(data_path()),
+    EXPECT_EQ(read_file(data_path()),
               record({full, std::string(28, 'n'), "100-0001", full, "", full, full}) + kEnd);
 }
 

@@ -113,7 +113,7 @@ TEST_F(DataFileChooserTest, ReturnOpensTheChosenFileAfterSavingTheOpenOne) {
     EXPECT_TRUE(attr_at(moved, 59, 21) & pc98::kAttrReverse);
     EXPECT_FALSE(attr_at(moved, 60, 21) & pc98::kAttrReverse);
 
-    EXPECT_EQ(read_bytes(data_path()), record({"R001", "Name"}) + record({"R003", "Name"}) + kEnd);
+    EXPECT_EQ(read_file(data_path()), record({"R001", "Name"}) + record({"R003", "Name"}) + kEnd);
     EXPECT_EQ(book().path, (home_ / "CLUB.DAT"));
     // The offset kept from the previous book (its second record) names a record here too.
     EXPECT_EQ(seen_text(7, 16, 5, 5), "CLUB2");
@@ -178,8 +178,8 @@ class CompanionTest : public AddressScreenTest, public testing::WithParamInterfa
 TEST_P(CompanionTest, RunsWithTheSavedFileAndReadsItAgainAfterwards) {
     if (GetParam()) set_flat_frames();
     run_main(numbered_records(2) + kEnd, {kDown, kRollUp, kD, kY, kY});
-    EXPECT_EQ(read_bytes(home_ / "rara-args"), GetParam() ? "/[ /@ /G\n" : "/[ /@\n");
-    EXPECT_EQ(read_bytes(home_ / "given"), numbered_records(1) + kEnd);
+    EXPECT_EQ(read_file(home_ / "rara-args"), GetParam() ? "/[ /@ /G\n" : "/[ /@\n");
+    EXPECT_EQ(read_file(home_ / "given"), numbered_records(1) + kEnd);
     EXPECT_FALSE(book().modified);
     EXPECT_EQ(text(16, 5, 4), "NEXT");
     EXPECT_EQ(text(65, 15, 12), " DA:  1/  1 ");

@@ -24,6 +24,7 @@
 
 #include "headless.h"
 #include "machine.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 extern char** environ;
@@ -331,10 +332,7 @@ TEST_P(FakeModemTest, ExchangeThroughTheProgramsWaitAndHangUpOnClose) {
 
     serial_close();
     EXPECT_TRUE(modem.ends()) << "the modem did not see the line drop";
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), expected_log);
+    EXPECT_EQ(read_file(log), expected_log);
 }
 
 const std::string kOk = "\r\nOK\r\n";

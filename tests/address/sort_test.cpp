@@ -56,7 +56,7 @@ TEST_P(SortKeyTest, OrdersByTheRawBytesOfTheKeyField) {
     EXPECT_EQ(names(), GetParam().order);
     EXPECT_EQ(end_offset(), 6 * kRecordSize);
     ASSERT_TRUE(save_address_book());
-    EXPECT_EQ(read_bytes(data_path()).size(), 6U * kRecordSize + kEnd.size());
+    EXPECT_EQ(read_file(data_path()).size(), 6U * kRecordSize + kEnd.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -120,7 +120,7 @@ TEST_P(ExitTest, AsksBeforeWritingAChangedBook) {
         EXPECT_EQ(attr_at(screens_[question].text, 25, 13) >> 5, kCyan);
     }
     const std::string after = numbered_records(2).substr(kRecordSize) + kEnd;
-    EXPECT_EQ(read_bytes(data_path()), c.written ? after : before);
+    EXPECT_EQ(read_file(data_path()), c.written ? after : before);
     EXPECT_EQ(host::file_is_read_only(data_path().c_str()), c.written);
     // Everything given back: the cursor and the function-key line are shown again.
     EXPECT_TRUE(pc98::machine().cursor.shown);
@@ -157,7 +157,7 @@ TEST_F(AddressScreenTest, AFailedWriteAtTheEndIsRetriedOrLeavesTheChangesInAResc
     EXPECT_EQ(seen_text(5, 1, 10, static_cast<int>(reason.size())), reason);
     const std::vector<std::string> rescues = find_rescue_files(path);
     ASSERT_EQ(rescues.size(), 1u);
-    EXPECT_EQ(read_bytes(rescues[0]), numbered_records(2).substr(kRecordSize) + kEnd);
+    EXPECT_EQ(read_file(rescues[0]), numbered_records(2).substr(kRecordSize) + kEnd);
     EXPECT_EQ(seen_text(6, 1, 12, static_cast<int>(rescues[0].size())), rescues[0]);
 }
 

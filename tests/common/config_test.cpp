@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -177,24 +179,8 @@ TEST(LoadConfigFile, ReadsAtMostSizeLessOneAndTerminates) {
 
 class ConfigFiles : public testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : kVariables) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        std::string pattern = (fs::temp_directory_path() / "zk-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        setenv("ZK_HOME", home_.c_str(), 1);
-        config_reset();
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < std::size(kVariables); ++i)
-            saved_[i] ? setenv(kVariables[i], saved_[i]->c_str(), 1) : unsetenv(kVariables[i]);
-        fs::remove_all(home_);
-        config_reset();
-    }
+    void SetUp() override { config_reset(); }
+    void TearDown() override { config_reset(); }
 
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = (home_ / name).string();
@@ -218,9 +204,8 @@ class ConfigFiles : public testing::Test {
         return config();
     }
 
-    static constexpr const char* kVariables[] = {"ZK_HOME", "ZKDEF", "ZKM_DAT"};
-    std::vector<std::optional<std::string>> saved_;
-    fs::path home_;
+    TempHome temp_{"ZKDEF", "ZKM_DAT"};
+    fs::path home_ = temp_.path();
 };
 
 TEST_F(ConfigFiles, WithoutFilesEveryDefaultStays) {

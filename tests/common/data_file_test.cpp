@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -37,11 +38,6 @@ std::string join_lines(const Units& units) {
 
 const FileKind kLines{split_lines, join_lines, 1024, false};
 const FileKind kReadOnlyLines{split_lines, join_lines, 1024, true};
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -103,7 +99,7 @@ TEST_F(DataFileTest, WhatCannotBeReadWholeIsRefusedWithItsReasonAndNeverWritten)
         EXPECT_EQ(stat_of(path).st_ino, before.st_ino);
         EXPECT_EQ(stat_of(path).st_mode, before.st_mode);
     }
-    EXPECT_EQ(read(dir_ / "LARGE.DAT"), std::string(1025, 'x'));
+    EXPECT_EQ(read_file(dir_ / "LARGE.DAT"), std::string(1025, 'x'));
 }
 
 TEST_F(DataFileTest, AFileWithoutReadPermissionIsRefused) {
@@ -117,7 +113,7 @@ TEST_F(DataFileTest, AFileWithoutReadPermissionIsRefused) {
     EXPECT_EQ(file.reason, "Permission denied");
     EXPECT_FALSE(data_file_save(file, "", kLines).ok);
     chmod(path.c_str(), 0600);
-    EXPECT_EQ(read(path), "entry\n");
+    EXPECT_EQ(read_file(path), "entry\n");
 }
 
 TEST_F(DataFileTest, ASaveKeepsLinksModeAndTheReadOnlyBits) {
@@ -127,25 +123,25 @@ TEST_F(DataFileTest, ASaveKeepsLinksModeAndTheReadOnlyBits) {
     fs::create_symlink("real.dat", dir_ / "LINK.DAT");
     ASSERT_TRUE(load_and_save(dir_ / "LINK.DAT", "new\n").ok);
     EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.DAT"));
-    EXPECT_EQ(read(target), "new\n");
+    EXPECT_EQ(read_file(target), "new\n");
     EXPECT_EQ(stat_of(target).st_mode & 07777, 0640u);
 
     fs::create_symlink("made.dat", dir_ / "DANGLING.DAT");
     ASSERT_TRUE(load_and_save(dir_ / "DANGLING.DAT", "first\n").ok);
     EXPECT_TRUE(fs::is_symlink(dir_ / "DANGLING.DAT"));
-    EXPECT_EQ(read(dir_ / "made.dat"), "first\n");
+    EXPECT_EQ(read_file(dir_ / "made.dat"), "first\n");
     EXPECT_EQ(stat_of(dir_ / "made.dat").st_mode & 07777, 0600u);
 
     fs::create_hard_link(target, dir_ / "HARD.DAT");
     ASSERT_TRUE(load_and_save(dir_ / "HARD.DAT", "both\n").ok);
-    EXPECT_EQ(read(target), "both\n");
+    EXPECT_EQ(read_file(target), "both\n");
     EXPECT_EQ(stat_of(target).st_nlink, 2u);
     // The copy kept while rewriting in place is gone once the rewrite is done.
     EXPECT_TRUE(find_rescue_files(dir_ / "HARD.DAT").empty());
 
     ASSERT_TRUE(load_and_save(target, "kept read-only\n", kReadOnlyLines).ok);
     EXPECT_EQ(stat_of(target).st_mode & 07777, 0440u);
-    EXPECT_EQ(read(dir_ / "HARD.DAT"), "kept read-only\n");
+    EXPECT_EQ(read_file(dir_ / "HARD.DAT"), "kept read-only\n");
     ASSERT_TRUE(load_and_save(dir_ / "NEW.DAT", "x\n", kReadOnlyLines).ok);
     EXPECT_EQ(stat_of(dir_ / "NEW.DAT").st_mode & 07777, 0400u);
     EXPECT_EQ(fs::directory_iterator(dir_.path())->path().string().find(".zktmp."),
@@ -160,7 +156,7 @@ TEST_F(DataFileTest, ASaveKeepsTheOwnerAndGroup) {
     ASSERT_TRUE(load_and_save(path, "new\n").ok);
     EXPECT_EQ(stat_of(path).st_uid, 65534u);
     EXPECT_EQ(stat_of(path).st_gid, 65534u);
-    EXPECT_EQ(read(path), "new\n");
+    EXPECT_EQ(read_file(path), "new\n");
 }
 
 TEST_F(DataFileTest, AFileInAFolderWeMayNotWriteIsRewrittenInPlace) {
@@ -172,7 +168,7 @@ TEST_F(DataFileTest, AFileInAFolderWeMayNotWriteIsRewrittenInPlace) {
     const SaveResult saved = load_and_save(folder + "/ZKM_SCHE.DAT", "new\n");
     chmod(folder.c_str(), 0700);
     ASSERT_TRUE(saved.ok) << saved.reason;
-    EXPECT_EQ(read(folder + "/ZKM_SCHE.DAT"), "new\n");
+    EXPECT_EQ(read_file(folder + "/ZKM_SCHE.DAT"), "new\n");
     EXPECT_TRUE(find_rescue_files(folder + "/ZKM_SCHE.DAT").empty());
 }
 
@@ -186,8 +182,8 @@ TEST_F(DataFileTest, ChangesMadeElsewhereSinceTheLoadAreMerged) {
     SaveResult saved = data_file_save(file, "a\nhere\n", kLines);
     ASSERT_TRUE(saved.ok);
     EXPECT_TRUE(saved.merged);
-    EXPECT_EQ(read(path), "a\nthere\nhere\n");
-    EXPECT_EQ(saved.written, read(path));
+    EXPECT_EQ(read_file(path), "a\nthere\nhere\n");
+    EXPECT_EQ(saved.written, read_file(path));
     // The merged file is the new base: the next save merges nothing.
     saved = data_file_save(file, "a\nthere\nhere\nmore\n", kLines);
     EXPECT_TRUE(saved.ok);
@@ -215,7 +211,7 @@ TEST_F(DataFileTest, AWriterBetweenTheCheckAndTheRenameIsMergedToo) {
     write(path, "a\nthere\n");
     g_racing_path = path;
     ASSERT_TRUE(data_file_save(file, "a\nhere\n", racing).ok);
-    EXPECT_EQ(read(path), "a\nthere\nlate\nhere\n");
+    EXPECT_EQ(read_file(path), "a\nthere\nlate\nhere\n");
 }
 
 bool split_refusing(std::string_view bytes, Units& units) {
@@ -233,7 +229,7 @@ TEST_F(DataFileTest, AFileChangedBeyondMergingIsLeftAsItIs) {
     const SaveResult saved = data_file_save(file, "a\nb\n", strict);
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(saved.reason, "was changed elsewhere in a way that cannot be merged");
-    EXPECT_EQ(read(path), "broken\n");
+    EXPECT_EQ(read_file(path), "broken\n");
 }
 
 TEST_F(DataFileTest, RescueFilesAreNeverReplacedAndMergeBackOnlyWhatChanged) {
@@ -241,8 +237,8 @@ TEST_F(DataFileTest, RescueFilesAreNeverReplacedAndMergeBackOnlyWhatChanged) {
     write(path, "a\nb\n");
     EXPECT_EQ(write_rescue_file(path, "a\nb\nfirst\n", "a\nb\n"), path + ".rescue");
     EXPECT_EQ(write_rescue_file(path, "b\nsecond\n", "a\nb\n"), path + ".rescue.1");
-    EXPECT_EQ(read(path + ".rescue"), "a\nb\nfirst\n");
-    EXPECT_EQ(read(path + ".rescue.1.base"), "a\nb\n");
+    EXPECT_EQ(read_file(path + ".rescue"), "a\nb\nfirst\n");
+    EXPECT_EQ(read_file(path + ".rescue.1.base"), "a\nb\n");
     write(dir_ / "ZKM_PLAN.DAT.rescue.x", "not ours");
     const std::vector<std::string> found = find_rescue_files(path);
     ASSERT_EQ(found, (std::vector<std::string>{path + ".rescue", path + ".rescue.1"}));
@@ -251,7 +247,7 @@ TEST_F(DataFileTest, RescueFilesAreNeverReplacedAndMergeBackOnlyWhatChanged) {
     std::string reason;
     for (const std::string& rescue : found)
         ASSERT_TRUE(merge_rescue_file(path, rescue, kLines, reason));
-    EXPECT_EQ(read(path), "b\nelsewhere\nfirst\nsecond\n");
+    EXPECT_EQ(read_file(path), "b\nelsewhere\nfirst\nsecond\n");
     EXPECT_TRUE(find_rescue_files(path).empty());
     EXPECT_FALSE(fs::exists(path + ".rescue.base"));
 }
@@ -262,14 +258,14 @@ TEST_F(DataFileTest, ARescueWithoutItsBaseDropsNothingAndAFailedMergeKeepsIt) {
     write(path + ".rescue", "b\nc\n");
     std::string reason;
     ASSERT_TRUE(merge_rescue_file(path, path + ".rescue", kLines, reason));
-    EXPECT_EQ(read(path), "a\nb\nc\n");
+    EXPECT_EQ(read_file(path), "a\nb\nc\n");
 
     fs::remove(path);
     fs::create_directory(path);
     write(path + ".rescue", "d\n");
     EXPECT_FALSE(merge_rescue_file(path, path + ".rescue", kLines, reason));
     EXPECT_EQ(reason, "is a folder, not a file");
-    EXPECT_EQ(read(path + ".rescue"), "d\n");
+    EXPECT_EQ(read_file(path + ".rescue"), "d\n");
 }
 
 TEST_F(DataFileTest, ALoadRemovesTheTemporaryFilesOfKilledSavesOnly) {

@@ -7,6 +7,7 @@
 #include "config.h"
 #include "gr.h"
 #include "machine.h"
+#include "support/screen_cells.h"
 #include "txt.h"
 
 namespace {
@@ -138,10 +139,8 @@ TEST(MainScreen, FrameAndModeMenuArea) {
     txt_print(34, 4, kRed, "menu text", kReverse);
     draw_mode_menu_area();
 
-    EXPECT_EQ(pc98::machine().text.chars[static_cast<size_t>(pc98::cell_index(34, 4))],
-              pc98::kBlankCell);
-    EXPECT_EQ(pc98::machine().text.attrs[static_cast<size_t>(pc98::cell_index(34, 4))],
-              pc98::kAttrDefault);
+    EXPECT_EQ(char_word(pc98::machine().text, 34, 4), pc98::kBlankCell);
+    EXPECT_EQ(attr_at(pc98::machine().text, 34, 4), pc98::kAttrDefault);
     EXPECT_EQ(pixel(350, 105), 0);
     EXPECT_EQ(pixel(305, 58), 0);
 }

@@ -15,6 +15,8 @@
 #include "headless.h"
 #include "keymap.h"
 #include "machine.h"
+#include "support/key_codes.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -22,11 +24,13 @@ namespace {
 constexpr const char* kKan = "\x8A\xBF";
 constexpr const char* kJi = "\x8E\x9A";
 
-constexpr uint16_t kEsc = 0x001B, kReturn = 0x1C0D, kBs = 0x0E08, kTab = 0x0F09, kUp = 0x3A0B,
-                   kLeft = 0x3B08, kRight = 0x3C0C, kDown = 0x3D0A, kIns = 0x3800, kDel = 0x3900,
-                   kHome = 0x3E00, kHelp = 0x3F00, kCtrlA = 0x1D01, kCtrlE = 0x1205,
-                   kCtrlF = 0x2006, kCtrlJ = 0x230A, kCtrlM = 0x2F0D, kCtrlN = 0x2E0E,
-                   kCtrlX = 0x2A18, kCtrlY = 0x1519, kF1 = 0x621B;  // f·1 sends ESC first
+using namespace test_keys;
+// CTRL with a letter gives the letter's scan code and its control character.
+constexpr uint16_t kCtrlA = key_code(kScanA, 0x01), kCtrlE = key_code(kScanE, 0x05),
+                   kCtrlF = key_code(kScanF, 0x06), kCtrlJ = key_code(kScanJ, 0x0A),
+                   kCtrlM = key_code(kScanM, 0x0D), kCtrlN = key_code(kScanN, 0x0E),
+                   kCtrlX = key_code(kScanX, 0x18), kCtrlY = key_code(kScanY, 0x19),
+                   kF1 = key_code(kScanF1, 0x1B);  // f·1 sends ESC first
 
 constexpr int kColumn = 11;
 constexpr int kLine = 14;
@@ -357,10 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
 class LineEditScreen : public LineEditTest, public ::testing::WithParamInterface<ConsoleProgram> {};
 
 char cell_char(const pc98::TextVram& text, int column) {
-    return static_cast<char>(text.chars[pc98::cell_index(column, kLine)] & 0xFF);
+    return cell_bytes(text, column, kLine, 1)[0];
 }
 uint8_t cell_attr(const pc98::TextVram& text, int column) {
-    return text.attrs[pc98::cell_index(column, kLine)];
+    return attr_at(text, column, kLine);
 }
 
 // The caller's cells and attributes stay until the first change; then exactly the field's

@@ -7,6 +7,7 @@
 #include "gr.h"
 #include "headless.h"
 #include "machine.h"
+#include "support/screen_cells.h"
 #include "txt.h"
 
 namespace {
@@ -16,7 +17,7 @@ uint8_t pixel(int x, int y) {
 }
 
 uint16_t cell(int column, int line) {
-    return pc98::machine().text.chars[static_cast<size_t>(pc98::cell_index(column, line))];
+    return char_word(pc98::machine().text, column, line);
 }
 
 // A screen where every cell and pixel differs from its neighbours, so that a restore that

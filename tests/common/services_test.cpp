@@ -17,7 +17,9 @@
 #include "headless.h"
 #include "host.h"
 #include "machine.h"
+#include "support/files.h"
 #include "support/scratch.h"
+#include "support/screen_cells.h"
 #include "time_shown.h"
 #include "txt.h"
 
@@ -25,18 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string cells(int column, int line, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s += static_cast<char>(pc98::machine().text.chars[pc98::cell_index(column + i, line)]);
-    return s;
+    return cell_bytes(pc98::machine().text, column, line, count);
 }
 
 TEST(Clock, ShowWritesTwoDigitFieldsAtTheCell) {
@@ -71,7 +63,7 @@ TEST(FileWriteStr, ReturnsTheCountOrZero) {
     EXPECT_EQ(file_write_str(handle, ""), 0);
     EXPECT_EQ(file_write_str(handle, "AB\r\n"), 4);
     file_close(handle);
-    EXPECT_EQ(read_all(path), "AB\r\n");
+    EXPECT_EQ(read_file(path), "AB\r\n");
     EXPECT_EQ(file_exists(path.c_str()), 1);
     EXPECT_EQ(file_exists((dir / "NONE.DAT").c_str()), 0);
     EXPECT_EQ(file_create((dir / "missing/X.PRN").c_str(), 0), 0);
@@ -167,16 +159,12 @@ TEST(PathStripSlash, RemovesOneTrailingSeparator) {
 }
 
 TEST(HomePath, JoinsWithSlashAndNeverCutsAPath) {
-    TempDir dir;
-    const char* old = std::getenv("ZK_HOME");
-    const std::string saved = old ? old : "";
-    setenv("ZK_HOME", dir.path().c_str(), 1);
+    TempHome dir;
     char out[256];
     home_path("ZK.DEF", out, sizeof out);
     EXPECT_EQ(std::string(out), dir / "ZK.DEF");
     home_path("ZK.DEF", out, dir.path().size() + 4);
     EXPECT_STREQ(out, "");
-    old ? setenv("ZK_HOME", saved.c_str(), 1) : unsetenv("ZK_HOME");
 }
 
 TEST(DirChange, FailureLeavesTheCurrentDirectory) {

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "machine.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ class TxtTest : public testing::Test {
     void TearDown() override { txt_restore(); }
 
     static uint16_t cell(int column, int line) {
-        return pc98::machine().text.chars[static_cast<size_t>(pc98::cell_index(column, line))];
+        return char_word(pc98::machine().text, column, line);
     }
     static uint8_t attr(int column, int line) {
-        return pc98::machine().text.attrs[static_cast<size_t>(pc98::cell_index(column, line))];
+        return attr_at(pc98::machine().text, column, line);
     }
     // Every cell gets a marker character and attribute, so that untouched cells show.
     static void fill_screen() {

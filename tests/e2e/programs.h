@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "term_session.h"
 
-std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // A schedule-file line: the text blank-padded to 78 bytes, then CR LF.

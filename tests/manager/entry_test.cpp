@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -25,11 +26,13 @@
 #include "mode_state.h"
 #include "plan_entry.h"
 #include "store.h"
+#include "support/key_codes.h"
+#include "support/scratch.h"
+#include "support/screen_cells.h"
 
 namespace {
 
-constexpr uint16_t kReturn = 0x1C0D, kEsc = 0x001B, kLeft = 0x3B08, kRight = 0x3C0C, kYes = 0x1579,
-                   kNo = 0x2E6E, kSpace = 0x3420, kDel = 0x3900, kQ = 0x1071;
+using namespace test_keys;
 
 // 漢: a two-byte character.
 constexpr const char* kKan = "\x8A\xBF";
@@ -66,29 +69,6 @@ std::string padded(const std::string& text) {
     return text + std::string(kLineText - text.size(), ' ');
 }
 
-// Shift-JIS text of count cells of a screen line.
-std::string cells(const pc98::TextVram& text, int column, int line, int count) {
-    std::string out;
-    for (int c = column; c < column + count; ++c) {
-        const uint16_t word = text.chars[static_cast<size_t>(pc98::cell_index(c, line))];
-        const auto high = static_cast<uint8_t>(word >> 8);
-        const auto low = static_cast<uint8_t>(word);
-        if (high == 0) {
-            out += static_cast<char>(low);
-        } else if ((high & 0x80) == 0) {
-            uint8_t lead, trail;
-            pc98::jis_to_sjis(static_cast<uint8_t>(low + 0x20), high, lead, trail);
-            out += static_cast<char>(lead);
-            out += static_cast<char>(trail);
-        }
-    }
-    return out;
-}
-
-uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
-    return text.attrs[static_cast<size_t>(pc98::cell_index(column, line))];
-}
-
 // Names the cases of a table by their name field.
 struct CaseName {
     template <typename Case>
@@ -112,23 +92,13 @@ class EntryTest : public ::testing::Test {
         date_state().shown = date_state().today;
         // Files that do not exist: empty images of their full capacities.
         const std::string missing = ::testing::TempDir() + "zk-entry-test-none/";
-        for (size_t i = 0; i < std::size(kFileVariables); ++i) {
-            const char* old = std::getenv(kFileVariables[i]);
-            saved_env_[i] = old ? std::optional<std::string>(old) : std::nullopt;
-            setenv(kFileVariables[i], (missing + kFileVariables[i]).c_str(), 1);
-        }
+        for (const char* name : kFileVariables)
+            file_variables_.emplace_back(name, (missing + name).c_str());
         load_schedule_files();
     }
     void TearDown() override {
         pc98::headless_set_idle(nullptr);
         store_reset();
-        for (size_t i = 0; i < std::size(kFileVariables); ++i) {
-            if (saved_env_[i]) {
-                setenv(kFileVariables[i], saved_env_[i]->c_str(), 1);
-            } else {
-                unsetenv(kFileVariables[i]);
-            }
-        }
     }
 
     // Feeds one press per wait; seen_[k] is the screen while waiting after k presses. A
@@ -203,7 +173,7 @@ class EntryTest : public ::testing::Test {
     static int long_beeps() { return pc98::headless()->long_beeps(); }
 
     static constexpr const char* kFileVariables[] = {"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE"};
-    std::optional<std::string> saved_env_[std::size(kFileVariables)];
+    std::deque<EnvOverride> file_variables_;
     std::vector<pc98::TextVram> seen_;
 };
 
@@ -230,7 +200,7 @@ TEST_P(EntryInput, AppendsOneLine) {
     EXPECT_EQ(image.lines, 1);
     EXPECT_TRUE(image.has_data);
     EXPECT_TRUE(image.modified);
-    EXPECT_EQ(cells(seen_.front(), 14, 12, 10), "Input Mode");
+    EXPECT_EQ(cells_sjis(seen_.front(), 14, 12, 10), "Input Mode");
     EXPECT_FALSE(pc98::machine().cursor.shown);
 }
 
@@ -252,7 +222,7 @@ TEST_F(EntryTest, InputShowsKeyAndSortsAmongTheDay) {
     feed(typed("a") + key(kReturn));
 
     EXPECT_EQ(input_entry(0), 1);
-    EXPECT_EQ(cells(seen_.front(), 33, 12, 10), "1994/03/05");
+    EXPECT_EQ(cells_sjis(seen_.front(), 33, 12, 10), "1994/03/05");
     EXPECT_EQ(line_text(kImageSchedule, 0), padded("1994/03/05 a"));
     EXPECT_EQ(line_text(kImageSchedule, 1), padded("1994/03/05 b"));
     EXPECT_EQ(line_text(kImageSchedule, 2), padded("1994/03/06 a"));
@@ -276,7 +246,7 @@ TEST_P(EntryInputCancel, LeavesImageUntouched) {
     EXPECT_EQ(image_bytes(c.side), before);
     EXPECT_FALSE(file_image(c.side).modified);
     // The box is closed: the screen under it is back.
-    EXPECT_EQ(cells(pc98::machine().text, 14, 12, 10), std::string(10, ' '));
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 14, 12, 10), std::string(10, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryInputCancel,
@@ -309,12 +279,12 @@ TEST_P(EntryInputFull, RefusesWithMessage) {
     EXPECT_EQ(input_entry(c.side), 0);
     ASSERT_EQ(seen_.size(), 1u);
     const std::string message = " Date Over!!   Please Hit anykey..";
-    EXPECT_EQ(cells(seen_[0], 14, 14, static_cast<int>(message.size())), message);
+    EXPECT_EQ(cells_sjis(seen_[0], 14, 14, static_cast<int>(message.size())), message);
     EXPECT_EQ(attr_at(seen_[0], 14, 14), txt_attr_byte(kYellow, kNoEffect));
     EXPECT_EQ(long_beeps(), 1);
     EXPECT_EQ(image_bytes(c.side), before);
     EXPECT_FALSE(mode_state().clipboard_full);
-    EXPECT_EQ(cells(pc98::machine().text, 3, 2, 2), "  ");
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 3, 2, 2), "  ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryInputFull,
@@ -358,8 +328,8 @@ TEST_P(RepeatKind, TogglesAndAnswers) {
         const uint8_t scan = c.script[k][0].scan;
         if (scan == kScanLeft || scan == kScanRight) weekly = 1 - weekly;
     }
-    EXPECT_EQ(cells(seen_.front(), 49, 12, 7), "Monthly");
-    EXPECT_EQ(cells(seen_.front(), 62, 12, 6), "Weekly");
+    EXPECT_EQ(cells_sjis(seen_.front(), 49, 12, 7), "Monthly");
+    EXPECT_EQ(cells_sjis(seen_.front(), 62, 12, 6), "Weekly");
     popup_wide_close();
 }
 
@@ -403,7 +373,7 @@ TEST_P(EntryEdit, KeepsPositionAndKey) {
     EXPECT_EQ(line_text(c.side, 2), padded("ZZZ last"));
     EXPECT_EQ(file_image(c.side).lines, 3);
     EXPECT_TRUE(file_image(c.side).modified);
-    EXPECT_EQ(cells(seen_.front(), 14, 12, 9), "Edit Mode");
+    EXPECT_EQ(cells_sjis(seen_.front(), 14, 12, 9), "Edit Mode");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryEdit,
@@ -473,8 +443,8 @@ TEST_P(EmptyList, ReportsNothingToActOn) {
 
     EXPECT_EQ(c.operation(), 0);
     ASSERT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(cells(seen_[0], 14, 12, static_cast<int>(std::strlen(c.title))), c.title);
-    EXPECT_EQ(cells(seen_[0], 14, 14, static_cast<int>(std::strlen(c.text))), c.text);
+    EXPECT_EQ(cells_sjis(seen_[0], 14, 12, static_cast<int>(std::strlen(c.title))), c.title);
+    EXPECT_EQ(cells_sjis(seen_[0], 14, 14, static_cast<int>(std::strlen(c.text))), c.text);
     EXPECT_EQ(attr_at(seen_[0], 14, 14), txt_attr_byte(kRed, kNoEffect));
     EXPECT_EQ(long_beeps(), 1);
     EXPECT_FALSE(file_image(kImageSchedule).modified);
@@ -498,7 +468,7 @@ TEST_F(EntryTest, RecordOutsideTheImageIsNotActedOn) {
     seed(kImageSchedule, {"1994/03/05 a"});
     list_personal(0, 0, " a");
     listed().personal[0].offset = kLineSize;  // past the used part
-    feed(key(kYes));
+    feed(key(kY));
 
     EXPECT_EQ(delete_entry(0, 0), 0);
     EXPECT_EQ(file_image(kImageSchedule).used, kLineSize);
@@ -531,16 +501,16 @@ TEST_P(EntryDelete, RemovesOnlyOnYes) {
     EXPECT_EQ(image.lines, static_cast<int>(c.left.size()));
     EXPECT_EQ(image.modified, yes);
     const std::string question = sj("このデーターを削除しますか？ Yes / No ");
-    EXPECT_EQ(cells(seen_.front(), 33, 12, static_cast<int>(question.size())), question);
-    EXPECT_EQ(cells(seen_.front(), 11, 14, 2), value);
+    EXPECT_EQ(cells_sjis(seen_.front(), 33, 12, static_cast<int>(question.size())), question);
+    EXPECT_EQ(cells_sjis(seen_.front(), 11, 14, 2), value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryDelete,
-    ::testing::Values(DeleteCase{"LastLine", 2, key(kYes), {"M/05 a", "M/05 b"}},
+    ::testing::Values(DeleteCase{"LastLine", 2, key(kY), {"M/05 a", "M/05 b"}},
                       DeleteCase{"MiddleLine", 1, key(kReturn), {"M/05 a", "M/05 c"}},
-                      DeleteCase{"FirstLine", 0, key(kYes), {"M/05 b", "M/05 c"}},
-                      DeleteCase{"No", 1, key(kNo), {"M/05 a", "M/05 b", "M/05 c"}},
+                      DeleteCase{"FirstLine", 0, key(kY), {"M/05 b", "M/05 c"}},
+                      DeleteCase{"No", 1, key(kN), {"M/05 a", "M/05 b", "M/05 c"}},
                       DeleteCase{"OtherKeysWaitForAnAnswer",
                                  1,
                                  typed("x") + key(kEsc),
@@ -559,7 +529,7 @@ TEST_F(EntryTest, CopyKeepsWholeCharactersAndPastesToAnotherDate) {
     const ModeState& mode = mode_state();
     EXPECT_TRUE(mode.clipboard_full);
     EXPECT_EQ(std::string(mode.clipboard, kClipboardSize), std::string(57, 'a') + '\0');
-    EXPECT_EQ(cells(pc98::machine().text, 3, 2, 2), sj("★"));
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 3, 2, 2), sj("★"));
     EXPECT_EQ(attr_at(pc98::machine().text, 3, 2), txt_attr_byte(kYellow, kNoEffect));
 
     move_date(1994, 3, 9);
@@ -568,7 +538,7 @@ TEST_F(EntryTest, CopyKeepsWholeCharactersAndPastesToAnotherDate) {
     EXPECT_TRUE(seen_.empty());    // no box, no keys
     EXPECT_EQ(line_text(kImageSchedule, 1), padded("1994/03/09 " + std::string(57, 'a')));
     EXPECT_FALSE(mode_state().clipboard_full);
-    EXPECT_EQ(cells(pc98::machine().text, 3, 2, 2), "  ");
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 3, 2, 2), "  ");
     EXPECT_EQ(file_image(kImagePersonalEvent).used, 0);
 }
 
@@ -640,12 +610,12 @@ TEST_F(PlanTest, EditOverwritesInPlace) {
 TEST_F(PlanTest, DeleteAsksOnLineNine) {
     seed(kImagePlan, {"1994/03a", "1994/03b", "1994/03c"});
     list(listed().plans, listed().plans_listed, 0, 0, 1, "b");
-    feed(key(kNo) + key(kYes));
+    feed(key(kN) + key(kY));
 
     EXPECT_EQ(delete_plan_entry(0), 0);
     const std::string question = sj("このデーターを削除しますか？ Yes / No ");
     // The prompt stays for the Plan view to redraw.
-    EXPECT_EQ(cells(pc98::machine().text, 14, 9, static_cast<int>(question.size())), question);
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 14, 9, static_cast<int>(question.size())), question);
     EXPECT_EQ(file_image(kImagePlan).lines, 3);
 
     EXPECT_EQ(delete_plan_entry(0), 1);
@@ -671,10 +641,10 @@ TEST_P(PlanRefusal, ShowsMessageOnLineNineThenClearsIt) {
 
     EXPECT_EQ(c.operation(), 0);
     ASSERT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(cells(seen_[0], 14, 9, static_cast<int>(std::strlen(c.text))), c.text);
+    EXPECT_EQ(cells_sjis(seen_[0], 14, 9, static_cast<int>(std::strlen(c.text))), c.text);
     EXPECT_EQ(attr_at(seen_[0], 14, 9), txt_attr_byte(c.colour, kNoEffect));
     EXPECT_EQ(long_beeps(), 1);
-    EXPECT_EQ(cells(pc98::machine().text, 14, 9, 62), std::string(62, ' '));
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 14, 9, 62), std::string(62, ' '));
     EXPECT_EQ(image_bytes(kImagePlan), before);
 }
 
@@ -712,8 +682,8 @@ TEST_P(RefusedDate, BeepsAndOffersSystemDateAgain) {
     // After the refusal the field shows the system date again.
     const size_t refilled = c.script.size();
     ASSERT_GT(seen_.size(), refilled);
-    EXPECT_EQ(cells(seen_[refilled], 33, 13, 10), "1994/03/05");
-    EXPECT_EQ(cells(seen_[refilled], 28, 11, 25), "Schedule Day's  Inputmode");
+    EXPECT_EQ(cells_sjis(seen_[refilled], 33, 13, 10), "1994/03/05");
+    EXPECT_EQ(cells_sjis(seen_[refilled], 28, 11, 25), "Schedule Day's  Inputmode");
     EXPECT_EQ(date_state().shown.year, 1994);
     EXPECT_EQ(date_state().shown.month, 3);
     EXPECT_EQ(date_state().shown.day, 5);
@@ -733,7 +703,7 @@ TEST_F(EntryTest, DatePromptOverwritesFromTheMonthAndAcceptsLeapDay) {
     feed(typed("02/29") + key(kReturn));
 
     enter_day();
-    EXPECT_EQ(cells(seen_.front(), 33, 13, 10), "1996/03/05");
+    EXPECT_EQ(cells_sjis(seen_.front(), 33, 13, 10), "1996/03/05");
     EXPECT_EQ(long_beeps(), 0);
     const Date& shown = date_state().shown;
     EXPECT_EQ(shown.year, 1996);
@@ -749,7 +719,7 @@ TEST_F(EntryTest, DatePromptEscapeKeepsShownDate) {
     enter_day();
     EXPECT_EQ(date_state().shown.month, 3);
     EXPECT_EQ(long_beeps(), 0);
-    EXPECT_EQ(cells(pc98::machine().text, 28, 11, 25), std::string(25, ' '));
+    EXPECT_EQ(cells_sjis(pc98::machine().text, 28, 11, 25), std::string(25, ' '));
 }
 
 }  // namespace

@@ -89,9 +89,6 @@ struct KeyCase {
 
 class LaunchKeyTest : public LaunchTest, public testing::WithParamInterface<KeyCase> {};
 
-constexpr uint16_t kH = 0x2268, kA = 0x1D61, kD = 0x1F64, kB = 0x2D62, kYKey = 0x1579, kT = 0x1474,
-                   kX = 0x2A78, kZ = 0x297A, kReturn = 0x1C0D;
-
 // Saturday 5 March 1994 is the date of the fixture.
 const char kToday[] = "1199403056";
 
@@ -131,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"MenuAddressItem", View::Menu, {kReturn}, true, "", "ZKMADD /[ /G /@", "", true},
         KeyCase{"MenuDialing", View::Menu, {kD}, false, "", "ZKMADD /[ /T /@", "", true},
         KeyCase{"MenuPager", View::Menu, {kB}, true, "", "ZKMADD /[ /P /G /@", "", true},
-        KeyCase{"MenuRara", View::Menu, {kYKey}, false, "", "RARA /[ /@", "", true},
+        KeyCase{"MenuRara", View::Menu, {kY}, false, "", "RARA /[ /@", "", true},
         KeyCase{"TodayZk", View::Today, {kH}, false, "", "ZK /@", kToday, true},
         KeyCase{"TodayZkFlatNextDay",
                 View::Today,
@@ -291,7 +288,6 @@ TEST_F(LaunchTest, PrintFileOffersOnlyTheFilesThereAndAppendsThePathQuoted) {
     std::strcpy(c.pr_execute, "lpr -P x ");
     write_file("WEEKLY.PRN", "sheet");
     EnvOverride history("ZK_HIST", nullptr);
-    constexpr uint16_t kO = 0x186F;
     feed({kO, kLeft, kReturn});
     EXPECT_EQ(run_main_menu(), kMenuEnd);
     ASSERT_EQ(seen_.size(), 3u);
@@ -308,7 +304,6 @@ TEST_F(LaunchTest, PrintFileWithNoneThereTellsAndLaunchesNothing) {
     load_schedule_files();
     config().has_pr_execute = true;
     std::strcpy(config().pr_execute, "lpr ");
-    constexpr uint16_t kO = 0x186F;
     feed({kO, kSpace, kQ});
     EXPECT_EQ(run_main_menu(), kMenuEnd);
     ASSERT_EQ(seen_.size(), 3u);
@@ -328,7 +323,6 @@ TEST_F(LaunchTest, ApplicationListWrapsAndLaunchesTheChosenCommand) {
         std::strcpy(c.applications[i].data, entries[i][1]);
     }
     mode_state().handover = true;
-    constexpr uint16_t kL = 0x256C;
     feed({kL, kUp, kUp, kReturn});
     EXPECT_EQ(run_main_menu(), kMenuEnd);
     ASSERT_EQ(seen_.size(), 4u);
@@ -346,7 +340,6 @@ TEST_F(LaunchTest, ApplicationListEscapeLaunchesNothingAndTheMenuGoesOn) {
     config().has_application_list = true;
     config().applications[0].valid = true;
     std::strcpy(config().applications[0].data, "mutt");
-    constexpr uint16_t kL = 0x256C;
     feed({kL, kEsc, kQ});
     EXPECT_EQ(run_main_menu(), kMenuEnd);
     EXPECT_EQ(seen_.size(), 3u);

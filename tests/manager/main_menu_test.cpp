@@ -20,6 +20,7 @@
 #include "mode_state.h"
 #include "popup.h"
 #include "store.h"
+#include "support/screen_cells.h"
 #include "txt.h"
 
 namespace {
@@ -28,12 +29,7 @@ namespace {
 constexpr host::DateTime kNow{2026, 12, 21, 1, 10, 0, 0};
 
 std::string text_at(int column, int line, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s += static_cast<char>(
-            pc98::machine().text.chars[static_cast<size_t>(pc98::cell_index(column + i, line))] &
-            0xFF);
-    return s;
+    return cell_bytes(pc98::machine().text, column, line, count);
 }
 
 int colour_at(int column, int line) {

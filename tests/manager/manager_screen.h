@@ -21,16 +21,13 @@
 #include "machine.h"
 #include "mode_state.h"
 #include "store.h"
+#include "support/key_codes.h"
+#include "support/scratch.h"
 #include "support/screen_cells.h"
 
 namespace manager_test {
 
-// Key codes: scan code high, character low.
-constexpr uint16_t kEsc = 0x001B, kTab = 0x0F09, kRollUp = 0x3600, kRollDown = 0x3700,
-                   kDel = 0x3900, kUp = 0x3A0B, kLeft = 0x3B08, kRight = 0x3C0C, kDown = 0x3D0A,
-                   kHome = 0x3E00, kHelp = 0x3F00, kComma = 0x302C, kPeriod = 0x312E,
-                   kSpace = 0x3420, kYen = 0x0D5C, kQ = 0x1071, kW = 0x1177, kE = 0x1265,
-                   kP = 0x1970, kC = 0x2B63, kM = 0x2F6D, kY = 0x1579;
+using namespace test_keys;
 
 // One 80-byte line of a schedule file.
 inline std::string schedule_line(const std::string& key, const std::string& value) {
@@ -50,11 +47,6 @@ struct Seen {
 class ManagerScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zk-manager-XXXXXX").string();
-        home_ = mkdtemp(tmpl.data());
-        setenv("ZK_HOME", home_.c_str(), 1);
-        for (const char* name : {"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE", "ZK_PRINT_FORMAT"})
-            unsetenv(name);
         pc98::machine_reset();
         pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
         config_reset();
@@ -69,8 +61,6 @@ class ManagerScreenTest : public ::testing::Test {
         host::set_clock_for_tests(std::nullopt);
         release_images();
         store_reset();
-        unsetenv("ZK_HOME");
-        std::filesystem::remove_all(home_);
     }
 
     // The system date; also the shown date and today's date, as the mode loop leaves them.
@@ -104,7 +94,8 @@ class ManagerScreenTest : public ::testing::Test {
         });
     }
 
-    std::string home_;
+    TempHome temp_{"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE", "ZK_PRINT_FORMAT"};
+    std::string home_ = temp_.path();
     std::vector<Seen> seen_;
 };
 

@@ -17,7 +17,6 @@
 namespace manager_test {
 namespace {
 
-constexpr uint16_t kT = 0x1474, kI = 0x1769, kReturn = 0x1C0D, kLetterA = 0x1D61, kLetterB = 0x2D62;
 constexpr uint8_t kShift = pc98::kShiftShift;
 
 class MonthlyTest : public ManagerScreenTest {
@@ -204,7 +203,7 @@ TEST_F(MonthlyTest, EveryDrawingEndsWithTheLongBeepEvenWithBeepsOff) {
 
 TEST_F(MonthlyTest, InputAddsAnEntryForTheCursorDay) {
     load("");
-    run({{kRight}, {kI}, {kLetterA}, {kLetterB}, {kReturn}, {kQ}});
+    run({{kRight}, {kI}, {kA}, {kB}, {kReturn}, {kQ}});
 
     char line[128];
     ASSERT_EQ(file_image(kImageSchedule).lines, 1);

@@ -16,6 +16,7 @@
 #include "mode_loop.h"
 #include "popup.h"
 #include "store.h"
+#include "support/files.h"
 #include "txt.h"
 
 namespace manager_test {
@@ -53,12 +54,7 @@ TEST(OldDataPath, ReplacesTheExtensionOfTheFileNameOnly) {
 
 class OldDataTest : public ManagerScreenTest {
   protected:
-    std::string read(const char* name) const {
-        std::ifstream in(home_ + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const char* name) const { return read_file(home_ + "/" + name); }
 
     // Entries from 14 February to 1 March 1994 on 15 May 1994; SCH_DELETE 3.
     void prepare() {

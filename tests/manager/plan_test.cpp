@@ -15,8 +15,6 @@
 namespace manager_test {
 namespace {
 
-constexpr uint16_t kT = 0x1474, kI = 0x1769, kD = 0x1F64, kReturn = 0x1C0D, kLetterX = 0x2A78,
-                   kLetterZ = 0x297A;
 constexpr uint8_t kShift = pc98::kShiftShift;
 constexpr int kBarFirst = 7, kBarLast = 74;
 
@@ -90,10 +88,10 @@ TEST_F(PlanViewTest, InputEditAndDeleteThroughTheirKeys) {
     run({{kE},
          {kSpace},  // nothing to edit yet
          {kI},
-         {kLetterX},
+         {kX},
          {kReturn},
          {kReturn},
-         {kLetterZ},
+         {kZ},
          {kReturn},
          {kD},
          {kY},

@@ -15,6 +15,7 @@
 #include "keys.h"
 #include "manager_screen.h"
 #include "sheet.h"
+#include "support/files.h"
 #include "support/scratch.h"
 #include "txt.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 constexpr char kSetUp[] = "\033c1\033H\033K\033T18\034F\033L006";
 constexpr char kReset[] = "\033c1\014";
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The printout read back as the text it was made from: JIS pairs to Shift-JIS, 00h dropped
 // before single bytes, the set-up and the reset taken off.
@@ -81,7 +77,7 @@ TEST_F(PrintTest, StreamIsTheSheetFileInPrinterCode) {
     EnvOverride target("ZK_PRINTER", printer.c_str());
     feed({});
     ASSERT_EQ(print_sheet(kSheetMonthly, kMarch), 1);
-    const std::string stream = read_bytes(printer);
+    const std::string stream = read_file(printer);
 
     // Row 15 of the table holds the 15th: the ruled line 8646h as 2B 27, single bytes behind
     // 00h, the kanji as their JIS codes.
@@ -98,7 +94,7 @@ TEST_F(PrintTest, StreamIsTheSheetFileInPrinterCode) {
 
     feed({kSpace});
     ASSERT_EQ(write_sheet_file(kSheetMonthly, kMarch), 1);
-    std::string file = read_bytes(home_ + "/MONTHLY.PRN");
+    std::string file = read_file(home_ + "/MONTHLY.PRN");
     const size_t title_end = file.find("\r\n") + 2;
     file.insert(title_end, "\r\n");  // the printout's empty line after the title
     // No other 80h byte is in this sheet: the 16th's is the only one the printer loses.
@@ -116,8 +112,8 @@ TEST_F(PrintTest, CommandGetsTheSameBytes) {
     const std::string command = "|cat > '" + piped + "'";
     EnvOverride target("ZK_PRINTER", command.c_str());
     ASSERT_EQ(print_sheet(kSheetWeekly, Date{1994, 3, 14, 1}), 1);
-    EXPECT_FALSE(read_bytes(direct).empty());
-    EXPECT_EQ(read_bytes(piped), read_bytes(direct));
+    EXPECT_FALSE(read_file(direct).empty());
+    EXPECT_EQ(read_file(piped), read_file(direct));
 }
 
 // ESC typed while a print command hangs gives up on it at once, and the box says the
@@ -154,13 +150,13 @@ TEST_P(PrinterCheckTest, RefusesUnlessTheCheckIsOffAndTheBytesArrive) {
     EXPECT_EQ(print_sheet(kSheetMonthly, kMarch), c.printed ? 1 : 0);
     if (c.printed) {
         EXPECT_TRUE(seen_.empty()) << "printing waits for no key";
-        EXPECT_EQ(read_bytes(sink).rfind(kSetUp, 0), 0u);
+        EXPECT_EQ(read_file(sink).rfind(kSetUp, 0), 0u);
         return;
     }
     EXPECT_EQ(box_text(12, 13), " Printer Mode");
     EXPECT_EQ(box_text(14, 41), " Busy & NotReady !! Please Hit anykey....");
     EXPECT_EQ(colour_at(seen_.front().text, 14, 14), kRed);
-    EXPECT_FALSE(std::filesystem::exists(sink) && !read_bytes(sink).empty());
+    EXPECT_FALSE(std::filesystem::exists(sink) && !read_file(sink).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "manager_screen.h"
+#include "support/files.h"
 #include "today.h"
 #include "txt.h"
 
 namespace manager_test {
 namespace {
 
-constexpr uint16_t kReturn = 0x1C0D, kF = 0x2066, kR = 0x1372, kYKey = 0x1579;
 constexpr int kFirstHitLine = 7;
 
 std::string numbered(const char* format, int n) {
@@ -68,10 +68,7 @@ class SearchTest : public ManagerScreenTest {
         return rows;
     }
 
-    std::string read_home_file(const char* name) const {
-        std::ifstream in(home_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read_home_file(const char* name) const { return read_file(home_ + "/" + name); }
 };
 
 TEST_F(SearchTest, TheKeyIsPartOfTheSearchedTextAndHitsComeInFileOrder) {
@@ -158,7 +155,7 @@ TEST_F(SearchTest, SearchFileHoldsTheHitsOfTheLastSearch) {
     load(schedule_line("1994/03/01", "xa") + schedule_line("1994/03/02", "yb") +
          schedule_line("1994/03/03", "xc"));
     preset("x");
-    EXPECT_EQ(run({kReturn, kF, kSpace, kR, kYKey, kReturn, kF, kSpace, kEsc}), 0);
+    EXPECT_EQ(run({kReturn, kF, kSpace, kR, kY, kReturn, kF, kSpace, kEsc}), 0);
 
     EXPECT_EQ(text(2, 32, 11, 10), "File  mode");
     EXPECT_EQ(text(2, 25, 13, 22), "  書き込み終了しました");

@@ -17,16 +17,12 @@
 #include "manager_screen.h"
 #include "print.h"
 #include "sheet.h"
+#include "support/files.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
 namespace manager_test {
 namespace {
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Each text found after the one before it; the first missing one named.
 void expect_in_order(const std::string& text, const std::vector<std::string>& wanted) {
@@ -80,7 +76,7 @@ TEST_F(SheetPdfTest, FWritesTheMonthAsPdfBesideThePrnFile) {
     EnvOverride hist("ZK_HIST", out_.path().c_str());
     feed({kSpace});
     ASSERT_EQ(write_sheet_file(kSheetMonthly, Date{1994, 2, 5, 6}), 1);
-    EXPECT_FALSE(read_bytes(out_ / "MONTHLY.PRN").empty()) << "the text file is written too";
+    EXPECT_FALSE(read_file(out_ / "MONTHLY.PRN").empty()) << "the text file is written too";
     const std::string pdf = out_ / "MONTHLY.PDF";
     expect_one_a4_page(pdf);
 
@@ -113,7 +109,7 @@ TEST_F(SheetPdfTest, CSendsTheWeekAsPdfWithoutThePrinterCheck) {
     EnvOverride target("ZK_PRINTER", command.c_str());
     feed({kSpace});
     ASSERT_EQ(print_sheet(kSheetWeekly, Date{1994, 2, 7, 1}), 1);
-    EXPECT_EQ(read_bytes(pdf).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_file(pdf).rfind("%PDF-", 0), 0u);
     expect_one_a4_page(pdf);
     std::vector<std::string> wanted = {"週間予定表", "2 / 7 -", "2 /13"};
     for (int day = 7; day <= 13; ++day) {
@@ -149,7 +145,7 @@ TEST_F(SheetPdfTest, WithoutTheSwitchCSendsTheByteStream) {
     EnvOverride target("ZK_PRINTER", printer.c_str());
     feed({});
     ASSERT_EQ(print_sheet(kSheetWeekly, Date{1994, 2, 7, 1}), 1);
-    EXPECT_EQ(read_bytes(printer).rfind("\033c1", 0), 0u) << "the printer's set-up first";
+    EXPECT_EQ(read_file(printer).rfind("\033c1", 0), 0u) << "the printer's set-up first";
 }
 
 TEST_F(SheetPdfTest, SheetOptionWritesTheBytesOfF) {
@@ -175,9 +171,9 @@ TEST_F(SheetPdfTest, SheetOptionWritesTheBytesOfF) {
         const CommandLineRun run = run_manager_options(6, argv);
         EXPECT_TRUE(run.handled);
         EXPECT_EQ(run.status, 0);
-        const std::string f = read_bytes(home_ + "/" + c.file);
+        const std::string f = read_file(home_ + "/" + c.file);
         EXPECT_NE(f.find("church"), std::string::npos);
-        EXPECT_TRUE(read_bytes(prn) == f) << "--prn and F differ";
+        EXPECT_TRUE(read_file(prn) == f) << "--prn and F differ";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "manager_screen.h"
 #include "monthly.h"
 #include "print.h"
+#include "support/files.h"
 #include "support/scratch.h"
 #include "txt.h"
 #include "weekly.h"
@@ -56,8 +57,7 @@ std::string padded(const std::string& utf8, size_t width) {
 }
 
 std::vector<std::string> file_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = read_file(path);
     std::vector<std::string> lines;
     size_t from = 0;
     for (size_t end; (end = bytes.find("\r\n", from)) != std::string::npos; from = end + 2)
@@ -243,7 +243,6 @@ TEST_F(SheetTest, FileGoesToZkHistAndTellsWhenItCannot) {
 }
 
 TEST_F(SheetTest, FKeyOfTheViewsWritesTheMonthAndTheWeekShown) {
-    constexpr uint16_t kF = 0x2066;
     load(schedule_line("1994/03/15", "ides"), "");
     feed({kRollUp, kF, kSpace, kQ});
     EXPECT_EQ(run_monthly_mode(), kModeLeave);

@@ -23,11 +23,17 @@
 #include "keys.h"
 #include "machine.h"
 #include "sjis.h"
+#include "support/files.h"
+#include "support/key_codes.h"
+#include "support/scratch.h"
+#include "support/screen_cells.h"
 #include "txt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace test_keys;
 
 // A line as the images hold it: the text, blanks to 78 bytes, CR LF.
 std::string row(const std::string& text) {
@@ -55,26 +61,6 @@ const uint8_t* line_bytes(const std::string& line) {
     return reinterpret_cast<const uint8_t*>(line.data());
 }
 
-// The Shift-JIS text shown in count bytes' worth of cells from (column, line).
-std::string screen_text(int column, int line, std::size_t count) {
-    std::string text;
-    const auto& chars = pc98::machine().text.chars;
-    for (int i = pc98::cell_index(column, line); text.size() < count; ++i) {
-        const uint16_t word = chars[static_cast<std::size_t>(i)];
-        if ((word & 0xFF00) == 0) {
-            text += static_cast<char>(word & 0xFF);
-            continue;
-        }
-        uint8_t lead, trail;
-        pc98::jis_to_sjis(static_cast<uint8_t>((word & 0xFF) + 0x20),
-                          static_cast<uint8_t>((word >> 8) & 0x7F), lead, trail);
-        text += static_cast<char>(lead);
-        text += static_cast<char>(trail);
-        ++i;  // the right half of the character
-    }
-    return text;
-}
-
 // Answers the program's key waits one key at a time, as a user would; seen, when set, runs
 // before each answer.
 void answer(std::vector<uint16_t> keys, std::function<void()> seen = nullptr) {
@@ -88,20 +74,9 @@ void answer(std::vector<uint16_t> keys, std::function<void()> seen = nullptr) {
     });
 }
 
-constexpr uint16_t kKeyR = 0x1372, kKeyS = 0x1E73, kKeySpace = 0x3420;
-
 class StoreTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : kVariables) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        std::string pattern = (fs::temp_directory_path() / "zk-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        setenv("ZK_HOME", home_.c_str(), 1);
         pc98::machine_reset();
         config_reset();
         store_reset();
@@ -110,9 +85,6 @@ class StoreTest : public testing::Test {
     void TearDown() override {
         pc98::headless_set_idle(nullptr);
         store_reset();
-        for (std::size_t i = 0; i < std::size(kVariables); ++i)
-            saved_[i] ? setenv(kVariables[i], saved_[i]->c_str(), 1) : unsetenv(kVariables[i]);
-        fs::remove_all(home_);
     }
 
     std::string write(const std::string& name, const std::string& bytes) {
@@ -121,10 +93,7 @@ class StoreTest : public testing::Test {
         return path;
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(home_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read(const std::string& name) const { return read_file(home_ / name); }
 
     std::vector<std::string> folder() const {
         std::vector<std::string> names;
@@ -134,10 +103,8 @@ class StoreTest : public testing::Test {
         return names;
     }
 
-    static constexpr const char* kVariables[] = {"ZK_HOME", "ZKM_SCH", "ZKM_PEV", "ZKM_PLA",
-                                                 "ZKM_EVE"};
-    std::vector<std::optional<std::string>> saved_;
-    fs::path home_;
+    TempHome temp_{"ZKM_SCH", "ZKM_PEV", "ZKM_PLA", "ZKM_EVE"};
+    fs::path home_ = temp_.path();
 };
 
 TEST_F(StoreTest, LoadCutsPadsAndSortsLinesAndWritesThemBack) {
@@ -191,8 +158,7 @@ TEST_F(StoreTest, AHomeOfAnyLengthLoadsChangesAndSaves) {
     EXPECT_EQ(image.lines, 2);
     EXPECT_TRUE(image.modified);  // sorted on loading
     write_schedule_files();
-    std::ifstream in(deep / "ZKM_SCHE.DAT", std::ios::binary);
-    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string saved = read_file(deep / "ZKM_SCHE.DAT");
     EXPECT_EQ(saved, row("1994/03/05 a") + row("1994/03/07 b"));
 }
 
@@ -320,7 +286,7 @@ TEST_F(StoreTest, AFileTooLargeToKeepIsNeverWrittenBackAndItsChangesGoToARescueF
     EXPECT_FALSE(image_has_room(kImageSchedule));
 
     replace_line(kImageSchedule, 0, line_bytes(line_text("1994/01/01 changed")));
-    answer({kKeySpace});
+    answer({kSpace});
     write_schedule_files();
     EXPECT_EQ(read("ZKM_SCHE.DAT"), file);
     ASSERT_EQ(find_rescue_files(path), std::vector<std::string>{path + ".rescue"});
@@ -436,12 +402,12 @@ TEST_F(StoreTest, AFailedWriteSaysWhyIsRetriedOnRAndRescuedOnS) {
     append_line(kImagePersonalEvent, line_bytes(line_text("TUE lunch")));
 
     std::vector<std::string> seen;
-    answer({kKeyR, kKeyS, kKeySpace},
-           [&] { seen.push_back(screen_text(1, 14, 80) + "|" + screen_text(1, 15, 80)); });
+    answer({kR, kS, kSpace},
+           [&] { seen.push_back(screen_sjis(1, 14, 80) + "|" + screen_sjis(1, 15, 80)); });
     write_schedule_files();
 
     const std::string message = sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
-    EXPECT_EQ(screen_text(25, 13, message.size()), message);
+    EXPECT_EQ(screen_sjis(25, 13, static_cast<int>(message.size())), message);
     int colour = 0, effect = 0;
     txt_attr_get(25, 13, colour, effect);
     EXPECT_EQ(colour, kRed);
@@ -455,8 +421,7 @@ TEST_F(StoreTest, AFailedWriteSaysWhyIsRetriedOnRAndRescuedOnS) {
     const std::vector<std::string> rescues = find_rescue_files(path);
     ASSERT_EQ(rescues.size(), 1u);
     EXPECT_EQ(fs::path(rescues[0]).parent_path(), home_);
-    std::ifstream in(rescues[0], std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row("1994/03/06 b"));
+    EXPECT_EQ(read_file(rescues[0]), row("1994/03/06 b"));
     EXPECT_EQ(read("ZKM_PEVT.DAT"), row("MON meeting") + row("TUE lunch"));
     EXPECT_TRUE(any_unsaved_change());
 }
@@ -473,7 +438,7 @@ TEST_F(StoreTest, ChangesMadeElsewhereAreMergedByLinesAndTheImageShowsThem) {
                               row("1994/03/04 we edit") + "1994/03/05 they add\n" +
                               row("1994/03/09 we add"));
     std::string said;
-    answer({kKeySpace}, [&] { said = screen_text(1, 14, 34); });
+    answer({kSpace}, [&] { said = screen_sjis(1, 14, 34); });
     write_schedule_files();
     EXPECT_EQ(read("ZKM_SCHE.DAT"), row("1994/03/01 kept") + row("1994/03/04 we edited") +
                                         row("1994/03/05 they add") + row("1994/03/09 we add"));

@@ -14,8 +14,6 @@
 namespace manager_test {
 namespace {
 
-constexpr uint16_t kReturn = 0x1C0D, kI = 0x1769, kT = 0x1474, kA = 0x1D61;
-
 struct Place {
     int column, line;
 };

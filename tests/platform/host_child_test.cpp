@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "host.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace {
 
 std::string proc_file(int pid, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file("/proc/" + std::to_string(pid) + "/" + name);
 }
 
 // The child has become the program (its descriptors and signals are the program's now).

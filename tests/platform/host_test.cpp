@@ -12,18 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -42,14 +36,14 @@ TEST(FileWriteAtomic, NewFileGetsMode0600AndOldFileKeepsItsMode) {
     TempDir dir;
     std::string fresh = dir / "ZKM_SCHE.DAT";
     ASSERT_TRUE(host::file_write_atomic(fresh.c_str(), "AB\r\n", 4));
-    EXPECT_EQ(read_all(fresh), "AB\r\n");
+    EXPECT_EQ(read_file(fresh), "AB\r\n");
     EXPECT_EQ(mode_of(fresh), 0600);
 
     std::string old = dir / "ZKMADD.DAT";
     write_text(old, "old contents");
     chmod(old.c_str(), 0444);
     ASSERT_TRUE(host::file_write_atomic(old.c_str(), "new", 3));
-    EXPECT_EQ(read_all(old), "new");
+    EXPECT_EQ(read_file(old), "new");
     EXPECT_EQ(mode_of(old), 0444);
     EXPECT_EQ(entries_in(dir.path()), 2);  // no temporary file left behind
 }
@@ -72,7 +66,7 @@ TEST(FileWriteAtomic, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(ok);
-    EXPECT_EQ(read_all(old), "old contents");
+    EXPECT_EQ(read_file(old), "old contents");
     EXPECT_EQ(entries_in(dir.path()), 1);
 }
 
@@ -85,7 +79,7 @@ TEST(FileWriteAtomic, FailsWhenTheFolderIsMissingOrTheTargetIsAFolder) {
     write_text(dir / "TARGET/inside", "keep");
     std::string target = dir / "TARGET";
     EXPECT_FALSE(host::file_write_atomic(target.c_str(), "x", 1));
-    EXPECT_EQ(read_all(dir / "TARGET/inside"), "keep");
+    EXPECT_EQ(read_file(dir / "TARGET/inside"), "keep");
     EXPECT_EQ(entries_in(dir.path()), 1);
 }
 

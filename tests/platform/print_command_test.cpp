@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace {
@@ -19,20 +20,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Processes of the group that still run (zombies waiting for a parent that is gone do not).
 int live_members(int group) {
     int live = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = read_bytes(e.path().string() + "/stat");
+        const std::string stat = read_file(e.path().string() + "/stat");
         // pid (comm) state ppid pgrp ...: comm may hold blanks and parentheses.
         std::istringstream fields(stat.substr(stat.rfind(')') + 1));
         char state = 0;
@@ -74,7 +68,7 @@ class PrintCommandTest : public testing::Test {
 TEST_F(PrintCommandTest, MoreThanAPipeHoldsArrivesWhole) {
     const std::string bytes = big_stream();
     ASSERT_TRUE(print("cat > '" + dir_ / "out" + "'", bytes));
-    EXPECT_EQ(read_bytes(dir_ / "out"), bytes);
+    EXPECT_EQ(read_file(dir_ / "out"), bytes);
 }
 
 // SIGPIPE at its default, as in a program without the terminal front end: a reader that
@@ -108,7 +102,7 @@ TEST_P(PrintStopTest, EndsTheCommandWithAllItStartedSoon) {
     // Asked between rounds: once the whole group runs, the caller says stop.
     auto stop = [&] {
         if (group == 0) {
-            std::istringstream(read_bytes(group_file)) >> group;
+            std::istringstream(read_file(group_file)) >> group;
             if (group == 0) return false;
         }
         if (!c.by_caller || live_members(group) < c.members) return false;

@@ -15,6 +15,7 @@
 #include "copy_key.h"
 #include "host.h"
 #include "machine.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -330,13 +331,6 @@ std::vector<uint8_t> read_png(const std::string& path, png_uint_32& width, png_u
     return rgb;
 }
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(RasterTest, ScreenshotIsTheComposedScreenAndNeverReplacesAFile) {
     TempDir dir;
     std::string path = dir.path() + "/shot.png";
@@ -353,10 +347,10 @@ TEST_F(RasterTest, ScreenshotIsTheComposedScreenAndNeverReplacesAFile) {
     EXPECT_EQ(cell_mismatch(rgb, 41, 13, right_half(kGlyphKanji), {0, 255, 0}, kBackground), "");
     EXPECT_EQ(pixel(rgb, 0, 0), kBackground);
 
-    std::string before = file_bytes(path);
+    std::string before = read_file(path);
     put(1, 1, 'A');
     EXPECT_FALSE(write_screenshot(machine(), path));
-    EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(read_file(path), before);
     EXPECT_FALSE(write_screenshot(machine(), dir.path() + "/no-such-folder/shot.png"));
 }
 

@@ -1,11 +1,13 @@
-// Scratch space for tests: a temporary folder removed afterwards, and environment variables
-// set for one scope and put back.
+// Scratch space for tests: a temporary folder removed afterwards, environment variables set
+// for one scope and put back, and a temporary home directory of the programs.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 class TempDir {
@@ -45,4 +47,27 @@ class EnvOverride {
     const char* name_;
     std::string old_;
     bool had_ = false;
+};
+
+// A temporary folder that ZK_HOME names while the object lives, with more variables set or
+// unset for as long (each name once); afterwards all are as they were and the folder is gone.
+class TempHome {
+  public:
+    TempHome() = default;
+    explicit TempHome(std::initializer_list<const char*> unset) {
+        for (const char* name : unset) set_env(name, nullptr);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    // With nullptr, unsets the variable.
+    void set_env(const char* name, const char* value) { overrides_.emplace_back(name, value); }
+
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+    const std::string& path() const { return dir_.path(); }
+
+  private:
+    TempDir dir_;
+    EnvOverride home_{"ZK_HOME", dir_.path().c_str()};
+    std::deque<EnvOverride> overrides_;
 };

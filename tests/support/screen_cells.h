@@ -8,11 +8,24 @@
 #include "encoding.h"
 #include "machine.h"
 
+// The character word of a cell: a byte in the low half, or a JIS character's row and column.
+inline uint16_t char_word(const pc98::TextVram& text, int column, int line) {
+    return text.chars[static_cast<std::size_t>(pc98::cell_index(column, line))];
+}
+
+// The low bytes of count cells from the column: the text of cells that hold single bytes.
+inline std::string cell_bytes(const pc98::TextVram& text, int column, int line, int count) {
+    std::string bytes;
+    for (int c = column; c < column + count; ++c)
+        bytes += static_cast<char>(char_word(text, c, line) & 0xFF);
+    return bytes;
+}
+
 // The Shift-JIS text of count cells from the column (two cells per double-width character).
 inline std::string cells_sjis(const pc98::TextVram& text, int column, int line, int count) {
     std::string sjis;
     for (int c = column; c < column + count; ++c) {
-        const uint16_t word = text.chars[static_cast<std::size_t>(pc98::cell_index(c, line))];
+        const uint16_t word = char_word(text, c, line);
         if ((word >> 8) == 0) {
             sjis += static_cast<char>(word & 0xFF);
         } else if ((word & 0x8000) == 0) {
@@ -31,10 +44,15 @@ inline std::string cells_text(const pc98::TextVram& text, int column, int line, 
     return pc98::sjis_to_utf8(cells_sjis(text, column, line, count));
 }
 
+// The same of the machine's screen, in Shift-JIS and in UTF-8.
+inline std::string screen_sjis(int column, int line, int count) {
+    return cells_sjis(pc98::machine().text, column, line, count);
+}
 inline std::string screen_text(int column, int line, int count) {
     return cells_text(pc98::machine().text, column, line, count);
 }
 
+// The attribute byte of a cell: colour in the top three bits, then the effects.
 inline uint8_t attr_at(const pc98::TextVram& text, int column, int line) {
     return text.attrs[static_cast<std::size_t>(pc98::cell_index(column, line))];
 }
