@@ -56,9 +56,10 @@ class FrontEnd {
     virtual void shutdown() {}
 };
 
-// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term). Returns false
-// with a message on stderr when it cannot start (no terminal, say).
-bool frontend_start();
+// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term); a window
+// takes the title. Returns false with a message on stderr when it cannot start (no terminal,
+// say).
+bool frontend_start(const std::string& window_title = "ZK");
 
 // Restores the display; safe to call more than once and from exit paths.
 void frontend_stop();

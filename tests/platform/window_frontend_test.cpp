@@ -1,7 +1,7 @@
 // The window front end on SDL's offscreen video driver and dummy audio driver: what the
 // window shows against the rasteriser, keys and text pushed as SDL events, and blink.
 #if ZK_HAVE_SDL
-#include "sdl_frontend.h"
+#include "window_frontend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ class SdlWindowTest : public ::testing::Test {
     void SetUp() override {
         raster_reset();
         machine_reset();
-        auto fe = make_sdl_frontend();
+        auto fe = make_window_frontend("ZK");
         if (!fe) GTEST_SKIP() << "SDL cannot open a window here";
         window_ = fe.get();
         frontend_install(std::move(fe));
@@ -91,7 +91,7 @@ class SdlWindowTest : public ::testing::Test {
     EnvOverride video_{"SDL_VIDEODRIVER", "offscreen"};
     EnvOverride audio_{"SDL_AUDIODRIVER", "dummy"};
     EnvOverride scale_{"ZK_SCALE", "2"};
-    SdlFrontEnd* window_ = nullptr;
+    WindowFrontEnd* window_ = nullptr;
     std::vector<uint8_t> shown_;
 };
 
@@ -229,7 +229,7 @@ TEST_F(SdlWindowTest, ClosingTheWindowIsEsc) {
 TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
     EnvOverride video("SDL_VIDEODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(make_sdl_frontend(), nullptr);
+    EXPECT_EQ(make_window_frontend("ZK"), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
 }
 
