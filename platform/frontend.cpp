@@ -52,7 +52,7 @@ bool frontend_start(const std::string& window_title) {
 void frontend_stop() {
     if (g_stopped || !g_frontend) return;
     g_stopped = true;
-    g_frontend->present(machine());
+    g_frontend->present_last(machine());
     g_frontend->shutdown();
 }
 

@@ -21,6 +21,9 @@ class FrontEnd {
     // Draw what changed in the machine since the last call.
     virtual void present(const Machine& m) = 0;
 
+    // The program is ending: what it leaves on the screen.
+    virtual void present_last(const Machine& m) { present(m); }
+
     // False for a front end without a user (headless): waiting then never sleeps unless a
     // descriptor is watched, and on_idle runs instead.
     virtual bool interactive() const { return true; }

@@ -21,6 +21,9 @@ class WindowFrontEnd : public FrontEnd {
     ~WindowFrontEnd() override;
 
     void present(const Machine& m) override;
+    // Nothing: a program clears the screen as it ends, and the window should keep the last
+    // picture the user saw until the next program's first frame, or until it closes.
+    void present_last(const Machine&) override {}
     std::vector<int> poll_fds() const override;
     void on_readable(Machine& m, int fd) override;
     std::optional<SteadyTime> next_deadline() const override;
