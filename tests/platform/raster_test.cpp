@@ -45,6 +45,16 @@ constexpr Rows8 kGlyphAlpha = {0x00, 0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0x99,
 constexpr Rows16 kGlyphKanji = {0x8001, 0x4002, 0x2004, 0x1008, 0x0810, 0x0420, 0x0240, 0x0180,
                                 0xFF00, 0x00FF, 0xF00F, 0x0FF0, 0xAAAA, 0x5555, 0x1234, 0xFEDC};
 
+// The font's ruled lines of JIS row 28h, 8 pixels wide as in Unifont: ─ 2821h, │ 2822h,
+// ┌ 2823h, ┐ 2824h.
+constexpr Rows8 kGlyphHorizontal = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Rows8 kGlyphVertical = {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                  0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownRight = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                   0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownLeft = {0, 0, 0, 0, 0, 0, 0, 0xF8, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                  0x08, 0x08, 0x08};
+
 // Text VRAM words: 漢 is JIS 3441h, α JIS 2641h, and JIS 2941h the one-cell "A" of row 29h.
 constexpr uint16_t kKanjiLeft = 0x4114;
 constexpr uint16_t kKanjiRight = 0xC114;
@@ -91,6 +101,8 @@ void write_test_font(const std::string& dir) {
     jp << crlf.substr(0, crlf.size() - 1) << "\r\n" << hex8('E', kGlyphBar);
 
     std::ofstream plain(dir + "/unifont.hex", std::ios::binary);
+    plain << hex8(0x2500, kGlyphHorizontal) << hex8(0x2502, kGlyphVertical)
+          << hex8(0x250C, kGlyphDownRight) << hex8(0x2510, kGlyphDownLeft);
     plain << hex8('A', kGlyphAOfSecondFile) << hex8(0x03B1, kGlyphAlpha) << hex8('G', kGlyphBar);
 }
 
@@ -229,6 +241,49 @@ TEST_F(RasterTest, NarrowGlyphOfDoubleWidthCharacterIsCentred) {
     Rows16 wide = widen(kGlyphAlpha);
     EXPECT_EQ(cell_mismatch(rgb, 20, 8, left_half(wide, 4), kWhite, kBackground), "");
     EXPECT_EQ(cell_mismatch(rgb, 21, 8, right_half(wide, 4), kWhite, kBackground), "");
+}
+
+// Drawn across both cells, a ruled line's strokes that reach its glyph's sides go on to the
+// sides of the two cells; the others stay where the centred glyph has them.
+TEST_F(RasterTest, RuledLinesReachTheEdgesOfTheirTwoCells) {
+    struct Case {
+        uint8_t jis_column;
+        Rows16 drawn;
+    };
+    Rows16 horizontal{}, vertical{}, down_right{}, down_left{};
+    horizontal[7] = 0xFFFF;
+    vertical.fill(0x0080);
+    down_right = vertical;
+    down_right[7] = 0x00FF;
+    for (int r = 0; r < 7; ++r) down_right[r] = 0;
+    down_left = down_right;
+    down_left[7] = 0xFF80;
+    const Case cases[] = {{0x21, horizontal}, {0x22, vertical}, {0x23, down_right},
+                          {0x24, down_left}};
+    int column = 1;
+    for (const Case& c : cases) {
+        put(column, 4, static_cast<uint16_t>(c.jis_column << 8 | 0x08));
+        put(column + 1, 4, static_cast<uint16_t>((c.jis_column | 0x80) << 8 | 0x08));
+        column += 2;
+    }
+    std::vector<uint8_t> rgb = compose();
+    column = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jis_column);
+        EXPECT_EQ(cell_mismatch(rgb, column, 4, left_half(c.drawn), kWhite, kBackground), "");
+        EXPECT_EQ(cell_mismatch(rgb, column + 1, 4, right_half(c.drawn), kWhite, kBackground), "");
+        column += 2;
+    }
+    // ┌──┐ is one unbroken line from the corner's stroke down to the other's.
+    put(1, 6, 0x2308);
+    put(2, 6, 0xA308);
+    put(3, 6, 0x2108);
+    put(4, 6, 0xA108);
+    put(5, 6, 0x2408);
+    put(6, 6, 0xA408);
+    rgb = compose();
+    for (int x = 8; x <= 4 * 8 + 8; ++x)
+        EXPECT_EQ(pixel(rgb, x, 5 * 16 + 7), kWhite) << "pixel " << x;
 }
 
 struct EffectCase {
