@@ -128,9 +128,8 @@ void LoaderWindow::tell(const std::string& text) {
 // Sleeps until the window, the program or the child's end has something, or a deadline of
 // the window's comes, and serves what there is.
 void LoaderWindow::wait_once(int pidfd) {
-    pollfd fds[3] = {{channel_.window_end, POLLIN, 0},
-                     {pidfd, POLLIN, 0},
-                     {display_->input_fd(), POLLIN, 0}};
+    pollfd fds[3] = {
+        {channel_.window_end, POLLIN, 0}, {pidfd, POLLIN, 0}, {display_->input_fd(), POLLIN, 0}};
     const int count = display_->input_fd() >= 0 ? 3 : 2;
     poll(fds, count, poll_timeout(display_->next_deadline(), pidfd >= 0 ? -1 : kChildRoundMs));
     serve_program();
@@ -158,11 +157,20 @@ void LoaderWindow::serve_program() {
                     display_->show(channel_.frame, r);
                 break;
             }
-            case ChannelKind::TextInput: display_->text_input(m->value != 0); break;
-            case ChannelKind::InputMethodAt: display_->input_method_at(m->rect); break;
-            case ChannelKind::Ring: display_->ring(m->value); break;
-            case ChannelKind::Pitch: display_->set_pitch(m->value); break;
-            default: break;
+            case ChannelKind::TextInput:
+                display_->text_input(m->value != 0);
+                break;
+            case ChannelKind::InputMethodAt:
+                display_->input_method_at(m->rect);
+                break;
+            case ChannelKind::Ring:
+                display_->ring(m->value);
+                break;
+            case ChannelKind::Pitch:
+                display_->set_pitch(m->value);
+                break;
+            default:
+                break;
         }
     }
 }

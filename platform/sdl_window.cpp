@@ -306,9 +306,8 @@ std::unique_ptr<WindowDisplay> open_sdl_window(const std::string& title) {
         return nullptr;
     }
     const int scale = opening_scale();
-    WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, kWidth * scale, kHeight * scale,
-                                      SDL_WINDOW_RESIZABLE));
+    WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE));
     if (!window || !SDL_GetWindowSurface(window.get())) {
         report_failure("the window cannot be opened");
         window.reset();

@@ -27,10 +27,10 @@ enum class ChannelKind : uint8_t {
     Ring,           // value: a tone of that many milliseconds
     Pitch,          // value: the buzzer's pitch in Hz
     // From the window to the program.
-    Key,           // scan, ch
-    Shift,         // value: the shift state byte
+    Key,            // scan, ch
+    Shift,          // value: the shift state byte
     ShiftReleased,  // the focus went elsewhere
-    Copy,          // the COPY key
+    Copy,           // the COPY key
 };
 
 struct ChannelMessage {

@@ -45,11 +45,20 @@ class LentDisplay : public WindowDisplay {
             std::optional<ChannelMessage> m = channel_receive(socket_, closed_);
             if (!m) break;
             switch (m->kind) {
-                case ChannelKind::Key: in.keys.push_back({m->scan, m->ch}); break;
-                case ChannelKind::Shift: in.shift = static_cast<uint8_t>(m->value); break;
-                case ChannelKind::ShiftReleased: in.shift_released = true; break;
-                case ChannelKind::Copy: in.copy = true; break;
-                default: break;
+                case ChannelKind::Key:
+                    in.keys.push_back({m->scan, m->ch});
+                    break;
+                case ChannelKind::Shift:
+                    in.shift = static_cast<uint8_t>(m->value);
+                    break;
+                case ChannelKind::ShiftReleased:
+                    in.shift_released = true;
+                    break;
+                case ChannelKind::Copy:
+                    in.copy = true;
+                    break;
+                default:
+                    break;
             }
         }
         if (closed_ && !hung_up_) {
@@ -97,8 +106,7 @@ bool made_by(int socket, long pid) {
 
 uint8_t* map_frame(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size < static_cast<off_t>(kFrameBytes))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kFrameBytes))
         return nullptr;
     void* p = mmap(nullptr, kFrameBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
@@ -112,8 +120,7 @@ std::unique_ptr<WindowDisplay> loader_window_display() {
     std::istringstream in(named);
     long pid = 0;
     int socket = -1, frame_fd = -1;
-    if (!(in >> pid >> socket >> frame_fd) || socket < 0 || frame_fd < 0 ||
-        !made_by(socket, pid))
+    if (!(in >> pid >> socket >> frame_fd) || socket < 0 || frame_fd < 0 || !made_by(socket, pid))
         return nullptr;
     uint8_t* frame = map_frame(frame_fd);
     if (!frame) return nullptr;

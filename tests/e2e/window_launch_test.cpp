@@ -32,8 +32,7 @@ class WindowWatch {
             const std::vector<XWindowSeen> windows = x_.mapped_windows();
             ++samples_;
             if (!first_) {
-                if (windows.size() == 1 && x_.shows_something(windows[0].id))
-                    first_ = windows[0];
+                if (windows.size() == 1 && x_.shows_something(windows[0].id)) first_ = windows[0];
             } else {
                 EXPECT_EQ(windows.size(), 1u) << "sample " << samples_;
                 if (windows.size() != 1) return false;
@@ -68,8 +67,8 @@ TEST(Window, AddressBookLaunchKeepsTheOneWindowInPlace) {
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const std::string home = temp_home();
     TermSession t = start_manager(home, "",
-                                  {"ZK_DISPLAY=sdl", "DISPLAY=" + x.name(), "ZK_SCALE=",
-                                   "SDL_AUDIODRIVER=dummy", "ZK_WINDOW="});
+                                  {"ZK_DISPLAY=sdl", "DISPLAY=" + x.name(),
+                                   "ZK_SCALE=", "SDL_AUDIODRIVER=dummy", "ZK_WINDOW="});
     WindowWatch watch(x);
     auto titled = [](const char* title) {
         return [title](const XWindowSeen& w) { return w.title == title; };

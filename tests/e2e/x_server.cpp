@@ -21,8 +21,7 @@ std::string read_display_number(int fd) {
     std::string number;
     pollfd p{fd, POLLIN, 0};
     char c = 0;
-    while (poll(&p, 1, kStartTimeoutMs) == 1 && read(fd, &c, 1) == 1 && c != '\n')
-        number += c;
+    while (poll(&p, 1, kStartTimeoutMs) == 1 && read(fd, &c, 1) == 1 && c != '\n') number += c;
     return number;
 }
 
@@ -43,8 +42,8 @@ XServer::XServer(int width, int height) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
+        execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+              "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);

@@ -50,10 +50,10 @@ constexpr Rows16 kGlyphKanji = {0x8001, 0x4002, 0x2004, 0x1008, 0x0810, 0x0420, 
 constexpr Rows8 kGlyphHorizontal = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr Rows8 kGlyphVertical = {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
                                   0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
-constexpr Rows8 kGlyphDownRight = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0x08, 0x08, 0x08, 0x08, 0x08,
-                                   0x08, 0x08, 0x08};
-constexpr Rows8 kGlyphDownLeft = {0, 0, 0, 0, 0, 0, 0, 0xF8, 0x08, 0x08, 0x08, 0x08, 0x08,
-                                  0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownRight = {0,    0,    0,    0,    0,    0,    0,    0x0F,
+                                   0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownLeft = {0,    0,    0,    0,    0,    0,    0,    0xF8,
+                                  0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
 
 // Text VRAM words: 漢 is JIS 3441h, α JIS 2641h, and JIS 2941h the one-cell "A" of row 29h.
 constexpr uint16_t kKanjiLeft = 0x4114;
@@ -258,8 +258,8 @@ TEST_F(RasterTest, RuledLinesReachTheEdgesOfTheirTwoCells) {
     for (int r = 0; r < 7; ++r) down_right[r] = 0;
     down_left = down_right;
     down_left[7] = 0xFF80;
-    const Case cases[] = {{0x21, horizontal}, {0x22, vertical}, {0x23, down_right},
-                          {0x24, down_left}};
+    const Case cases[] = {
+        {0x21, horizontal}, {0x22, vertical}, {0x23, down_right}, {0x24, down_left}};
     int column = 1;
     for (const Case& c : cases) {
         put(column, 4, static_cast<uint16_t>(c.jis_column << 8 | 0x08));

@@ -184,6 +184,39 @@ TEST_F(SdlWindowTest, BlinkChangesPhaseOnlyWhileAVisibleCellBlinks) {
     EXPECT_FALSE(window_->blink_deadline());
 }
 
+// The cursor the programs show blinks, two phase changes a second, and starts on wherever it
+// is put, so that it is seen while typing; a hidden cursor sets no timer.
+TEST_F(SdlWindowTest, TheCursorBlinksWhileShownAndStartsOnWhenMoved) {
+    Machine& m = machine();
+    m.cursor = {true, 3, 5, CursorForm::Block};
+    present();
+    EXPECT_TRUE(cell_pixel_lit(17, 4 * 16 + 2));
+    auto due = window_->blink_deadline();
+    ASSERT_TRUE(due);
+    EXPECT_LE(*due - std::chrono::steady_clock::now(), std::chrono::milliseconds(500));
+    std::this_thread::sleep_until(*due + std::chrono::milliseconds(5));
+    present();
+    EXPECT_FALSE(cell_pixel_lit(17, 4 * 16 + 2));
+    due = window_->blink_deadline();
+    ASSERT_TRUE(due);
+    EXPECT_GT(*due - std::chrono::steady_clock::now(), std::chrono::milliseconds(400));
+
+    m.cursor.column = 4;
+    present();
+    EXPECT_TRUE(cell_pixel_lit(25, 4 * 16 + 2));
+    std::this_thread::sleep_until(*window_->blink_deadline() + std::chrono::milliseconds(5));
+    present();
+    EXPECT_FALSE(cell_pixel_lit(25, 4 * 16 + 2));
+    std::this_thread::sleep_until(*window_->blink_deadline() + std::chrono::milliseconds(5));
+    present();
+    EXPECT_TRUE(cell_pixel_lit(25, 4 * 16 + 2));
+
+    m.cursor.shown = false;
+    present();
+    EXPECT_FALSE(window_->blink_deadline());
+    EXPECT_FALSE(cell_pixel_lit(25, 4 * 16 + 2));
+}
+
 TEST_F(SdlWindowTest, ShiftHeldWithRollUpThenReleased) {
     push_key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
     push_key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
@@ -224,6 +257,38 @@ TEST_F(SdlWindowTest, ClosingTheWindowIsEsc) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     machine_wait(1000);
     EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x001B}));
+}
+
+// The window opens at the largest whole scale that fits the display's usable area, and at
+// the scale ZK_SCALE names whether it fits or not.
+TEST(SdlWindow, OpensAtTheScaleThatFitsUnlessOneIsSet) {
+    struct Case {
+        const char* usable;
+        const char* chosen;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"0,0,1366,740", nullptr, 640, 400},    {"0,0,1920,1050", nullptr, 1280, 800},
+        {"0,0,2560,1400", nullptr, 1920, 1200}, {"0,0,600,300", nullptr, 640, 400},
+        {"0,0,1366,740", "2", 1280, 800},       {"0,0,1366,740", "x", 640, 400},
+    };
+    TempDir fonts;
+    EnvOverride font_dir("ZK_UNIFONT_DIR", fonts.path().c_str());
+    EnvOverride video("SDL_VIDEODRIVER", "offscreen");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.usable) + " ZK_SCALE=" + (c.chosen ? c.chosen : ""));
+        EnvOverride usable("SDL_DISPLAY_USABLE_BOUNDS", c.usable);
+        EnvOverride scale("ZK_SCALE", c.chosen);
+        testing::internal::CaptureStderr();
+        std::unique_ptr<WindowFrontEnd> fe = make_window_frontend("ZK");
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(fe) << "SDL cannot open a window here";
+        fe->present(machine());
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(fe->read_window(rgb, w, h));
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height));
+    }
 }
 
 TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
