@@ -61,18 +61,28 @@ class WindowWatch {
     int samples_ = 0;
 };
 
+std::function<bool(const XWindowSeen&)> titled(const char* title) {
+    return [title](const XWindowSeen& w) { return w.title == title; };
+}
+
+std::vector<std::string> window_env(const XServer& x) {
+    return {"ZK_DISPLAY=sdl", "DISPLAY=" + x.name(), "ZK_SCALE=", "SDL_AUDIODRIVER=dummy",
+            "ZK_WINDOW="};
+}
+
+// The processes the loader runs now.
+std::string children_of(pid_t pid) {
+    const std::string task = std::to_string(pid);
+    return read_file("/proc/" + task + "/task/" + task + "/children");
+}
+
 TEST(Window, AddressBookLaunchKeepsTheOneWindowInPlace) {
     if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     XServer x(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const std::string home = temp_home();
-    TermSession t = start_manager(home, "",
-                                  {"ZK_DISPLAY=sdl", "DISPLAY=" + x.name(),
-                                   "ZK_SCALE=", "SDL_AUDIODRIVER=dummy", "ZK_WINDOW="});
+    TermSession t = start_manager(home, "", window_env(x));
     WindowWatch watch(x);
-    auto titled = [](const char* title) {
-        return [title](const XWindowSeen& w) { return w.title == title; };
-    };
     ASSERT_TRUE(watch.until(titled("ZK manager")));
     // The largest whole scale that fits 1366 x 768 is 1, centred.
     EXPECT_EQ(watch.window()->width, 640);
@@ -90,6 +100,43 @@ TEST(Window, AddressBookLaunchKeepsTheOneWindowInPlace) {
     EXPECT_GT(watch.samples(), 100);
 
     x.press(watch.window()->id, XK_q);
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// Y on the main menu starts RARA, which is not there: the loader says so in the window, on a
+// band of lines 11-15 over the last picture, not on the terminal, and the manager comes back
+// once RETURN is pressed in the window.
+TEST(Window, AFailedCommandIsToldInTheWindowUntilReturn) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XServer x(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const std::string home = temp_home();
+    TermSession t = start_manager(home, "", window_env(x));
+    WindowWatch watch(x);
+    ASSERT_TRUE(watch.until(titled("ZK manager")));
+    watch.until([](const XWindowSeen&) { return false; }, 1200);
+    const unsigned long window = watch.window()->id;
+
+    x.press(window, XK_y);
+    const pid_t loader = t.pid();
+    ASSERT_TRUE(watch.until([&](const XWindowSeen&) {
+        return children_of(loader).empty() && x.lit_pixels(window, 176, 192) > 0;
+    }));
+    EXPECT_EQ(x.lit_pixels(window, 160, 176), 0);
+    EXPECT_GT(x.lit_pixels(window, 176, 192), 200);
+    EXPECT_EQ(x.lit_pixels(window, 224, 240), 0);
+    t.settle(200);
+    EXPECT_FALSE(t.screen_contains("ended with status")) << t.row(0);
+    // The message stays until RETURN.
+    watch.until([](const XWindowSeen&) { return false; }, 300);
+    EXPECT_TRUE(children_of(loader).empty());
+
+    x.press(window, XK_Return);
+    ASSERT_TRUE(watch.until([&](const XWindowSeen&) { return !children_of(loader).empty(); }));
+    ASSERT_TRUE(
+        watch.until([&](const XWindowSeen&) { return x.lit_pixels(window, 160, 176) > 0; }));
+    watch.until([](const XWindowSeen&) { return false; }, 500);
+    x.press(window, XK_q);
     EXPECT_EQ(t.wait_exit(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,14 +87,20 @@ std::vector<XWindowSeen> XServer::mapped_windows() {
 }
 
 bool XServer::shows_something(unsigned long window) {
+    return lit_pixels(window, 0, 1 << 16) > 0;
+}
+
+int XServer::lit_pixels(unsigned long window, int top, int bottom) {
     XWindowAttributes a{};
-    if (!connection_ || !XGetWindowAttributes(connection_, window, &a)) return false;
-    XImage* image = XGetImage(connection_, window, 0, 0, static_cast<unsigned>(a.width),
-                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool lit = false;
-    for (int y = 0; y < a.height && !lit; y += 2)
-        for (int x = 0; x < a.width && !lit; x += 2) lit = XGetPixel(image, x, y) != 0;
+    if (!connection_ || !XGetWindowAttributes(connection_, window, &a)) return 0;
+    bottom = std::min(bottom, a.height);
+    if (top >= bottom) return 0;
+    XImage* image = XGetImage(connection_, window, 0, top, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int lit = 0;
+    for (int y = 0; y < bottom - top; ++y)
+        for (int x = 0; x < a.width; ++x) lit += XGetPixel(image, x, y) != 0;
     XDestroyImage(image);
     return lit;
 }

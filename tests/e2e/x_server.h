@@ -32,6 +32,8 @@ class XServer {
     std::vector<XWindowSeen> mapped_windows();
     // True when some pixel of the window is not black.
     bool shows_something(unsigned long window);
+    // The pixels that are not black in rows top to bottom (exclusive) of the window.
+    int lit_pixels(unsigned long window, int top, int bottom);
     // Presses and releases the key of the X key symbol (XK_a ...) in the window.
     void press(unsigned long window, unsigned long keysym);
 
