@@ -147,8 +147,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The options of the shell (--agenda, --sheet ...) run without a screen.
+    bool shell_run = false;
+    for (int i = 1; i < argc; ++i) shell_run = shell_run || std::strncmp(argv[i], "--", 2) == 0;
     bool no_window = false;
-    std::unique_ptr<LoaderWindow> window = LoaderWindow::open(no_window);
+    std::unique_ptr<LoaderWindow> window = shell_run ? nullptr : LoaderWindow::make(no_window);
     if (no_window) return 1;
 
     signal(SIGINT, SIG_IGN);

@@ -67,7 +67,7 @@ bool goes_on(const pc98::KeyEvent& key) {
 
 }  // namespace
 
-std::unique_ptr<LoaderWindow> LoaderWindow::open(bool& failed) {
+std::unique_ptr<LoaderWindow> LoaderWindow::make(bool& failed) {
     failed = false;
     const char* display = std::getenv("ZK_DISPLAY");
     if (!display || std::strcmp(display, "sdl") != 0) return nullptr;
@@ -77,18 +77,11 @@ std::unique_ptr<LoaderWindow> LoaderWindow::open(bool& failed) {
         failed = true;
         return nullptr;
     }
-    std::unique_ptr<pc98::WindowDisplay> shown = pc98::open_window_display("ZK manager");
-    if (!shown) {
-        failed = true;
-        return nullptr;
-    }
     setenv(pc98::kWindowVariable, pc98::channel_variable(channel).c_str(), 1);
-    return std::unique_ptr<LoaderWindow>(new LoaderWindow(channel, std::move(shown)));
+    return std::unique_ptr<LoaderWindow>(new LoaderWindow(channel));
 }
 
-LoaderWindow::LoaderWindow(pc98::LoaderChannel channel,
-                           std::unique_ptr<pc98::WindowDisplay> display)
-    : channel_(channel), display_(std::move(display)) {}
+LoaderWindow::LoaderWindow(pc98::LoaderChannel channel) : channel_(channel) {}
 
 void LoaderWindow::lend(host::ChildSetup& setup) const {
     setup.keep.push_back(channel_.program_end);
@@ -96,6 +89,14 @@ void LoaderWindow::lend(host::ChildSetup& setup) const {
 }
 
 int LoaderWindow::serve_until_ended(int pid) {
+    // The window opens while the manager starts: its first frame waits in the channel.
+    if (!display_) display_ = pc98::open_window_display("ZK manager");
+    if (!display_) {
+        // Without the loader's end of the channel, the manager ends as on a hang-up.
+        close(channel_.window_end);
+        host::child_wait(pid);
+        return 1;
+    }
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     while (!has_ended(pid)) wait_once(pidfd);
     if (pidfd >= 0) close(pidfd);

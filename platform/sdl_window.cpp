@@ -288,6 +288,15 @@ void SdlWindow::pump(WindowInput& in) {
     }
 }
 
+// Without a display SDL falls back to its offscreen driver, whose window nobody sees: only a
+// driver asked for by name may be one without a screen (the tests ask for them).
+bool fell_back_to_no_screen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return driver && (!asked || !*asked) &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 void report_failure(const char* what) {
     std::fprintf(stderr, "zk: %s: %s (ZK_DISPLAY=term runs in the terminal)\n", what,
                  SDL_GetError());
@@ -303,6 +312,12 @@ std::unique_ptr<WindowDisplay> open_sdl_window(const std::string& title) {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("no window can be opened");
+        return nullptr;
+    }
+    if (fell_back_to_no_screen()) {
+        SDL_SetError("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        report_failure("no window can be opened");
+        SDL_Quit();
         return nullptr;
     }
     const int scale = opening_scale();

@@ -26,6 +26,12 @@ std::string read_display_number(int fd) {
     return number;
 }
 
+// A window that goes away or lies partly off the screen between two requests makes Xlib's
+// default handler end the whole test program; the request's result says enough.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 bool xvfb_installed() {
@@ -52,6 +58,7 @@ XServer::XServer(int width, int height) {
     close(ready[0]);
     if (number.empty()) return;
     name_ = ":" + number;
+    XSetErrorHandler(ignore_error);
     connection_ = XOpenDisplay(name_.c_str());
 }
 

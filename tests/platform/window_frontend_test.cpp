@@ -291,11 +291,22 @@ TEST(SdlWindow, OpensAtTheScaleThatFitsUnlessOneIsSet) {
     }
 }
 
-TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
-    EnvOverride video("SDL_VIDEODRIVER", "no-such-driver");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(make_window_frontend("ZK"), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
+// No window is made where nobody would see it: a video driver that is not there, or no
+// display at all, where SDL would fall back to its offscreen driver.
+TEST(SdlWindow, NoWindowWithoutAVideoDriverOrADisplay) {
+    struct Case {
+        const char* driver;
+        const char* told;
+    };
+    for (const Case& c : {Case{"no-such-driver", "no window"}, Case{nullptr, "no display"}}) {
+        EnvOverride video("SDL_VIDEODRIVER", c.driver);
+        EnvOverride x11("DISPLAY", nullptr);
+        EnvOverride wayland("WAYLAND_DISPLAY", nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(make_window_frontend("ZK"), nullptr);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    }
 }
 
 // The libraries of an OpenGL renderer that the process has mapped.
