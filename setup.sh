@@ -9,13 +9,14 @@ cd "$(dirname "$0")"
 
 # The last line is for the sheets as PDF: cairo and pango, a Japanese font that fontconfig
 # finds, and poppler's tools, with which the tests read the PDF back.
-packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
           libvterm-dev libsdl2-dev unifont faketime libical-dev
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
 # The X server the window's tests run it under, and Xlib, with which they look at it.
 packages+=(xvfb libx11-dev)
-# The calendar and address programs the export and import tests hand their files to.
-packages+=(khal khard python3-icalendar)
+# The calendar and address programs the export and import tests hand their files to, and the
+# CalDAV and CardDAV server and the syncer the sync test runs.
+packages+=(khal khard python3-icalendar radicale vdirsyncer)
 # The programs the start benchmark measures ours against.
 bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.
@@ -36,7 +37,13 @@ install_missing() {
 }
 
 build() {
-    cmake -S . -B build -DZK_WERROR=ON >/dev/null
+    # Ninja when it is there, unless the build folder was made with another generator.
+    local generator=()
+    if command -v ninja >/dev/null && ! grep -qs '^CMAKE_GENERATOR:INTERNAL=' build/CMakeCache.txt
+    then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B build -DZK_WERROR=ON "${generator[@]}" >/dev/null
     cmake --build build -j"$(nproc)"
 }
 

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "vcard_exchange.h"
+#include "vdir_sync.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
     "       zkmadd --export-vcf FILE | --export-vdir DIR | --import-vcf FILE|DIR\n"
+    "       zkmadd --sync-vdir DIR\n"
     "       zkmadd --help | --version\n"
     "\n"
     "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
@@ -25,11 +27,14 @@ constexpr char kUsage[] =
     "  --export-vdir DIR   the same as one .vcf file per card, named by its UID (khard)\n"
     "  --import-vcf FILE|DIR   add the cards (vCard 3.0 or 4.0) of a file or of a folder's\n"
     "              .vcf files; a card the book holds already is not added again\n"
+    "  --sync-vdir DIR   sync both ways with a folder of .vcf files (vdirsyncer): new,\n"
+    "              changed and removed cards go both ways, a card changed on both sides\n"
+    "              is kept twice\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
     "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
-    "or an import refused a card or could not read a file,\n"
+    "or an import or a sync refused a card or could not read a file,\n"
     "2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmadd (ZK organiser for Linux) 1.0, screens of Zanto_Card ver1.83a\n";
@@ -42,6 +47,7 @@ constexpr LongOption kOptions[] = {
     {"--export-vcf", path_option<kProgram, export_vcf>},
     {"--export-vdir", path_option<kProgram, export_vcard_vdir>},
     {"--import-vcf", path_option<kProgram, import_vcf>},
+    {"--sync-vdir", path_option<kProgram, sync_card_vdir>},
 };
 
 }  // namespace

@@ -108,7 +108,7 @@ std::string part(const std::vector<std::string>& parts, std::size_t index) {
 struct CardLines {
     std::string fn, n_family, n_given, phonetic_last, phonetic_first;
     std::vector<std::string> tels;
-    std::string post, addr, note;
+    std::string post, addr, note, uid;
 };
 
 void take_line(const std::string& line, CardLines& card) {
@@ -134,6 +134,7 @@ void take_line(const std::string& line, CardLines& card) {
         card.addr = joined({part(v, 4), part(v, 3), part(v, 2)});
     }
     if (name == "NOTE") card.note = part(v, 0);
+    if (name == "UID") card.uid = part(v, 0);
 }
 
 CardFields fields_of(const CardLines& c) {
@@ -168,7 +169,7 @@ std::string write_vcard(const CardFields& card, const std::string& uid) {
     return out + "END:VCARD\r\n";
 }
 
-std::vector<CardFields> read_vcards(std::string_view text) {
+std::vector<CardFields> read_vcards(std::string_view text, std::vector<std::string>* uids) {
     std::vector<CardFields> cards;
     CardLines card;
     bool inside = false;
@@ -179,6 +180,7 @@ std::vector<CardFields> read_vcards(std::string_view text) {
             inside = true;
         } else if (key == "END:VCARD" && inside) {
             cards.push_back(fields_of(card));
+            if (uids) uids->push_back(card.uid);
             inside = false;
         } else if (inside) {
             take_line(line, card);

@@ -15,5 +15,6 @@ using CardFields = std::array<std::string, kFields>;
 // One card, CR LF and lines folded at 75 bytes between characters.
 std::string write_vcard(const CardFields& card, const std::string& uid);
 
-// Every card in text, in order.
-std::vector<CardFields> read_vcards(std::string_view text);
+// Every card in text, in order; with uids, their UIDs too (empty for a card without one).
+std::vector<CardFields> read_vcards(std::string_view text,
+                                    std::vector<std::string>* uids = nullptr);

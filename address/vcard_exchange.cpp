@@ -25,40 +25,13 @@ std::string trimmed(const char* field) {
     return text;
 }
 
-// The fields of every record, as Shift-JIS without the blanks that pad them.
-std::vector<CardFields> book_records() {
-    std::vector<CardFields> records;
-    for (int i = 0; i < record_count(); ++i) {
-        book().current = i * kRecordSize;
-        load_current_record();
-        CardFields fields;
-        for (int k = 0; k < kFields; ++k) fields[k] = trimmed(book().record.fields[k]);
-        records.push_back(fields);
-    }
-    return records;
-}
-
-// The UID of a record comes from its fields, so an unchanged card keeps it.
-std::string uid_of(const CardFields& sjis, UidMaker& uids) {
-    std::string content;
-    for (const std::string& field : sjis) content += field + "\n";
-    return uids.make("zkmadd", content);
-}
-
-bool open_book() {
-    std::string failure;
-    if (open_address_book_from_shell(failure)) return true;
-    std::fprintf(stderr, "zkmadd: cannot read the address book: %s\n", failure.c_str());
-    return false;
-}
-
 std::vector<ExportItem> book_cards() {
     std::vector<ExportItem> cards;
     UidMaker uids;
     for (const CardFields& sjis : book_records()) {
         CardFields utf8;
         for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
-        const std::string uid = uid_of(sjis, uids);
+        const std::string uid = card_uid(sjis, uids);
         cards.push_back({uid, write_vcard(utf8, uid)});
     }
     return cards;
@@ -67,7 +40,7 @@ std::vector<ExportItem> book_cards() {
 // Runs write with the cards of the book; the exit status.
 template <typename Write>
 int with_cards(Write write) {
-    if (!open_book()) return 1;
+    if (!open_book_from_shell()) return 1;
     const bool written = write(book_cards());
     book_reset();
     return written ? 0 : 1;
@@ -101,26 +74,62 @@ std::string record_field(const std::string& utf8, int& replaced) {
 }
 
 void add_card(const CardFields& card, std::vector<CardFields>& present, Counts& counts) {
-    CardFields fields;
     int replaced = 0;
-    for (int k = 0; k < kFields; ++k) fields[k] = record_field(card[k], replaced);
+    const CardFields fields = record_fields(card, replaced);
     if (std::find(present.begin(), present.end(), fields) != present.end()) {
         ++counts.present;
         return;
     }
-    if (!begin_new_record()) {
+    if (!add_record(fields)) {
         ++counts.refused;
         return;
     }
-    for (int k = 0; k < kFields; ++k)
-        std::memcpy(book().record.fields[k], fields[k].c_str(), fields[k].size() + 1);
-    commit_new_record();
     present.push_back(fields);
     ++counts.added;
     counts.replaced += replaced;
 }
 
 }  // namespace
+
+bool open_book_from_shell() {
+    std::string failure;
+    if (open_address_book_from_shell(failure)) return true;
+    std::fprintf(stderr, "zkmadd: cannot read the address book: %s\n", failure.c_str());
+    return false;
+}
+
+std::vector<CardFields> book_records() {
+    std::vector<CardFields> records;
+    for (int i = 0; i < record_count(); ++i) {
+        book().current = i * kRecordSize;
+        load_current_record();
+        CardFields fields;
+        for (int k = 0; k < kFields; ++k) fields[k] = trimmed(book().record.fields[k]);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+// The UID of a record comes from its fields, so an unchanged card keeps it.
+std::string card_uid(const CardFields& sjis, UidMaker& uids) {
+    std::string content;
+    for (const std::string& field : sjis) content += field + "\n";
+    return uids.make("zkmadd", content);
+}
+
+CardFields record_fields(const CardFields& utf8, int& replaced) {
+    CardFields fields;
+    for (int k = 0; k < kFields; ++k) fields[k] = record_field(utf8[k], replaced);
+    return fields;
+}
+
+bool add_record(const CardFields& sjis) {
+    if (!begin_new_record()) return false;
+    for (int k = 0; k < kFields; ++k)
+        std::memcpy(book().record.fields[k], sjis[k].c_str(), sjis[k].size() + 1);
+    commit_new_record();
+    return true;
+}
 
 int export_vcf(const char* path) {
     return with_cards([&](const std::vector<ExportItem>& cards) {
@@ -139,7 +148,7 @@ int export_vcard_vdir(const char* folder) {
 int import_vcf(const char* path) {
     Counts counts;
     const std::vector<CardFields> cards = read_cards(host::absolute_path(path), counts);
-    if (!open_book()) return 1;
+    if (!open_book_from_shell()) return 1;
     std::vector<CardFields> present = book_records();
     for (const CardFields& card : cards) add_card(card, present, counts);
     std::string failure;

@@ -2,6 +2,12 @@
 // Imports save through the data-file layer, so they merge with a book open on screen.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "exchange_files.h"
+#include "vcard.h"
+
 // path "-" is standard output; the exit status: 0, or 1 when the book could not be read or
 // the file written.
 int export_vcf(const char* path);
@@ -10,3 +16,16 @@ int export_vcard_vdir(const char* folder);
 // An .vcf file, or every .vcf file of a folder. Tells on stderr what was added, found present,
 // changed or refused; 0, or 1 when something was refused or could not be read or saved.
 int import_vcf(const char* path);
+
+// ---- What the sync shares with the export and import. ----
+
+// Opens the address book for a run from the shell; false, said on stderr, when it cannot be read.
+bool open_book_from_shell();
+// The fields of every record, as Shift-JIS without the blanks that pad them.
+std::vector<CardFields> book_records();
+// The UID an export gives a record (its Shift-JIS fields).
+std::string card_uid(const CardFields& sjis, UidMaker& uids);
+// The record's fields an import makes of a card's UTF-8 fields.
+CardFields record_fields(const CardFields& utf8, int& replaced);
+// Appends a record of those fields; false when the book is full.
+bool add_record(const CardFields& sjis);

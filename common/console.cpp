@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "encoding.h"
+#include "frontend.h"
 #include "machine.h"
 
 namespace {
@@ -20,8 +21,8 @@ void console_set_program(ConsoleProgram program) {
 void console_fatal(const char* message) {
     txt_print(40, 7, kRed, message, kNoEffect);
     pc98::machine_present();
-    // The front end restores the terminal at exit, which hides the screen: repeat the
-    // message where it stays readable.
+    // Out of the alternate screen first: a message written on it would vanish with it.
+    pc98::frontend_stop();
     std::fprintf(stderr, "%s\n", pc98::sjis_to_utf8(message).c_str());
     std::exit(1);
 }

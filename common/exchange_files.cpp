@@ -18,16 +18,26 @@ bool ends_with(const std::string& name, const std::string& end) {
            name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
+// The end both summaries share.
+void tell_rest(const char* program_counts, int replaced, int refused, const std::string& notes,
+               int unreadable) {
+    std::fprintf(stderr, "%s, %d characters without a Shift-JIS form written as %s, %d refused%s",
+                 program_counts, replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(), refused,
+                 notes.c_str());
+    if (unreadable > 0) std::fprintf(stderr, ", %d not read", unreadable);
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
 // FNV-1a: short, stable from one run and one machine to the next.
-std::string hash_hex(const std::string& bytes) {
+std::string content_hash(std::string_view bytes) {
     uint64_t hash = 14695981039346656037ull;
     for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return hex;
 }
-
-}  // namespace
 
 bool write_export(const char* program, const char* path, const std::string& text) {
     const bool to_stdout = std::strcmp(path, "-") == 0;
@@ -57,19 +67,30 @@ bool write_vdir(const char* program, const char* folder, const std::vector<Expor
     return true;
 }
 
-std::vector<std::string> import_files(const std::string& path, const char* extension) {
-    std::vector<std::string> names = host::folder_entries(path);
-    if (names.empty()) return {path};
+std::vector<std::string> vdir_names(const std::string& folder, const char* extension) {
+    std::vector<std::string> names = host::folder_entries(folder);
     std::erase_if(names, [&](const std::string& name) { return !ends_with(name, extension); });
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> import_files(const std::string& path, const char* extension) {
+    if (host::folder_entries(path).empty()) return {path};
+    std::vector<std::string> names = vdir_names(path, extension);
     for (std::string& name : names) name = path + "/" + name;
     return names;
 }
 
 std::string UidMaker::make(const std::string& kind, const std::string& content) {
-    std::string uid = kind + "-" + hash_hex(content);
-    if (const int seen = seen_[uid]++; seen > 0) uid += "-" + std::to_string(seen + 1);
-    return uid + kUidDomain;
+    const std::string uid = kind + "-" + content_hash(content) + kUidDomain;
+    return numbered_uid(uid, ++seen_[uid]);
+}
+
+std::string numbered_uid(const std::string& uid, int number) {
+    if (number <= 1) return uid;
+    const std::size_t at =
+        ends_with(uid, kUidDomain) ? uid.size() - std::strlen(kUidDomain) : uid.size();
+    return uid.substr(0, at) + "-" + std::to_string(number) + uid.substr(at);
 }
 
 bool made_uid(const std::string& uid, const std::string& kind) {
@@ -77,11 +98,18 @@ bool made_uid(const std::string& uid, const std::string& kind) {
 }
 
 void tell_import(const char* program, const ImportCounts& c, const std::string& notes) {
-    std::fprintf(stderr,
-                 "%s: %d added, %d already present, %d characters without a Shift-JIS form "
-                 "written as %s, %d refused%s",
-                 program, c.added, c.present, c.replaced, pc98::sjis_to_utf8(kNoShiftJis).c_str(),
-                 c.refused, notes.c_str());
-    if (c.unreadable > 0) std::fprintf(stderr, ", %d not read", c.unreadable);
-    std::fprintf(stderr, "\n");
+    char counts[200];
+    std::snprintf(counts, sizeof counts, "%s: %d added, %d already present", program, c.added,
+                  c.present);
+    tell_rest(counts, c.replaced, c.refused, notes, c.unreadable);
+}
+
+void tell_sync(const char* program, const SyncCounts& c, const std::string& notes) {
+    char counts[300];
+    std::snprintf(counts, sizeof counts,
+                  "%s: here %d added, %d changed, %d removed; there %d added, %d changed, %d "
+                  "removed; %d changed on both sides and kept twice",
+                  program, c.added_here, c.changed_here, c.removed_here, c.added_there,
+                  c.changed_there, c.removed_there, c.kept_twice);
+    tell_rest(counts, c.replaced, c.refused, notes, c.unreadable);
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // 〓, which an import writes for a character that Shift-JIS cannot hold.
@@ -18,6 +19,17 @@ struct ImportCounts {
 // "program: N added, N already present, ..." on stderr; notes (", ...") come before the
 // count of files that could not be read.
 void tell_import(const char* program, const ImportCounts& c, const std::string& notes = "");
+
+// What a two-way sync did: "here" is the program's data files, "there" the folder.
+struct SyncCounts {
+    int added_here = 0, changed_here = 0, removed_here = 0;
+    int added_there = 0, changed_there = 0, removed_there = 0;
+    int kept_twice = 0;  // changed on both sides: both versions kept, on both sides
+    int replaced = 0, refused = 0, unreadable = 0;
+};
+
+// "program: here N added, N changed, N removed; there ..." on stderr, ending as tell_import.
+void tell_sync(const char* program, const SyncCounts& c, const std::string& notes = "");
 
 struct ExportItem {
     std::string uid;
@@ -34,9 +46,15 @@ bool write_export(const char* program, const char* path, const std::string& text
 bool write_vdir(const char* program, const char* folder, const std::vector<ExportItem>& items,
                 const char* extension);
 
+// The names of a folder's files that end with extension, in name order.
+std::vector<std::string> vdir_names(const std::string& folder, const char* extension);
+
 // The files of a folder whose names end with extension, in name order; the path itself when
 // it is no folder.
 std::vector<std::string> import_files(const std::string& path, const char* extension);
+
+// A short hash of the bytes, the same from one run and one machine to the next (hex digits).
+std::string content_hash(std::string_view bytes);
 
 // "kind-HASH@zk-organiser" from the content; the second item of the same content gets "-2"
 // and so on.
@@ -50,3 +68,6 @@ class UidMaker {
 
 // True for a UID a UidMaker made with that kind.
 bool made_uid(const std::string& uid, const std::string& kind);
+
+// The number-th UID of a content whose first UID is uid ("kind-HASH-3@zk-organiser").
+std::string numbered_uid(const std::string& uid, int number);

@@ -3,55 +3,7 @@
 
 #include <cstdint>
 
-// Scan codes of the keys the programs use.
-enum : uint8_t {
-    kScanEsc = 0x00,
-    kScanYen = 0x0D,
-    kScanBs = 0x0E,
-    kScanTab = 0x0F,
-    kScanQ = 0x10,
-    kScanW = 0x11,
-    kScanE = 0x12,
-    kScanR = 0x13,
-    kScanT = 0x14,
-    kScanY = 0x15,
-    kScanI = 0x17,
-    kScanO = 0x18,
-    kScanP = 0x19,
-    kScanLeftBracket = 0x1B,
-    kScanReturn = 0x1C,
-    kScanA = 0x1D,
-    kScanS = 0x1E,
-    kScanD = 0x1F,
-    kScanF = 0x20,
-    kScanG = 0x21,
-    kScanH = 0x22,
-    kScanJ = 0x23,
-    kScanL = 0x25,
-    kScanRightBracket = 0x28,
-    kScanZ = 0x29,
-    kScanX = 0x2A,
-    kScanC = 0x2B,
-    kScanB = 0x2D,
-    kScanN = 0x2E,
-    kScanM = 0x2F,
-    kScanComma = 0x30,
-    kScanPeriod = 0x31,
-    kScanSpace = 0x34,
-    kScanRollUp = 0x36,
-    kScanRollDown = 0x37,
-    kScanIns = 0x38,
-    kScanDel = 0x39,
-    kScanUp = 0x3A,
-    kScanLeft = 0x3B,
-    kScanRight = 0x3C,
-    kScanDown = 0x3D,
-    kScanHome = 0x3E,
-    kScanHelp = 0x3F,
-    kScanKeypadComma = 0x4F,
-    kScanKeypadPeriod = 0x50,
-    kScanNfer = 0x51,
-};
+#include "scan_codes.h"
 
 // Text pasted into the terminal is for the line editor alone: these reads pass over it, so
 // that a paste never acts as keys.

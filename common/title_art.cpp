@@ -1,8 +1,8 @@
 #include "title_art.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "drawings.h"
 #include "gr.h"
@@ -25,9 +25,17 @@ constexpr std::string_view kWords[] = {
     " Monthly  ", "Plan",     "Address ", "Telephone ", "Pocket Bell ",
 };
 
+constexpr int count_cells() {
+    int count = 0;
+    for (std::string_view word : kWords) count += static_cast<int>(word.size() / 2);
+    return count;
+}
+constexpr int kCellCount = count_cells();
+
 using Grid = std::array<std::array<bool, kCellSize>, kCellSize>;
 
-std::vector<TitleCell> g_cells;
+// Each cell is made when it is first drawn: a screen shows a few words of the table.
+std::array<std::optional<TitleCell>, kCellCount> g_cells;
 
 // The letter at x0 as a bitmap twice as wide as the font's half-width glyph.
 void put_letter(Grid& letter, char c, int x0) {
@@ -78,15 +86,6 @@ TitleCell make_cell(char left, char right) {
     return cell;
 }
 
-const std::vector<TitleCell>& cells() {
-    if (g_cells.empty()) {
-        for (std::string_view word : kWords)
-            for (size_t i = 0; i + 1 < word.size(); i += 2)
-                g_cells.push_back(make_cell(word[i], word[i + 1]));
-    }
-    return g_cells;
-}
-
 // The two letters of a cell, as the words table spells them; blanks outside it.
 std::string_view letters_of_cell(int index) {
     for (std::string_view word : kWords) {
@@ -117,13 +116,18 @@ TitleWord title_word(const char* letters) {
 }
 
 int title_cell_count() {
-    return static_cast<int>(cells().size());
+    return kCellCount;
 }
 
 const TitleCell& title_cell(int index) {
     static const TitleCell kEmpty{};
-    if (index < 0 || index >= title_cell_count()) return kEmpty;
-    return cells()[static_cast<size_t>(index)];
+    if (index < 0 || index >= kCellCount) return kEmpty;
+    std::optional<TitleCell>& cell = g_cells[static_cast<size_t>(index)];
+    if (!cell) {
+        const std::string_view letters = letters_of_cell(index);
+        cell = make_cell(letters[0], letters[1]);
+    }
+    return *cell;
 }
 
 void draw_title_cells(int column, int pixel_row, int first_cell, int last_offset, int body_colour,
@@ -148,5 +152,5 @@ void draw_title_art(int column, int first_cell, int last_offset) {
 }
 
 void title_art_reset() {
-    g_cells.clear();
+    g_cells.fill(std::nullopt);
 }

@@ -26,9 +26,9 @@
 #include <cstring>
 #include <vector>
 
-#include "keymap.h"
 #include "machine.h"
 #include "raster.h"
+#include "scan_codes.h"
 #include "txt.h"
 
 namespace {
@@ -62,7 +62,7 @@ int poll_timeout(const std::optional<pc98::SteadyTime>& deadline, int limit) {
 
 // RETURN goes on, and so does ESC, which closing the window sends.
 bool goes_on(const pc98::KeyEvent& key) {
-    return key.scan == pc98::kScanReturn || key.scan == pc98::kScanEscKey;
+    return key.scan == kScanReturn || key.scan == kScanEsc;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ical_export.h"
 #include "ical_import.h"
 #include "sheet_option.h"
+#include "vdir_sync.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr char kUsage[] =
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
     "       zkmanag --sheet monthly|weekly [YYYY-MM-DD] [--pdf FILE] [--prn FILE]\n"
     "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
+    "       zkmanag --sync-vdir DIR\n"
     "       zkmanag --help | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -39,11 +41,14 @@ constexpr char kUsage[] =
     "vdirsyncer)\n"
     "  --import-ics FILE|DIR   add the events and to-dos of an .ics file or of a folder's .ics\n"
     "              files; what is there already is not added again\n"
+    "  --sync-vdir DIR   sync both ways with a folder of .ics files (vdirsyncer): new,\n"
+    "              changed and removed items go both ways, an item changed on both sides\n"
+    "              is kept twice; the event file is sent and never written\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
     "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
-    "or an import refused an item or could not read a file,\n"
+    "or an import or a sync refused an item or could not read a file,\n"
     "2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
@@ -83,6 +88,7 @@ constexpr LongOption kOptions[] = {
     {"--export-ics", path_option<kProgram, export_ics>},
     {"--export-vdir", path_option<kProgram, export_vdir>},
     {"--import-ics", path_option<kProgram, import_ics>},
+    {"--sync-vdir", path_option<kProgram, sync_vdir>},
 };
 
 }  // namespace

@@ -36,14 +36,14 @@ std::string entry_text(const char* line, int key_length, bool separated) {
 
 class ItemList {
   public:
-    explicit ItemList(std::vector<CalendarItem>& items) : items_(items) {}
-    void add(CalendarItem item, const char* kind, const std::string& content) {
+    explicit ItemList(std::vector<SourcedItem>& items) : items_(items) {}
+    void add(CalendarItem item, int image, const char* kind, const std::string& content) {
         item.uid = uids_.make(kind, content);
-        items_.push_back(std::move(item));
+        items_.push_back({std::move(item), image, content});
     }
 
   private:
-    std::vector<CalendarItem>& items_;
+    std::vector<SourcedItem>& items_;
     UidMaker uids_;
 };
 
@@ -68,7 +68,7 @@ void add_schedules(ItemList& list) {
         if (item.date.day < 1 || item.date.day > month_length(item.date.year, item.date.month))
             return;
         item.summary = entry_text(line, 10, true);
-        list.add(std::move(item), "sche", content);
+        list.add(std::move(item), kImageSchedule, "sche", content);
     });
 }
 
@@ -97,7 +97,7 @@ void add_personal_events(ItemList& list, int year) {
             return;
         }
         item.summary = entry_text(line, key_length, true);
-        list.add(std::move(item), "pevt", content);
+        list.add(std::move(item), kImagePersonalEvent, "pevt", content);
     });
 }
 
@@ -111,7 +111,7 @@ void add_plans(ItemList& list) {
         if (month < 1 || month > 12 || year < kFirstYear) return;
         item.date = {year, month, month_length(year, month), 0};
         item.summary = entry_text(line, 7, false);
-        list.add(std::move(item), "plan", content);
+        list.add(std::move(item), kImagePlan, "plan", content);
     });
 }
 
@@ -134,7 +134,7 @@ void add_events(ItemList& list, int year) {
                 while (day > month_length(first, month)) ++first;
                 item.date = {first, month, day, 0};
                 item.summary = pc98::sjis_to_utf8(text);
-                list.add(std::move(item), kEventKind, std::string(key) + " " + text);
+                list.add(std::move(item), kImageEvent, kEventKind, std::string(key) + " " + text);
             }
         }
     }
@@ -156,10 +156,10 @@ bool from_event_file(const std::string& uid) {
     return made_uid(uid, kEventKind);
 }
 
-std::vector<CalendarItem> schedule_items() {
+std::vector<SourcedItem> sourced_schedule_items() {
     int year = 0, month = 0, day = 0, weekday = 0;
     date_get(year, month, day, weekday);
-    std::vector<CalendarItem> items;
+    std::vector<SourcedItem> items;
     ItemList list(items);
     add_schedules(list);
     add_personal_events(list, year);
@@ -168,13 +168,21 @@ std::vector<CalendarItem> schedule_items() {
     return items;
 }
 
+std::vector<CalendarItem> schedule_items() {
+    std::vector<CalendarItem> items;
+    for (SourcedItem& sourced : sourced_schedule_items()) items.push_back(std::move(sourced.item));
+    return items;
+}
+
 int export_ics(const char* path) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     return with_items([&](const std::vector<CalendarItem>& items) {
         return write_export("zkmanag", path, write_calendar(items));
     });
 }
 
 int export_vdir(const char* folder) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     return with_items([&](const std::vector<CalendarItem>& items) {
         std::vector<ExportItem> files;
         for (const CalendarItem& item : items)

@@ -13,6 +13,15 @@
 // text, so an unchanged item keeps its UID from one export to the next.
 std::vector<CalendarItem> schedule_items();
 
+// An item with what it was made of: the image and the 78 text bytes of its line; for the event
+// file, its key and text ("12/24 Xmas eve").
+struct SourcedItem {
+    CalendarItem item;
+    int image;
+    std::string content;
+};
+std::vector<SourcedItem> sourced_schedule_items();
+
 // True for the UID an export gives an item of the event file: the user keeps that file, and an
 // import leaves such items to it rather than copy them into the schedule.
 bool from_event_file(const std::string& uid);

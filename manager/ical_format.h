@@ -1,5 +1,6 @@
-// Calendars of other programs (iCalendar, RFC 5545) to and from plain items: the one place that
-// knows libical, so the schedule's export and import deal only in dates and texts.
+// Calendars of other programs (iCalendar, RFC 5545) to and from plain items, so the schedule's
+// export and import deal only in dates and texts. The work is done by a module with libical
+// (ical/), opened on first use.
 #pragma once
 
 #include <span>
@@ -21,6 +22,10 @@ struct CalendarItem {
     std::string summary;      // UTF-8
     std::string uid;
 };
+
+// Opens the module; false, said on stderr after "program: ", when it cannot be opened. Without
+// it, write_calendar gives an empty text and read_calendar reads nothing.
+bool calendar_module_ready(const char* program);
 
 // One VCALENDAR with the items, CR LF and folded lines as RFC 5545 wants; stamped now.
 std::string write_calendar(std::span<const CalendarItem> items);

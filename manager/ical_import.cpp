@@ -76,35 +76,21 @@ bool valid_date(const Date& d) {
            d.day >= 1 && d.day <= month_length(d.year, d.month);
 }
 
-bool image_holds(int index, const uint8_t line[kLineSize]) {
-    const FileImage& image = file_image(index);
-    for (int offset = 0; image.buffer && offset + kLineSize <= image.used; offset += kLineSize)
-        if (std::memcmp(image.buffer + offset, line, kLineText) == 0) return true;
-    return false;
-}
-
 void add_item(const CalendarItem& item, Counts& counts) {
-    if (from_event_file(item.uid)) {
+    PlacedLine placed;
+    const Placing placing = place_item(item, placed);
+    if (placing == Placing::kEventFile) {
         ++counts.event_file;
-        return;
-    }
-    if (!valid_date(item.date)) {
+    } else if (placing == Placing::kRefused) {
         ++counts.refused;
-        return;
-    }
-    const Placed p = place(item);
-    int replaced = 0;
-    const std::string text = pc98::utf8_to_sjis(p.text, kNoShiftJis, replaced);
-    uint8_t line[kLineSize];
-    make_entry_line(p.key, p.separator, text.c_str(), line);
-    if (image_holds(p.image, line)) {
+    } else if (find_line_text(placed.image, placed.line) >= 0) {
         ++counts.present;
-    } else if (!image_has_room(p.image)) {
+    } else if (!image_has_room(placed.image)) {
         ++counts.refused;
     } else {
-        append_line(p.image, line);
+        append_line(placed.image, placed.line);
         ++counts.added;
-        counts.replaced += replaced;
+        counts.replaced += placed.replaced;
         counts.first_only += item.other_rule ? 1 : 0;
     }
 }
@@ -125,14 +111,29 @@ void tell(const Counts& c) {
     std::string notes;
     if (c.first_only > 0)
         notes += ", " + std::to_string(c.first_only) + " repeating events taken on their first day";
-    if (c.event_file > 0)
-        notes += ", " + std::to_string(c.event_file) + " events of an event file left to that file";
-    tell_import("zkmanag", c, notes);
+    tell_import("zkmanag", c, notes + left_to_event_file(c.event_file));
 }
 
 }  // namespace
 
+Placing place_item(const CalendarItem& item, PlacedLine& placed) {
+    if (from_event_file(item.uid)) return Placing::kEventFile;
+    if (!valid_date(item.date)) return Placing::kRefused;
+    const Placed p = place(item);
+    placed.image = p.image;
+    placed.replaced = 0;
+    const std::string text = pc98::utf8_to_sjis(p.text, kNoShiftJis, placed.replaced);
+    make_entry_line(p.key, p.separator, text.c_str(), placed.line);
+    return Placing::kLine;
+}
+
+std::string left_to_event_file(int count) {
+    return count > 0 ? ", " + std::to_string(count) + " events of an event file left to that file"
+                     : "";
+}
+
 int import_ics(const char* path) {
+    if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
     const std::vector<CalendarItem> items = read_items(host::absolute_path(path), counts);
     load_schedule_files();

@@ -3,6 +3,28 @@
 // import merges with a manager that has the files open.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "ical_format.h"
+#include "store.h"
+
+enum class Placing { kLine, kEventFile, kRefused };
+
+struct PlacedLine {
+    int image = kImageSchedule;
+    uint8_t line[kLineSize] = {};
+    int replaced = 0;  // characters that Shift-JIS cannot hold, written as 〓
+};
+
+// The line an import writes for item, in the image it goes to; kEventFile for an item of an
+// exported event file, which the import leaves to that file, and kRefused for a date the
+// schedule cannot hold.
+Placing place_item(const CalendarItem& item, PlacedLine& placed);
+
+// ", N events of an event file left to that file" for a summary; empty for none.
+std::string left_to_event_file(int count);
+
 // path: an .ics file, or a folder whose .ics files are all read. Tells on stderr what was
 // added, found present, changed or refused. The exit status: 0, or 1 when something was
 // refused or a file could not be read or saved.

@@ -21,11 +21,11 @@
 #include "title_art.h"
 #include "today.h"
 #include "txt.h"
+#include "view_keys.h"
 #include "wide_calendar.h"
 
 namespace {
 
-constexpr int kStay = -100;         // the key was handled and the menu goes on
 constexpr int kAddressBook = -101;  // the address-book launch
 
 struct MenuItem {
@@ -132,7 +132,7 @@ void draw_main_menu() {
     key_flush();
 }
 
-int cursor_up() {
+Reaction cursor_up() {
     ModeState& m = mode_state();
     if (m.menu_row == 1) {
         m.menu_column ^= 1;
@@ -141,10 +141,10 @@ int cursor_up() {
         --m.menu_row;
     }
     move_highlight();
-    return kStay;
+    return stay();
 }
 
-int cursor_down() {
+Reaction cursor_down() {
     ModeState& m = mode_state();
     if (m.menu_row == 3) {
         m.menu_column ^= 1;
@@ -153,22 +153,22 @@ int cursor_down() {
         ++m.menu_row;
     }
     move_highlight();
-    return kStay;
+    return stay();
 }
 
-int switch_column() {
+Reaction switch_column() {
     mode_state().menu_column ^= 1;
     move_highlight();
-    return kStay;
+    return stay();
 }
 
 const uint8_t kNoState[kStateBlockSize] = {};
 
 // A program of the suite; the restarted manager opens its main menu.
 template <const char* Command>
-int launch_suite() {
+Reaction launch_suite() {
     launch_program(Command, kNoState, kFormSuite);
-    return kMenuEnd;
+    return leave(kMenuEnd);
 }
 
 constexpr char kZk[] = "ZK";
@@ -177,57 +177,57 @@ constexpr char kDialing[] = "ZKMADD /[ /T";
 constexpr char kPager[] = "ZKMADD /[ /P";
 constexpr char kRara[] = "RARA /[";
 
-int open_item() {
+Reaction open_item() {
     const ModeState& m = mode_state();
     const int mode =
         kItems[static_cast<size_t>(3 * (m.menu_column & 1) + (m.menu_row - 1) % 3)].mode;
-    return mode == kAddressBook ? launch_suite<kAddress>() : mode;
+    return mode == kAddressBook ? launch_suite<kAddress>() : leave(mode);
 }
 
-int edit_events() {
+Reaction edit_events() {
     run_editor_on_events();
-    return kMenuEnd;
+    return leave(kMenuEnd);
 }
 
-int print_file() {
-    if (!config().has_pr_execute || !choose_print_file()) return kStay;
+Reaction print_file() {
+    if (!config().has_pr_execute || !choose_print_file()) return stay();
     launch_program(config().pr_execute, kNoState, kFormPlain);
-    return kMenuEnd;
+    return leave(kMenuEnd);
 }
 
-int application_list() {
-    if (!config().has_application_list) return kStay;
+Reaction application_list() {
+    if (!config().has_application_list) return stay();
     const int chosen = run_application_list();
     frame_panel(327, 220, 607, 244);
     frame_panel(327, 252, 607, 372);
-    if (chosen < 0) return kStay;
+    if (chosen < 0) return stay();
     launch_program(config().applications[chosen].data, kNoState, kFormApplication);
-    return kMenuEnd;
+    return leave(kMenuEnd);
 }
 
-int toggle_old_data() {
+Reaction toggle_old_data() {
     ModeState& m = mode_state();
     if (ask_confirmation(kConfirmOldData) == kAnswerYes) m.old_data_mode = !m.old_data_mode;
     if (m.old_data_mode) m.old_data_mode = run_mode_set() == 1;
     popup_close();
-    return kStay;
+    return stay();
 }
 
 // The wide calendar restores the menu screen under it itself.
-int wide_calendar() {
+Reaction wide_calendar() {
     show_wide_calendar();
-    return kStay;
+    return stay();
 }
 
-int input_personal() {
+Reaction input_personal() {
     if (input_entry(0)) draw_day_summary();
-    return kStay;
+    return stay();
 }
 
-int choose_day() {
+Reaction choose_day() {
     mode_state().moved_date = true;
     enter_day();
-    return kStay;
+    return stay();
 }
 
 void step_day(int days) {
@@ -241,22 +241,22 @@ void step_day(int days) {
     draw_day_summary();
 }
 
-int back_or_quit() {
+Reaction back_or_quit() {
     ModeState& m = mode_state();
     if (m.moved_date) {
         m.moved_date = false;
         select_summary_day();
         draw_day_summary();
-        return kStay;
+        return stay();
     }
     const int answer = ask_confirmation(kConfirmQuit);
     popup_close();
-    return answer == kAnswerYes ? kMenuEnd : kStay;
+    return answer == kAnswerYes ? leave(kMenuEnd) : stay();
 }
 
 struct MenuKey {
     uint8_t scan;
-    int (*action)();
+    Reaction (*action)();
 };
 
 const std::array<MenuKey, 32> kKeys{{
@@ -266,11 +266,11 @@ const std::array<MenuKey, 32> kKeys{{
     {kScanLeft, switch_column},
     {kScanRight, switch_column},
     {kScanReturn, open_item},
-    {kScanT, [] { return static_cast<int>(kModeToday); }},
-    {kScanW, [] { return static_cast<int>(kModeWeekly); }},
-    {kScanM, [] { return static_cast<int>(kModeMonthly); }},
-    {kScanP, [] { return static_cast<int>(kModePlan); }},
-    {kScanS, [] { return static_cast<int>(kModeSearch); }},
+    {kScanT, [] { return leave(kModeToday); }},
+    {kScanW, [] { return leave(kModeWeekly); }},
+    {kScanM, [] { return leave(kModeMonthly); }},
+    {kScanP, [] { return leave(kModePlan); }},
+    {kScanS, [] { return leave(kModeSearch); }},
     {kScanC, wide_calendar},
     {kScanI, input_personal},
     {kScanIns, input_personal},
@@ -278,23 +278,23 @@ const std::array<MenuKey, 32> kKeys{{
     {kScanRollUp,
      [] {
          step_day(1);
-         return kStay;
+         return stay();
      }},
     {kScanRollDown,
      [] {
          step_day(-1);
-         return kStay;
+         return stay();
      }},
     {kScanHelp,
      [] {
          show_help_window(kHelpMainMenu);
-         return kStay;
+         return stay();
      }},
     {kScanEsc, back_or_quit},
     {kScanBs, back_or_quit},
     {kScanHome, back_or_quit},
     {kScanNfer, back_or_quit},
-    {kScanQ, [] { return kMenuEnd; }},
+    {kScanQ, [] { return leave(kMenuEnd); }},
     {kScanRightBracket, toggle_old_data},
     {kScanE, edit_events},
     {kScanO, print_file},
@@ -315,8 +315,8 @@ int run_main_menu() {
         if (scan > kScanNfer) continue;
         for (const MenuKey& k : kKeys) {
             if (k.scan != scan) continue;
-            const int next = k.action();
-            if (next != kStay) return next;
+            const Reaction next = k.action();
+            if (next.kind == Reaction::Leave) return next.result;
             break;
         }
     }

@@ -153,58 +153,58 @@ void show_cursor_day(const MonthlyView& v) {
     select_day(dates.normalised.month, dates.normalised.day, dates.normalised.weekday, 1);
 }
 
-int cursor_up(MonthlyView& v) {
+Reaction cursor_up(MonthlyView& v) {
     int day = v.cursor - kWeekDays;
     if (day < 1) {
         day = v.cursor;
         while (day + kWeekDays <= days_in_calendar_month()) day += kWeekDays;
     }
     move_to(v, day);
-    return kStay;
+    return stay();
 }
 
-int cursor_down(MonthlyView& v) {
+Reaction cursor_down(MonthlyView& v) {
     const int day = v.cursor + kWeekDays;
     move_to(v, day <= days_in_calendar_month() ? day : (v.cursor - 1) % kWeekDays + 1);
-    return kStay;
+    return stay();
 }
 
-int cursor_left(MonthlyView& v) {
+Reaction cursor_left(MonthlyView& v) {
     move_to(v, v.cursor > 1 ? v.cursor - 1 : days_in_calendar_month());
-    return kStay;
+    return stay();
 }
 
-int cursor_right(MonthlyView& v) {
+Reaction cursor_right(MonthlyView& v) {
     move_to(v, v.cursor < days_in_calendar_month() ? v.cursor + 1 : 1);
-    return kStay;
+    return stay();
 }
 
-int input(MonthlyView& v) {
+Reaction input(MonthlyView& v) {
     show_cursor_day(v);
     if (input_entry(0)) redraw(v, in_system_month() ? date_state().today.day : v.cursor);
-    return kStay;
+    return stay();
 }
 
 // The views opened on the cursor day. The month-stepped flag is not handed on: it would make
 // the day steps of those views stop at the end of the month.
 template <int Mode>
-int open_view(MonthlyView& v) {
+Reaction open_view(MonthlyView& v) {
     show_cursor_day(v);
     date_state().month_step = false;
     if (Mode == kModeToday) mode_state().return_to = kModeMonthly;
     clear_screen();
-    return Mode;
+    return leave(Mode);
 }
 
 template <int Delta>
-int step_month(MonthlyView& v) {
+Reaction step_month(MonthlyView& v) {
     step_calendar_month(Delta);
     redraw(v, first_cursor_day());
-    return kStay;
+    return stay();
 }
 
 // Back to the system month first; from there out of the view.
-int back(MonthlyView& v) {
+Reaction back(MonthlyView& v) {
     txt_clear(1, 1, 80, 25);
     const bool moved = date_state().month_step || mode_state().moved_date;
     clear_flags();
@@ -212,35 +212,35 @@ int back(MonthlyView& v) {
         take_system_date();
         date_state().calendar = date_state().today;
         redraw(v, date_state().today.day);
-        return kStay;
+        return stay();
     }
     gr_clear(0);
     cursor_show(0);
-    return kModeMenu;
+    return leave(kModeMenu);
 }
 
-int quit(MonthlyView&) {
+Reaction quit(MonthlyView&) {
     clear_flags();
     take_system_date();
     date_state().calendar = date_state().today;
     clear_screen();
     cursor_show(0);
-    return kModeLeave;
+    return leave(kModeLeave);
 }
 
-int write_month(MonthlyView&) {
+Reaction write_month(MonthlyView&) {
     write_sheet_file(kSheetMonthly, date_state().calendar);
-    return kStay;
+    return stay();
 }
 
-int print_month(MonthlyView&) {
+Reaction print_month(MonthlyView&) {
     print_sheet(kSheetMonthly, date_state().calendar);
-    return kStay;
+    return stay();
 }
 
-int help(MonthlyView&) {
+Reaction help(MonthlyView&) {
     show_help_window(kHelpMonthly);
-    return kStay;
+    return stay();
 }
 
 constexpr ViewKey<MonthlyView> kKeys[] = {
@@ -340,7 +340,7 @@ int run_monthly_mode() {
         if (key == 0) continue;
         key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        const int next = run_view_key(kKeys, scan, v);
-        if (next != kStay) return next;
+        const Reaction next = run_view_key(kKeys, scan, v);
+        if (next.kind == Reaction::Leave) return next.result;
     }
 }

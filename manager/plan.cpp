@@ -56,64 +56,64 @@ void redraw(PlanView& v) {
     mark_line(0, true);
 }
 
-int redraw_on_change(PlanView& v, int changed) {
+Reaction redraw_on_change(PlanView& v, int changed) {
     if (changed) redraw(v);
-    return kStay;
+    return stay();
 }
 
-int cursor_up(PlanView& v) {
+Reaction cursor_up(PlanView& v) {
     move_to(v, v.cursor == 0 ? listed().plans_last : v.cursor - 1);
-    return kStay;
+    return stay();
 }
 
-int cursor_down(PlanView& v) {
+Reaction cursor_down(PlanView& v) {
     move_to(v, v.cursor >= listed().plans_last ? 0 : v.cursor + 1);
-    return kStay;
+    return stay();
 }
 
-int input(PlanView& v) {
+Reaction input(PlanView& v) {
     return redraw_on_change(v, input_plan_entry());
 }
 
-int edit(PlanView& v) {
+Reaction edit(PlanView& v) {
     return redraw_on_change(v, edit_plan_entry(v.cursor));
 }
 
-int remove(PlanView& v) {
+Reaction remove(PlanView& v) {
     return redraw_on_change(v, delete_plan_entry(v.cursor));
 }
 
 template <int Delta>
-int step_month(PlanView& v) {
+Reaction step_month(PlanView& v) {
     step_calendar_month(Delta);
     redraw(v);
-    return kStay;
+    return stay();
 }
 
 // Back to the system month after a month step; otherwise out of the view.
-int back(PlanView& v) {
+Reaction back(PlanView& v) {
     const bool stepped = date_state().month_step;
     clear_flags();
     if (stepped) {
         take_system_date();
         date_state().calendar = date_state().today;
         redraw(v);
-        return kStay;
+        return stay();
     }
     clear_screen();
-    return kModeMenu;
+    return leave(kModeMenu);
 }
 
 template <int Mode>
-int leave_for(PlanView&) {
+Reaction leave_for(PlanView&) {
     clear_flags();
     clear_screen();
-    return Mode;
+    return leave(Mode);
 }
 
-int help(PlanView&) {
+Reaction help(PlanView&) {
     show_help_window(kHelpPlan);
-    return kStay;
+    return stay();
 }
 
 constexpr ViewKey<PlanView> kKeys[] = {
@@ -215,7 +215,7 @@ int run_plan_mode() {
         if (key == 0) continue;
         key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        const int next = run_view_key(kKeys, scan, v);
-        if (next != kStay) return next;
+        const Reaction next = run_view_key(kKeys, scan, v);
+        if (next.kind == Reaction::Leave) return next.result;
     }
 }

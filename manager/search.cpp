@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kSearchAgain = 0x7FFE;
-
 constexpr int kHits = 16;
 constexpr int kHitSize = 128;
 constexpr int kFieldSize = 30;
@@ -133,16 +131,20 @@ int end_view() {
     return 0;
 }
 
-int previous_hit() {
-    const SearchState& s = g_search;
-    if (!s.refused) highlight(s.cursor == 0 ? s.hit_count - 1 : s.cursor - 1);
-    return kStay;
+Reaction leave_hits() {
+    return leave(end_view());
 }
 
-int next_hit() {
+Reaction previous_hit() {
+    const SearchState& s = g_search;
+    if (!s.refused) highlight(s.cursor == 0 ? s.hit_count - 1 : s.cursor - 1);
+    return stay();
+}
+
+Reaction next_hit() {
     const SearchState& s = g_search;
     if (!s.refused) highlight(s.cursor + 1 >= s.hit_count ? 0 : s.cursor + 1);
-    return kStay;
+    return stay();
 }
 
 int decimal_at(const char* text, int count) {
@@ -165,9 +167,9 @@ bool key_date(const char* line, Date& date) {
 }
 
 // The hit's day becomes the shown date, and its text the entry Today mode puts its cursor on.
-int choose_hit() {
+Reaction choose_hit() {
     const SearchState& s = g_search;
-    if (s.refused) return kStay;
+    if (s.refused) return stay();
     const char* line = s.hits[s.cursor];
     Date date;
     char key[kDayKeyLength + 1] = {};
@@ -178,7 +180,7 @@ int choose_hit() {
         image_find_entry(kImageSchedule, s.hit_offsets[s.cursor], key, mode.search_hit_text,
                          sizeof mode.search_hit_text) == 0) {
         beep_long();
-        return kStay;
+        return stay();
     }
     date_state().shown = date;
     mode.search_hit = true;
@@ -187,32 +189,32 @@ int choose_hit() {
     if (date.year != today.year || date.month != today.month || date.day != today.day)
         mode.moved_date = true;
     clear_screen();
-    return 1;
+    return leave(1);
 }
 
-int write_file() {
+Reaction write_file() {
     if (!g_search.refused) write_search_file();
-    return kStay;
+    return stay();
 }
 
-int search_again() {
-    return kSearchAgain;
+Reaction search_again() {
+    return restart();
 }
 
 struct SearchKey {
     uint8_t scan;
-    int (*run)();
+    Reaction (*run)();
 };
 
 constexpr SearchKey kKeys[] = {
-    {kScanUp, previous_hit},   {kScanDown, next_hit}, {kScanSpace, next_hit},
-    {kScanReturn, choose_hit}, {kScanF, write_file},  {kScanR, search_again},
-    {kScanEsc, end_view},      {kScanBs, end_view},   {kScanQ, end_view},
-    {kScanE, end_view},        {kScanHome, end_view},
+    {kScanUp, previous_hit},   {kScanDown, next_hit},   {kScanSpace, next_hit},
+    {kScanReturn, choose_hit}, {kScanF, write_file},    {kScanR, search_again},
+    {kScanEsc, leave_hits},    {kScanBs, leave_hits},   {kScanQ, leave_hits},
+    {kScanE, leave_hits},      {kScanHome, leave_hits},
 };
 
-// The keys on a result list until one leaves it: 0, 1 or kSearchAgain.
-int run_hit_list() {
+// The keys on a result list until one leaves it (with 0 or 1) or asks for another search.
+Reaction run_hit_list() {
     for (;;) {
         const uint16_t key = key_wait();
         key_click();
@@ -220,8 +222,8 @@ int run_hit_list() {
         const auto scan = static_cast<uint8_t>(key >> 8);
         for (const SearchKey& k : kKeys) {
             if (k.scan != scan) continue;
-            const int next = k.run();
-            if (next != kStay) return next;
+            const Reaction next = k.run();
+            if (next.kind != Reaction::Stay) return next;
             break;
         }
     }
@@ -263,17 +265,17 @@ int run_search() {
     const TitleWord schedule = title_word("Schedule");
     draw_title_art(15, search_word.first_cell, search_word.cells - 1);
     draw_title_art(31, schedule.first_cell, schedule.cells - 1);
-    int result = kSearchAgain;
-    while (result == kSearchAgain) {
+    Reaction reaction = restart();
+    while (reaction.kind == Reaction::Restart) {
         if (!take_search_text()) {
-            result = end_view();
+            reaction = leave(end_view());
             break;
         }
         search();
-        result = run_hit_list();
+        reaction = run_hit_list();
     }
     g_search = SearchState{};
-    return result;
+    return reaction.result;
 }
 
 int write_search_file() {

@@ -487,6 +487,13 @@ int image_read_line(int index, int offset, char* buffer) {
                      kValueSize);
 }
 
+int find_line_text(int index, const uint8_t* text) {
+    const FileImage* image = line_image(index);
+    for (int offset = 0; image && offset + kLineSize <= image->used; offset += kLineSize)
+        if (std::memcmp(image->buffer + offset, text, kLineText) == 0) return offset;
+    return -1;
+}
+
 void make_line(const char* text, uint8_t line[kLineSize]) {
     // kept_length stops at the terminator, so it never reads past a shorter text.
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);

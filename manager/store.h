@@ -96,6 +96,9 @@ void for_each_entry(int index, const char* key, Visit visit) {
 // The 78 text bytes of the line at offset into buffer (128 bytes), terminated.
 int image_read_line(int index, int offset, char* buffer);
 
+// The offset of the first line whose 78 text bytes are text's, or -1.
+int find_line_text(int index, const uint8_t* text);
+
 // Makes an 80-byte line from a text: at most 78 bytes of it, blanks to 78, CR LF.
 void make_line(const char* text, uint8_t line[kLineSize]);
 // 1 when two more lines would still leave the image below its capacity (never for an image

@@ -148,38 +148,38 @@ int entry_index(const TodayView& v) {
                                    : v.cursor[kEventSide];
 }
 
-int rebuild_on_change(TodayView& v, int changed) {
+Reaction rebuild_on_change(TodayView& v, int changed) {
     if (changed) rebuild(v);
-    return kStay;
+    return stay();
 }
 
-int step_day(TodayView& v, int delta) {
+Reaction step_day(TodayView& v, int delta) {
     mode_state().moved_date = true;
     date_state().shown.day += delta;
     rebuild(v);
-    return kStay;
+    return stay();
 }
 
-int step_month(TodayView& v, int delta) {
+Reaction step_month(TodayView& v, int delta) {
     DateState& dates = date_state();
     dates.month_step = true;
     mode_state().moved_date = true;
     dates.shown.month += delta;
     rebuild(v);
     dates.month_step = false;
-    return kStay;
+    return stay();
 }
 
-int next_day(TodayView& v) {
+Reaction next_day(TodayView& v) {
     return step_day(v, 1);
 }
-int previous_day(TodayView& v) {
+Reaction previous_day(TodayView& v) {
     return step_day(v, -1);
 }
-int next_month(TodayView& v) {
+Reaction next_month(TodayView& v) {
     return step_month(v, 1);
 }
-int previous_month(TodayView& v) {
+Reaction previous_month(TodayView& v) {
     return step_month(v, -1);
 }
 
@@ -187,105 +187,105 @@ int last_cursor(const TodayView& v) {
     return v.side == kPersonalSide ? v.last_line : v.events_last;
 }
 
-int cursor_up(TodayView& v) {
+Reaction cursor_up(TodayView& v) {
     const int at = v.cursor[v.side];
     move_cursor(v, at == 0 ? last_cursor(v) : at - 1);
-    return kStay;
+    return stay();
 }
 
-int cursor_down(TodayView& v) {
+Reaction cursor_down(TodayView& v) {
     const int at = v.cursor[v.side];
     move_cursor(v, at >= last_cursor(v) ? 0 : at + 1);
-    return kStay;
+    return stay();
 }
 
-int previous_page(TodayView& v) {
+Reaction previous_page(TodayView& v) {
     if (v.side == kPersonalSide && v.page > 0) show_page(v, v.page - 1);
-    return kStay;
+    return stay();
 }
 
-int next_page(TodayView& v) {
+Reaction next_page(TodayView& v) {
     if (v.side == kPersonalSide && v.page + 1 <= v.last_page) show_page(v, v.page + 1);
-    return kStay;
+    return stay();
 }
 
-int switch_side(TodayView& v) {
+Reaction switch_side(TodayView& v) {
     clear_clipboard();
     highlight(v, false);
     v.side = 1 - v.side;
     highlight(v, true);
-    return kStay;
+    return stay();
 }
 
-int edit_or_paste(TodayView& v) {
+Reaction edit_or_paste(TodayView& v) {
     if (mode_state().clipboard_full) return rebuild_on_change(v, input_entry(v.side));
     return rebuild_on_change(v, edit_entry(v.side, entry_index(v)));
 }
 
-int input(TodayView& v) {
+Reaction input(TodayView& v) {
     clear_clipboard();
     return rebuild_on_change(v, input_entry(v.side));
 }
 
-int remove(TodayView& v) {
+Reaction remove(TodayView& v) {
     clear_clipboard();
     return rebuild_on_change(v, delete_entry(v.side, entry_index(v)));
 }
 
-int copy(TodayView& v) {
+Reaction copy(TodayView& v) {
     if (v.side == kPersonalSide) copy_entry(entry_index(v));
-    return kStay;
+    return stay();
 }
 
-int help(TodayView&) {
+Reaction help(TodayView&) {
     show_help_window(kHelpToday);
-    return kStay;
+    return stay();
 }
 
 template <int Mode>
-int leave_for(TodayView&) {
+Reaction leave_for(TodayView&) {
     clear_clipboard();
     clear_screen();
-    return Mode;
+    return leave(Mode);
 }
 
-int end_program(TodayView&) {
+Reaction end_program(TodayView&) {
     clear_clipboard();
     clear_screen();
     mode_state().start_mode = kModeToday;
-    return kModeLeave;
+    return leave(kModeLeave);
 }
 
 // The launches end the program; the restarted manager comes back to this day.
-int after_launch() {
+Reaction after_launch() {
     clear_screen();
-    return kModeLeave;
+    return leave(kModeLeave);
 }
 
-int launch_zk(TodayView&) {
+Reaction launch_zk(TodayView&) {
     clear_clipboard();
     launch_for_day("ZK", kFormSuite);
     return after_launch();
 }
 
 template <int Kind>
-int launch_entry(TodayView& v) {
+Reaction launch_entry(TodayView& v) {
     clear_clipboard();
-    if (!launch_with_entry_text(v.side, entry_index(v), Kind)) return kStay;
+    if (!launch_with_entry_text(v.side, entry_index(v), Kind)) return stay();
     return after_launch();
 }
 
-int launch_command(TodayView& v) {
+Reaction launch_command(TodayView& v) {
     if (!config().has_execute_command) {
         clear_clipboard();
-        return kStay;
+        return stay();
     }
     return launch_entry<kEntryCommand>(v);
 }
 
-int launch_command_alone(TodayView&) {
+Reaction launch_command_alone(TodayView&) {
     clear_clipboard();
-    if (!config().has_execute_command) return kStay;
+    if (!config().has_execute_command) return stay();
     mode_state().handover = false;
     launch_for_day(config().execute_command, kFormPlain);
     return after_launch();
@@ -295,7 +295,7 @@ void build_screen(TodayView& v);
 
 // The bracketed text of the entry under the cursor is what Search looks for; a hit chosen
 // there comes back through the search-hit flag, which the rebuilt screen shows.
-int search(TodayView& v) {
+Reaction search(TodayView& v) {
     clear_clipboard();
     const ListedEntries& l = listed();
     const int index = entry_index(v);
@@ -308,21 +308,21 @@ int search(TodayView& v) {
     sjis_copy(mode.search_text, sizeof mode.search_text, extract, sizeof extract);
     run_search();
     build_screen(v);
-    return kStay;
+    return stay();
 }
 
 // Back to the system date first; from there out of the view.
-int back(TodayView& v) {
+Reaction back(TodayView& v) {
     clear_clipboard();
     ModeState& mode = mode_state();
     if (mode.moved_date) {
         mode.moved_date = false;
         take_system_date();
         rebuild(v);
-        return kStay;
+        return stay();
     }
     clear_screen();
-    return mode.return_to != 0 ? mode.return_to : kModeMenu;
+    return leave(mode.return_to != 0 ? mode.return_to : kModeMenu);
 }
 
 constexpr ViewKey<TodayView> kKeys[] = {
@@ -429,7 +429,7 @@ int run_today_mode() {
         const uint16_t key = key_wait();
         key_accept();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        const int next = run_view_key(kKeys, scan, v);
-        if (next != kStay) return next;
+        const Reaction next = run_view_key(kKeys, scan, v);
+        if (next.kind == Reaction::Leave) return next.result;
     }
 }

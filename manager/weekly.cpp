@@ -236,22 +236,22 @@ void enter(WeekView& w) {
 
 // ---- Keys. ----
 
-int previous_day(WeekView& w) {
+Reaction previous_day(WeekView& w) {
     mode_state().moved_date = true;
     const int slot = slot_of(w.cursor);
     move_cursor(w, cursor_of(slot == kMonday ? kSunday : slot - 1));
-    return kStay;
+    return stay();
 }
 
-int next_day(WeekView& w) {
+Reaction next_day(WeekView& w) {
     mode_state().moved_date = true;
     const int slot = slot_of(w.cursor);
     move_cursor(w, cursor_of(slot == kSunday ? kMonday : slot + 1));
-    return kStay;
+    return stay();
 }
 
 // The right column has one row less: Thursday goes over to Friday.
-int switch_column(WeekView& w) {
+Reaction switch_column(WeekView& w) {
     mode_state().moved_date = true;
     const Cursor c = w.cursor;
     if (c.column == 1) {
@@ -259,7 +259,7 @@ int switch_column(WeekView& w) {
     } else {
         move_cursor(w, Cursor{1, c.row == kLeftRows ? 1 : c.row});
     }
-    return kStay;
+    return stay();
 }
 
 // The day under the cursor as the shown date and the selected day.
@@ -271,59 +271,59 @@ void choose_day(const WeekView& w) {
     select_day(dates.normalised.month, dates.normalised.day, dates.normalised.weekday, 1);
 }
 
-int input(WeekView& w) {
+Reaction input(WeekView& w) {
     choose_day(w);
     if (input_entry(0)) {
         draw_week(w);
         mark(w, w.cursor, kReverse);
     }
-    return kStay;
+    return stay();
 }
 
-int today(WeekView& w) {
+Reaction today(WeekView& w) {
     choose_day(w);
     mode_state().return_to = kModeWeekly;
     clear_screen();
-    return kModeToday;
+    return leave(kModeToday);
 }
 
 template <int Mode>
-int leave_on_day(WeekView& w) {
+Reaction leave_on_day(WeekView& w) {
     choose_day(w);
     clear_screen();
-    return Mode;
+    return leave(Mode);
 }
 
 template <int Direction>
-int step(WeekView& w) {
+Reaction step(WeekView& w) {
     step_week(w, Direction);
     redraw_from_monday(w);
     key_click();
-    return kStay;
+    return stay();
 }
 
 // Back to the week of the system date first; from there out of the view.
-int back(WeekView& w) {
+Reaction back(WeekView& w) {
     ModeState& mode = mode_state();
     if (!mode.moved_date) {
         clear_screen();
-        return kModeMenu;
+        return leave(kModeMenu);
     }
     mode.moved_date = false;
     take_system_date();
     fill_week_of(w, date_state().today);
     redraw_from_monday(w);
-    return kStay;
+    return stay();
 }
 
-int quit(WeekView&) {
+Reaction quit(WeekView&) {
     mode_state().moved_date = false;
     clear_screen();
-    return kModeLeave;
+    return leave(kModeLeave);
 }
 
 // The week's yearly events over the cells; the cells come back as they were.
-int show_events(WeekView& w) {
+Reaction show_events(WeekView& w) {
     save_text_or_end(1, 4, 78, 24);
     draw_cells(w, [](CellPlace p) {
         print_day_lines(kImageEvent, file_image(kImageEvent).key[0], p, config().event_color,
@@ -334,22 +334,22 @@ int show_events(WeekView& w) {
     key_wait();
     txt_clear(5, 5, 76, 25);
     txt_restore();
-    return kStay;
+    return stay();
 }
 
-int write_week(WeekView& w) {
+Reaction write_week(WeekView& w) {
     write_sheet_file(kSheetWeekly, w.slots[kMonday].date);
-    return kStay;
+    return stay();
 }
 
-int print_week(WeekView& w) {
+Reaction print_week(WeekView& w) {
     print_sheet(kSheetWeekly, w.slots[kMonday].date);
-    return kStay;
+    return stay();
 }
 
-int help(WeekView&) {
+Reaction help(WeekView&) {
     show_help_window(kHelpWeekly);
-    return kStay;
+    return stay();
 }
 
 constexpr ViewKey<WeekView> kKeys[] = {
@@ -409,7 +409,7 @@ int run_weekly_mode() {
         key_click();
         key_flush();
         const auto scan = static_cast<uint8_t>(key >> 8);
-        const int next = run_view_key(kKeys, scan, w);
-        if (next != kStay) return next;
+        const Reaction next = run_view_key(kKeys, scan, w);
+        if (next.kind == Reaction::Leave) return next.result;
     }
 }

@@ -1,13 +1,11 @@
 // Shift-JIS as the PC-98 shows it. glibc's CP932 knows every ordinary character but none of
 // the PC-98's one-cell graphic rows (Shift-JIS 8540h-869Eh), so those come from our own
-// table first. Shift-JIS to Unicode comes from a table filled once, so showing a screen costs
-// no iconv call per cell.
+// table first. CP932 itself comes from tables made from glibc's at build time
+// (generate/make_cp932_tables.cpp): no iconv at run time.
 #include "encoding.h"
 
-#include <iconv.h>
-
-#include <array>
-#include <unordered_map>
+#include <algorithm>
+#include <iterator>
 
 namespace pc98 {
 namespace {
@@ -65,78 +63,34 @@ char32_t pc98_row_to_unicode(uint8_t row, uint8_t column) {
     return 0;
 }
 
-// The descriptors stay open for the whole run; the tables are filled once from them.
-struct Tables {
-    iconv_t to_utf8 = iconv_open("UTF-8", "CP932");
-    iconv_t to_sjis = iconv_open("CP932", "UTF-8");
-    std::array<char32_t, kLeadCount * kTrailCount> pairs{};
-    // Only the PC-98 ruled lines that CP932 lacks; ASCII and katakana have their own forms.
-    std::unordered_map<char32_t, uint16_t> pc98_only;
-
-    Tables() {
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!is_pair_lead(static_cast<uint8_t>(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!is_pair_trail(static_cast<uint8_t>(trail))) continue;
-                pairs[index(lead, trail)] = pair_from_table_or_iconv(static_cast<uint8_t>(lead),
-                                                                     static_cast<uint8_t>(trail));
-            }
-        }
-        for (uint8_t column = 0x24; column <= 0x6F; ++column) {
-            char32_t c = pc98_row_to_unicode(0x2B, column);
-            std::string probe;
-            if (cp932_of(c, probe)) continue;
-            uint8_t lead, trail;
-            jis_to_sjis(0x2B, column, lead, trail);
-            pc98_only[c] = static_cast<uint16_t>(lead << 8 | trail);
-        }
-    }
-    ~Tables() {
-        if (to_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf8);
-        if (to_sjis != reinterpret_cast<iconv_t>(-1)) iconv_close(to_sjis);
-    }
-    Tables(const Tables&) = delete;
-    Tables& operator=(const Tables&) = delete;
-
-    static int index(int lead, int trail) {
-        return lead_index(static_cast<uint8_t>(lead)) * kTrailCount + (trail - 0x40);
-    }
-
-    char32_t pair_from_table_or_iconv(uint8_t lead, uint8_t trail) {
-        uint8_t row, column;
-        sjis_to_jis(lead, trail, row, column);
-        if (jis_row_is_half_width(row)) return pc98_row_to_unicode(row, column);
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        std::string utf8;
-        if (!convert(to_utf8, in, 2, utf8) || utf8.empty()) return 0;
-        std::string_view view(utf8);
-        char32_t c = next_code_point(view);
-        return view.empty() ? c : 0;  // one character in, one out
-    }
-
-    // Appends the CP932 bytes of c; false when CP932 has no form for it.
-    bool cp932_of(char32_t c, std::string& out) {
-        std::string utf8;
-        append_utf8(utf8, c);
-        return convert(to_sjis, utf8.data(), utf8.size(), out);
-    }
-
-    static bool convert(iconv_t cd, const char* in, size_t len, std::string& out) {
-        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-        char buf[16];
-        char* src = const_cast<char*>(in);
-        char* dst = buf;
-        size_t dst_left = sizeof buf;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        bool ok = iconv(cd, &src, &len, &dst, &dst_left) != static_cast<size_t>(-1) && len == 0;
-        if (ok) out.append(buf, static_cast<size_t>(dst - buf));
-        return ok;
-    }
+struct Cp932Form {
+    char32_t code;
+    uint16_t bytes;  // one byte, or lead << 8 | trail
 };
 
-Tables& tables() {
-    static Tables t;
-    return t;
+#include "cp932_tables.inc"
+
+static_assert(std::size(kCp932Pairs) == kLeadCount * kTrailCount);
+
+// Appends the CP932 bytes of c; false when CP932 has no form for it.
+bool cp932_of(char32_t c, std::string& out) {
+    const auto* end = std::end(kCp932Forms);
+    const auto* it = std::lower_bound(std::begin(kCp932Forms), end, c,
+                                      [](const Cp932Form& f, char32_t code) { return f.code < code; });
+    if (it == end || it->code != c) return false;
+    if (it->bytes > 0xFF) out += static_cast<char>(it->bytes >> 8);
+    out += static_cast<char>(it->bytes & 0xFF);
+    return true;
+}
+
+// The PC-98's ruled lines of row 2Bh that CP932 lacks (tried after CP932).
+bool pc98_ruled_line_of(char32_t c, std::string& out) {
+    if (c < 0x2500 || c > 0x2500 + (0x6F - 0x24)) return false;
+    uint8_t lead, trail;
+    jis_to_sjis(0x2B, static_cast<uint8_t>(c - 0x2500 + 0x24), lead, trail);
+    out += static_cast<char>(lead);
+    out += static_cast<char>(trail);
+    return true;
 }
 
 }  // namespace
@@ -170,7 +124,10 @@ char32_t sjis_byte_to_unicode(uint8_t byte) {
 
 char32_t sjis_pair_to_unicode(uint8_t lead, uint8_t trail) {
     if (!is_pair_lead(lead) || !is_pair_trail(trail)) return 0;
-    return tables().pairs[Tables::index(lead, trail)];
+    uint8_t row, column;
+    sjis_to_jis(lead, trail, row, column);
+    if (jis_row_is_half_width(row)) return pc98_row_to_unicode(row, column);
+    return kCp932Pairs[static_cast<size_t>(lead_index(lead) * kTrailCount + (trail - 0x40))];
 }
 
 std::string sjis_to_utf8(std::string_view sjis) {
@@ -224,7 +181,6 @@ std::string utf8_to_sjis(std::string_view utf8) {
 }
 
 std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced) {
-    Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
@@ -233,12 +189,7 @@ std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, in
             out += static_cast<char>(c);
             continue;
         }
-        if (t.cp932_of(c, out)) continue;
-        if (auto it = t.pc98_only.find(c); it != t.pc98_only.end()) {
-            out += static_cast<char>(it->second >> 8);
-            out += static_cast<char>(it->second & 0xFF);
-            continue;
-        }
+        if (cp932_of(c, out) || pc98_ruled_line_of(c, out)) continue;
         out += replacement;
         ++replaced;
     }

@@ -10,30 +10,9 @@
 #include <vector>
 
 #include "machine.h"
+#include "scan_codes.h"
 
 namespace pc98 {
-
-// Scan codes of the keys that have no character of their own.
-constexpr uint8_t kScanEscKey = 0x00;
-constexpr uint8_t kScanYen = 0x0D;
-constexpr uint8_t kScanBackSpace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanReturn = 0x1C;
-constexpr uint8_t kScanSpace = 0x34;
-constexpr uint8_t kScanRollUp = 0x36;
-constexpr uint8_t kScanRollDown = 0x37;
-constexpr uint8_t kScanIns = 0x38;
-constexpr uint8_t kScanDel = 0x39;
-constexpr uint8_t kScanUp = 0x3A;
-constexpr uint8_t kScanLeft = 0x3B;
-constexpr uint8_t kScanRight = 0x3C;
-constexpr uint8_t kScanDown = 0x3D;
-constexpr uint8_t kScanHomeClr = 0x3E;
-constexpr uint8_t kScanHelp = 0x3F;
-constexpr uint8_t kScanKeypadComma = 0x4F;
-constexpr uint8_t kScanKeypadPeriod = 0x50;
-constexpr uint8_t kScanNfer = 0x51;
-constexpr uint8_t kScanF1 = 0x62;  // f·1 to f·10 follow one after another
 
 // No PC-98 key types the character.
 constexpr uint8_t kNoScan = 0xFF;
@@ -80,7 +59,7 @@ constexpr ScanTable make_ascii_scans() {
     for (int c = 0; c < 0x20; ++c) scans[c] = scans[c | 0x40];
     scans['\t'] = kScanTab;
     scans['\r'] = kScanReturn;
-    scans[0x1B] = kScanEscKey;
+    scans[0x1B] = kScanEsc;
     return scans;
 }
 

@@ -1,13 +1,12 @@
 #include "machine.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
 #include <vector>
 
+#include "clock.h"
 #include "copy_key.h"
 #include "end_request.h"
 #include "frontend.h"
@@ -29,11 +28,11 @@ struct WaitState {
 Machine g_machine;
 WaitState g_wait;
 
-// Milliseconds of the system clock past its last whole second, so that a clock shown on
+// Milliseconds of the clock past its last whole second, so that a clock shown on
 // screen turns over on time.
 int ms_into_second() {
     using namespace std::chrono;
-    auto now = system_clock::now().time_since_epoch();
+    auto now = host::clock().wall().time_since_epoch();
     return static_cast<int>(duration_cast<milliseconds>(now).count() % 1000);
 }
 
@@ -48,7 +47,7 @@ void serve_ready(int timeout) {
     for (int fd : front_fds) fds.push_back({fd, POLLIN, 0});
     for (const Watch& w : g_wait.watches) fds.push_back({w.fd, POLLIN, 0});
 
-    int n = poll(fds.data(), fds.size(), timeout);
+    int n = host::clock().wait(fds.data(), fds.size(), timeout);
     if (n > 0) {
         size_t i = 0;
         for (; i < front_fds.size(); ++i)
@@ -155,11 +154,12 @@ void machine_wait(int timeout_ms) {
 }
 
 void machine_sleep(int ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    host::Clock& source = host::clock();
+    auto deadline = source.steady() + std::chrono::milliseconds(ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - source.steady())
+                .count();
         if (left <= 0) return;
         if (!frontend().interactive() && g_wait.watches.empty()) return;
         wait_once(static_cast<int>(left));

@@ -21,8 +21,8 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey kSpecialKeys[] = {
-    {SDLK_ESCAPE, key(kScanEscKey, 0x1B)},
-    {SDLK_BACKSPACE, key(kScanBackSpace, 0x08)},
+    {SDLK_ESCAPE, key(kScanEsc, 0x1B)},
+    {SDLK_BACKSPACE, key(kScanBs, 0x08)},
     {SDLK_TAB, key(kScanTab, 0x09)},
     {SDLK_RETURN, key(kScanReturn, 0x0D)},
     {SDLK_KP_ENTER, key(kScanReturn, 0x0D)},
@@ -34,7 +34,7 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_LEFT, key(kScanLeft, 0x08)},
     {SDLK_RIGHT, key(kScanRight, 0x0C)},
     {SDLK_DOWN, key(kScanDown, 0x0A)},
-    {SDLK_HOME, key(kScanHomeClr)},
+    {SDLK_HOME, key(kScanHome)},
     {SDLK_END, key(kScanHelp)},
     {SDLK_F1, key(kScanHelp)},
     {SDLK_F2, key(kScanF1 + 1)},

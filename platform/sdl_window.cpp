@@ -39,7 +39,7 @@ constexpr milliseconds kPumpInterval{50};
 constexpr milliseconds kImeAnswerTime{300};
 constexpr milliseconds kImePumpInterval{20};
 
-constexpr KeyEvent kEscKeyEvent{kScanEscKey, 0x1B};
+constexpr KeyEvent kEscKeyEvent{kScanEsc, 0x1B};
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 // SDL loads libwayland-client at run time; the loaded library answers for the descriptor.

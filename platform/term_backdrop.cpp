@@ -28,6 +28,12 @@ class CellPixels {
     int at(int k, int r) const {
         return page_.pixels[static_cast<size_t>((y0_ + r) * kWidth + x0_ + k)];
     }
+    // The eight pixels of row r as one word, in the order they lie in memory.
+    uint64_t row(int r) const {
+        uint64_t word;
+        std::memcpy(&word, &page_.pixels[static_cast<size_t>((y0_ + r) * kWidth + x0_)], 8);
+        return word;
+    }
     // A pixel relative to the cell that may lie outside it; -1 beyond the plane.
     int around(int k, int r) const {
         int x = x0_ + k, y = y0_ + r;
@@ -39,6 +45,13 @@ class CellPixels {
     const GraphicsPage& page_;
     int x0_, y0_;
 };
+
+static_assert(kCellWidth == 8, "a row of a cell is one 64-bit word");
+
+// A row of eight pixels of one colour.
+constexpr uint64_t row_of(int colour) {
+    return 0x0101010101010101ull * static_cast<uint64_t>(colour);
+}
 
 struct Run {
     int index = -1;  // row or column of the strongest line, -1 for none
@@ -53,9 +66,16 @@ Run strongest_line(const CellPixels& px, int paper, bool horizontal) {
     int lines = horizontal ? kCellHeight : kCellWidth;
     int length = horizontal ? kCellWidth : kCellHeight;
     int threshold = horizontal ? kRowLine : kColumnLine;
+    // Most rows and columns are all paper: they are passed over without counting.
+    const uint64_t paper_row = row_of(paper);
+    uint64_t differs = 0;
+    for (int r = 0; r < kCellHeight; ++r) differs |= px.row(r) ^ paper_row;
+    uint8_t column_differs[kCellWidth];
+    std::memcpy(column_differs, &differs, sizeof column_differs);
     std::array<Run, 16> found{};
     Run best;
     for (int i = 0; i < lines; ++i) {
+        if (horizontal ? px.row(i) == paper_row : column_differs[i] == 0) continue;
         std::array<int, 16> counts{};
         for (int j = 0; j < length; ++j) {
             int c = horizontal ? px.at(j, i) : px.at(i, j);
@@ -163,6 +183,11 @@ bool cell_changed(const std::array<uint8_t, kWidth * kHeight>& a,
 
 Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph) {
     CellPixels px(page, column, line);
+    // Most cells are of one colour.
+    const uint64_t first = px.row(0);
+    bool plain = first == row_of(static_cast<int>(first & 0xFF));
+    for (int r = 1; r < kCellHeight && plain; ++r) plain = px.row(r) == first;
+    if (plain) return Backdrop{.paper = static_cast<int>(first & 0xFF)};
     std::array<int, 16> counts{};
     for (int r = 0; r < kCellHeight; ++r)
         for (int k = 0; k < kCellWidth; ++k) ++counts[static_cast<size_t>(px.at(k, r))];
@@ -189,17 +214,34 @@ Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_gly
     return out;
 }
 
-// Only the cells whose pixels changed are worked out again: a dialog box or a moved highlight
-// touches a few dozen cells of the 2,000.
 void BackdropCache::refresh(const GraphicsPage& page) {
-    if (valid_ && page.pixels == copy_) return;
+    if (page_ != nullptr && page.pixels == copy_) {
+        page_ = &page;
+        return;
+    }
     for (int line = 0; line < kLines; ++line)
         for (int column = 0; column < kColumns; ++column)
-            if (!valid_ || cell_changed(page.pixels, copy_, column, line))
-                cells_[static_cast<size_t>(line * kColumns + column)] =
-                    classify(page, column, line, true);
+            if (page_ == nullptr || cell_changed(page.pixels, copy_, column, line))
+                known_[static_cast<size_t>(line * kColumns + column)] = Known::kNothing;
     copy_ = page.pixels;
-    valid_ = true;
+    page_ = &page;
+}
+
+Backdrop& BackdropCache::known(int column, int line, Known wanted) {
+    const size_t i = static_cast<size_t>(line * kColumns + column);
+    if (known_[i] < wanted) {
+        cells_[i] = classify(*page_, column, line, wanted == Known::kAll);
+        known_[i] = wanted;
+    }
+    return cells_[i];
+}
+
+int BackdropCache::paper(int column, int line) {
+    return known(column, line, Known::kPaper).paper;
+}
+
+const Backdrop& BackdropCache::traced(int column, int line) {
+    return known(column, line, Known::kAll);
 }
 
 }  // namespace pc98

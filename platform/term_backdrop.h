@@ -22,18 +22,24 @@ struct Backdrop {
 Backdrop classify(const GraphicsPage& page, int column, int line, bool wants_glyph);
 
 // The backdrops of every cell of the shown page. Working one out reads its 128 pixels, so a
-// refresh works out again only the cells whose pixels changed since the last one; a screen
-// where only text changes costs one comparison of the page.
+// refresh forgets only the cells whose pixels changed since the last one (a screen where only
+// text changes costs one comparison of the page), and a cell is worked out when it is asked
+// for: most cells lie under text or a figure and need only their paper. The answers are those
+// of the page given to the last refresh, which must not change until the next one.
 class BackdropCache {
   public:
     void refresh(const GraphicsPage& page);
-    const Backdrop& at(int column, int line) const {
-        return cells_[static_cast<size_t>(line * kColumns + column)];
-    }
+    int paper(int column, int line);
+    // The paper with the line or block glyph traced from the pixels.
+    const Backdrop& traced(int column, int line);
 
   private:
-    bool valid_ = false;
+    enum class Known : uint8_t { kNothing, kPaper, kAll };
+    Backdrop& known(int column, int line, Known wanted);
+
+    const GraphicsPage* page_ = nullptr;
     std::array<uint8_t, kWidth * kHeight> copy_{};
+    std::array<Known, kCells> known_{};
     std::array<Backdrop, kCells> cells_{};
 };
 

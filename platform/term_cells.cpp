@@ -69,8 +69,11 @@ constexpr int kHighlightColour = 15;
 
 // The graphics under a blank cell: the figure's paper and line where a figure lies, the
 // traced pixels elsewhere.
-void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool blank, bool reverse,
+void paint_graphics(const FrameInputs& in, int column, int line, bool blank, bool reverse,
                     Cell& cell) {
+    const int i = line * kColumns + column;
+    const int paper = in.backdrops.paper(column, line);
+    cell.bg = palette_colour(in.m, paper);
     const Machine& m = in.m;
     const FigureCell& f = in.figures[static_cast<size_t>(i)];
     const bool lined = !in.ambiguous_wide;
@@ -78,7 +81,7 @@ void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool b
     if (in.monochrome && f.paper == kHighlightColour) cell.sgr |= kSgrReverse;
     if (f.paper >= 0)
         cell.bg = palette_colour(m, f.paper);
-    else if (traced.paper == 0)
+    else if (paper == 0)
         cell.bg = tiered(m, cell.bg, f.tier);
     if (!blank || reverse) return;
     if (f.letter != 0) {
@@ -90,7 +93,8 @@ void paint_graphics(const FrameInputs& in, int i, const Backdrop& traced, bool b
             cell.glyph = line_glyph(f.sides);
             cell.fg = palette_colour(m, kLineColour);
         }
-    } else if (traced.glyph != 0 &&
+    } else if (const Backdrop& traced = in.backdrops.traced(column, line);
+               traced.glyph != 0 &&
                (lined || width_is_certain(traced.glyph, 1, AmbiguousWidth::Wide))) {
         cell.glyph = traced.glyph;
         cell.fg = palette_colour(m, traced.ink);
@@ -152,9 +156,7 @@ void build_frame(const FrameInputs& in, Frame& frame) {
                                                 (attr & kAttrBlink ? kSgrBlink : 0));
             }
             if (m.graphics_on) {
-                const Backdrop& traced = in.backdrops.at(column, line);
-                cell.bg = palette_colour(m, traced.paper);
-                paint_graphics(in, i, traced, blank, reverse, cell);
+                paint_graphics(in, column, line, blank, reverse, cell);
             } else {
                 cell.bg = Colour{Colour::Graphics};
             }

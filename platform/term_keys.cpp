@@ -30,11 +30,11 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 // The introducers of strings: OSC, DCS, APC, PM, SOS.
 constexpr std::string_view kStringIntroducers = "]P_^X";
 
-constexpr TermKey kEscKey{Kind::Key, kScanEscKey, kEsc, false};
+constexpr TermKey kEscKey{Kind::Key, kScanEsc, kEsc, false};
 
 // The key for a byte below 80h. DEL is what terminals send for BS; 08h stays CTRL+H.
 constexpr TermKey ascii_key(uint8_t byte) {
-    if (byte == 0x7F) return {Kind::Key, kScanBackSpace, 0x08, false};
+    if (byte == 0x7F) return {Kind::Key, kScanBs, 0x08, false};
     return {Kind::Key, ascii_scan(byte), byte, false};
 }
 

@@ -47,7 +47,7 @@ constexpr Sequence kSequences[] = {
     {kCsi | kSs3, 'B', 1, key(kScanDown, 0x0A)},
     {kCsi | kSs3, 'C', 1, key(kScanRight, 0x0C)},
     {kCsi | kSs3, 'D', 1, key(kScanLeft, 0x08)},
-    {kCsi | kSs3, 'H', 1, key(kScanHomeClr)},
+    {kCsi | kSs3, 'H', 1, key(kScanHome)},
     {kCsi | kSs3, 'F', 1, key(kScanHelp)},  // End
     {kCsi | kSs3, 'E', 1, kIgnore},         // keypad 5 without NumLock
     {kCsi | kSs3, 'P', 1, key(kScanHelp)},  // F1
@@ -55,13 +55,13 @@ constexpr Sequence kSequences[] = {
     {kCsi | kSs3, 'R', 1, key(kScanF1 + 2)},
     {kCsi | kSs3, 'S', 1, key(kScanF1 + 3)},
     {kCsi, 'Z', 1, {Kind::Key, kScanTab, '\t', true}},  // back tab is SHIFT+TAB
-    {kCsi, '~', 1, key(kScanHomeClr)},
+    {kCsi, '~', 1, key(kScanHome)},
     {kCsi, '~', 2, key(kScanIns)},
     {kCsi, '~', 3, key(kScanDel)},
     {kCsi, '~', 4, key(kScanHelp)},
     {kCsi, '~', 5, key(kScanRollDown), kModAny},  // Page Up
     {kCsi, '~', 6, key(kScanRollUp), kModAny},    // Page Down
-    {kCsi, '~', 7, key(kScanHomeClr)},            // rxvt Home
+    {kCsi, '~', 7, key(kScanHome)},               // rxvt Home
     {kCsi, '~', 8, key(kScanHelp)},               // rxvt End
     {kCsi, '~', 11, key(kScanHelp)},              // F1 to F5 of rxvt and old xterm
     {kCsi, '~', 12, key(kScanF1 + 1)},

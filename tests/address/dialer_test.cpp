@@ -12,6 +12,7 @@
 #include "modem.h"
 #include "modem_script.h"
 #include "serial.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ class ModemLineTest : public BookTest {
         });
     }
 
+    FakeClock clock_;
     ScriptedModem modem_;
     EnvOverride serial_{"ZK_SERIAL", modem_.slave.c_str()};
 };

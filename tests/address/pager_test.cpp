@@ -9,6 +9,7 @@
 #include "config.h"
 #include "modem_script.h"
 #include "serial.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ class PageSendTest : public PagerTest {
             if (also) also(m);
         });
     }
+    FakeClock clock_;
     ScriptedModem modem_;
     EnvOverride serial_{"ZK_SERIAL", modem_.slave.c_str()};
 };
@@ -170,6 +172,9 @@ TEST_F(PageSendTest, SendsServiceAndConvertedMessageThenHangsUp) {
     EXPECT_EQ(modem_.lines, expected);
     EXPECT_EQ(line_text(pc98::machine().text, 28, 23, 16), "送信終了しました");
     EXPECT_EQ(attr_at(pc98::machine().text, 28, 23) >> 5, kWhite);
+    // The pauses the modem and the service are given: 4 s for a fresh line, 2 s before the
+    // service, 15 s before the message, 5 s after it and 3 s for the hang-up.
+    EXPECT_GE(clock_.passed(), std::chrono::seconds(29));
     for (int i = 0; i < 100 && !modem_.hung_up; ++i) {
         usleep(10000);
         modem_.serve();

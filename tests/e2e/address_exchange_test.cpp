@@ -14,26 +14,15 @@
 
 namespace {
 
-const std::string kEnd = "ADDRES_DAT_END:\r\n";
-
-// A record from UTF-8 fields: Read, Name, Post, Tel1, Tel2, Addr, Note.
-std::string record(std::initializer_list<const char*> fields) {
-    std::string r = ";" + std::string(47, '-') + "\r\n";
-    for (const char* field : fields) r += address_field(pc98::utf8_to_sjis(field));
-    return r;
-}
-
 std::string book_command(const std::string& home, const std::string& options) {
-    std::string command = "env";
-    for (const std::string& variable : address_env(home)) command += " '" + variable + "'";
-    return command + " " + bin_path("zkmadd") + " " + options + " </dev/null 2>&1";
+    return shell_command(address_env(home), "zkmadd", options);
 }
 
 std::string filled_book(const std::string& home) {
-    const std::string bytes = record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678",
-                                      "090-1111-2222", "東京都千代田区", "note, with; marks"}) +
-                              record({"suzuki", "Suzuki Hanako", "", "06-5555-0000", "", "", ""}) +
-                              kEnd;
+    const std::string bytes =
+        address_record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678", "090-1111-2222",
+                        "東京都千代田区", "note, with; marks"}) +
+        address_record({"suzuki", "Suzuki Hanako", "", "06-5555-0000", "", "", ""}) + kAddressEnd;
     write_file(home + "/ZKMADD.DAT", bytes);
     return bytes;
 }
@@ -107,7 +96,8 @@ TEST(AddressExchange, LongFieldsAreFoldedBetweenCharactersAndReadBackWhole) {
     const std::string home = temp_home();
     const char* kanji = "東京都千代田区丸の内一丁目九番一号東京駅前ビル十";
     const std::string bytes =
-        record({"とうきょう たろう", "東京 太郎", "100-0005", "", "", kanji, kanji}) + kEnd;
+        address_record({"とうきょう たろう", "東京 太郎", "100-0005", "", "", kanji, kanji}) +
+        kAddressEnd;
     write_file(home + "/ZKMADD.DAT", bytes);
     ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
     const std::string vcf = read_file(home + "/all.vcf");
@@ -147,21 +137,22 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
          "ADR;TYPE=HOME:;;銀座1-2-3;中央区;東京都;104-0061;Japan\r\n"
          "NOTE:long note that goes on and on\\, well past the forty-eight bytes of a f\r\n"
          " ield\r\nEND:VCARD\r\n",
-         record({"さとう はなこ", "佐藤 花子", "104-0061", "+81 3-0000-1111", "",
-                 "東京都 中央区 銀座1-2-3", "long note that goes on and on, well past the for"}),
+         address_record({"さとう はなこ", "佐藤 花子", "104-0061", "+81 3-0000-1111", "",
+                         "東京都 中央区 銀座1-2-3",
+                         "long note that goes on and on, well past the for"}),
          0},
         {"iPhone 3.0",
          "BEGIN:VCARD\nVERSION:3.0\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\n"
          "N:Müller;Jörg;;;\nFN:Jörg Müller\nTEL;type=CELL;type=VOICE;type=pref:+49 170 1234567\n"
          "TEL;type=HOME;type=VOICE:+49 30 123456\nTEL;type=WORK:+49 30 999\nEND:VCARD\n",
-         record({"", "J〓rg M〓ller", "", "+49 170 1234567", "+49 30 123456", "", ""}), 2},
+         address_record({"", "J〓rg M〓ller", "", "+49 170 1234567", "+49 30 123456", "", ""}), 2},
         {"4.0",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:田中 一郎 🎂\r\nN:田中;一郎;;;\r\n"
          "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+81-90-2222-3333\r\n"
          "ADR;LABEL=\"x\":;;1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一ビル;;;530-0001;\r\n"
          "END:VCARD\r\n",
-         record({"", "田中 一郎 〓", "530-0001", "+81-90-2222-3333", "",
-                 "1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一", ""}),
+         address_record({"", "田中 一郎 〓", "530-0001", "+81-90-2222-3333", "",
+                         "1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一", ""}),
          1},
     };
     for (const Case& c : cases) {
@@ -172,7 +163,7 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, "zkmadd: 1 added, 0 already present, " + std::to_string(c.replaced) +
                                 " characters without a Shift-JIS form written as 〓, 0 refused\n");
-        EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), c.record + kEnd);
+        EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), c.record + kAddressEnd);
     }
 }
 
@@ -180,8 +171,8 @@ TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
     const std::string home = temp_home();
     std::string book;
     for (int n = 0; n < 161; ++n)
-        book += record({"", ("old " + std::to_string(n)).c_str(), "", "", "", "", ""});
-    write_file(home + "/ZKMADD.DAT", book + kEnd);
+        book += address_record({"", ("old " + std::to_string(n)).c_str(), "", "", "", "", ""});
+    write_file(home + "/ZKMADD.DAT", book + kAddressEnd);
     std::string cards;
     for (const char* name : {"new one", "new two", "new three"})
         cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nEND:VCARD\r\n";
@@ -192,7 +183,7 @@ TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
               "zkmadd: 1 added, 0 already present, 0 characters without a Shift-JIS "
               "form written as 〓, 2 refused\n");
     EXPECT_EQ(read_file(home + "/ZKMADD.DAT"),
-              book + record({"", "new one", "", "", "", "", ""}) + kEnd);
+              book + address_record({"", "new one", "", "", "", "", ""}) + kAddressEnd);
 }
 
 }  // namespace
@@ -241,11 +232,11 @@ TEST(AddressImport, AnImportWhileTheBookIsOpenOnScreenIsMergedWithItsSave) {
     t.send(" ");
     EXPECT_EQ(t.wait_exit(), 0);
     const std::string merged = read_file(home + "/ZKMADD.DAT");
-    const std::string body = bytes.substr(0, bytes.size() - kEnd.size());
+    const std::string body = bytes.substr(0, bytes.size() - kAddressEnd.size());
     EXPECT_EQ(merged.size(), bytes.size() + 2 * 400) << merged;
     EXPECT_EQ(merged.rfind(body, 0), 0u);
-    EXPECT_NE(merged.find(record({"", "typed", "", "", "", "", ""})), std::string::npos);
-    EXPECT_NE(merged.find(record({"", "imported", "", "", "", "", ""})), std::string::npos);
+    EXPECT_NE(merged.find(address_record({"", "typed", "", "", "", "", ""})), std::string::npos);
+    EXPECT_NE(merged.find(address_record({"", "imported", "", "", "", "", ""})), std::string::npos);
 }
 
 }  // namespace

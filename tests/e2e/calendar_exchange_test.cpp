@@ -20,12 +20,11 @@ namespace {
 // env(1).
 std::string manager(const std::string& home, const std::string& options,
                     const std::string& faked = "@2026-12-21 10:00:00") {
-    std::string command = "env TZ=Asia/Tokyo";
-    for (std::string variable : manager_env(home)) {
+    std::vector<std::string> env = manager_env(home);
+    for (std::string& variable : env)
         if (variable.starts_with("FAKETIME=")) variable = "FAKETIME=" + faked;
-        command += " '" + variable + "'";
-    }
-    return command + " " + bin_path("zkmanag") + " " + options + " </dev/null 2>&1";
+    env.push_back("TZ=Asia/Tokyo");
+    return shell_command(env, "zkmanag", options);
 }
 
 // A home with an entry of every kind, its files in the order the manager keeps them.
@@ -158,13 +157,6 @@ std::string ics(std::initializer_list<const char*> lines) {
     std::string text;
     for (const char* line : lines) text += std::string(line) + "\r\n";
     return text;
-}
-
-// Schedule-file lines from UTF-8 texts.
-std::string sjis_lines(std::initializer_list<const char*> texts) {
-    std::string lines;
-    for (const char* text : texts) lines += schedule_line(pc98::utf8_to_sjis(text));
-    return lines;
 }
 
 const std::string kGoogle = ics({"BEGIN:VCALENDAR",

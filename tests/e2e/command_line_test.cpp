@@ -37,10 +37,11 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
     // The usage lists the DOS options and the exchange with other programs too.
     const ShellRun help = run(bin_path("zkmanag") + " --help");
     for (const char* option : {"/T", "/W", "/O", "/P", "/S<text>", "/M<file>", "/G", "--agenda",
-                               "--export-ics", "--export-vdir", "--import-ics"})
+                               "--export-ics", "--export-vdir", "--import-ics", "--sync-vdir"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const ShellRun book_help = run(bin_path("zkmadd") + " --help");
-    for (const char* option : {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf"})
+    for (const char* option :
+         {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf", "--sync-vdir"})
         EXPECT_NE(book_help.output.find(option), std::string::npos) << option;
 }
 
@@ -106,6 +107,32 @@ TEST(CommandLine, TheSheetIsWrittenAsPdfAndAsPrnText) {
         EXPECT_EQ(refused.status, 2) << bad << ": " << refused.output;
         EXPECT_EQ(refused.output.rfind("zkmanag: --sheet", 0), 0u) << refused.output;
     }
+}
+
+// A copy of the manager without the modules beside it (a partial install) says what is
+// missing, fails, and writes nothing.
+TEST(CommandLine, WithoutItsModulesTheExchangeAndThePdfFailWithAMessage) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/23 dentist"));
+    write_file(home + "/in.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(mkdir((home + "/bin").c_str(), 0700), 0);
+    ASSERT_EQ(run("cp " + bin_path("zkmanag-main") + " " + home + "/bin/").status, 0);
+    const std::string before = read_file(home + "/ZKM_SCHE.DAT");
+    const std::string manager = "ZK_HOME=" + home + " " + home + "/bin/zkmanag-main ";
+    struct Case {
+        const char *options, *missing;
+    };
+    for (const Case& c :
+         {Case{"--export-ics -", "zk-calendar.so"}, Case{"--import-ics in.ics", "zk-calendar.so"},
+          Case{"--sync-vdir vdir", "zk-calendar.so"},
+          Case{"--sheet monthly --pdf out.pdf", "zk-page-pdf.so"}}) {
+        const ShellRun r = run("cd " + home + " && " + manager + c.options);
+        EXPECT_EQ(r.status, 1) << c.options << ": " << r.output;
+        EXPECT_NE(r.output.find(std::string("cannot load ") + c.missing), std::string::npos)
+            << c.options << ": " << r.output;
+    }
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), before);
+    EXPECT_NE(run("test -e " + home + "/out.pdf").status, 0);
 }
 
 }  // namespace

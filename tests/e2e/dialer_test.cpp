@@ -86,9 +86,13 @@ bool wait_for(TermSession& t, const char* text, int timeout_ms = 10000) {
     return t.wait_until([&] { return t.screen_contains(text); }, timeout_ms);
 }
 
+// The card screen's clock, which ticks faster than the output can settle with the clock
+// sped up.
+constexpr int kClockRow = 1;
+
 void press_escape(TermSession& t) {
     t.send("\x1b");
-    t.settle(600);
+    t.settle_apart_from(kClockRow, 200);
 }
 
 TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
@@ -98,13 +102,13 @@ TEST(Dialer, Tel1IsDialledWithRedialsOnBusyAndReturnReleasesTheModem) {
     FakeModem modem(home + "/modem.log", {"--busy", "3"});
     ASSERT_FALSE(modem.device().empty());
 
-    TermSession t({bin_path("zkmadd")}, address_env(home, modem.device()));
+    TermSession t({bin_path("zkmadd")}, modem_env(home, modem.device()));
     ASSERT_TRUE(wait_for(t, "Tel1")) << t.row(8);
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("a");
     ASSERT_TRUE(wait_for(t, "後にリダイヤルします", 15000)) << t.row(13);
     ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 6; }, 20000));
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));
     const std::vector<std::string> expected{"",
@@ -127,13 +131,13 @@ TEST(Dialer, ACallStoppedRightAfterItsDialLeavesTheModemReadyForTheNext) {
     FakeModem modem(home + "/modem.log", {"--silent", "--calls", "2"});
     ASSERT_FALSE(modem.device().empty());
 
-    TermSession t({bin_path("zkmadd")}, address_env(home, modem.device()));
+    TermSession t({bin_path("zkmadd")}, modem_env(home, modem.device(), 20));
     for (std::size_t call = 1; call <= 2; ++call) {
         ASSERT_TRUE(wait_for(t, "Tel1")) << t.row(8);
-        t.settle();
+        t.settle_apart_from(kClockRow);
         t.send("a");
-        // The modem has answered the initialisation: the program waits two seconds, then
-        // queues the dial and takes the ESC.
+        // The modem has answered the initialisation: the program waits two seconds (a tenth
+        // of one at this rate), then queues the dial and takes the ESC.
         ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call - 1; }, 15000));
         t.send("\x1b");
         ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3 * call; }, 5000))
@@ -157,14 +161,14 @@ TEST(Pager, AMessageIsSentConvertedAfterTheServiceAndTheLineHungUp) {
     FakeModem modem(home + "/modem.log", {});
     ASSERT_FALSE(modem.device().empty());
 
-    TermSession t({bin_path("zkmadd")}, address_env(home, modem.device()));
+    TermSession t({bin_path("zkmadd")}, modem_env(home, modem.device(), 100));
     ASSERT_TRUE(wait_for(t, "Tel1")) << t.row(8);
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("p");
     ASSERT_TRUE(wait_for(t, "Suzuki")) << t.row(6);
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("\r");
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("\r");
     ASSERT_TRUE(wait_for(t, "送信終了しました", 40000)) << t.row(22);
     EXPECT_TRUE(modem.ended(10000));
@@ -186,14 +190,14 @@ TEST(Dialer, ANumberOnTheCommandLineIsDialledAtOnce) {
     FakeModem modem(home + "/modem.log", {"--busy", "0"});
     ASSERT_FALSE(modem.device().empty());
 
-    TermSession t({bin_path("zkmadd"), "/[", "/S03-1234-5678"}, address_env(home, modem.device()));
+    TermSession t({bin_path("zkmadd"), "/[", "/S03-1234-5678"}, modem_env(home, modem.device()));
     ASSERT_TRUE(t.wait_until([&] { return modem.lines().size() == 3; }, 15000));
     const std::vector<std::string> expected{"", "ATQ0V1X4H0&C1", "ATDPW03-1234-5678"};
     ASSERT_EQ(modem.lines().size(), 3u);
     EXPECT_EQ(modem.lines()[0], expected[0]);
     EXPECT_EQ(modem.lines()[1], expected[1]);
     EXPECT_EQ(modem.lines()[2].rfind(expected[2], 0), 0u) << modem.lines()[2];
-    t.settle();
+    t.settle_apart_from(kClockRow);
     t.send("\r");
     EXPECT_TRUE(modem.ended(3000));
     EXPECT_EQ(t.wait_exit(10000), 0);

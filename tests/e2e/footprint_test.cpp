@@ -1,5 +1,6 @@
-// The terminal programs leave the window's libraries alone: SDL and the display and sound
-// libraries under it are mapped only by a program that opens a window.
+// The terminal programs leave the optional libraries alone: SDL and the display and sound
+// libraries under it are mapped only by a program that opens a window, libical only to read
+// or write a calendar file, cairo and pango only to make a PDF, libpng only for a screenshot.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,7 +25,7 @@ std::vector<std::string> mapped_objects(pid_t pid) {
     return objects;
 }
 
-TEST(Footprint, TerminalProgramsMapNoWindowLibraries) {
+TEST(Footprint, TerminalProgramsMapNoOptionalLibraries) {
     struct Case {
         const char* program;
         const char* shown;  // a text of its first screen
@@ -41,8 +42,9 @@ TEST(Footprint, TerminalProgramsMapNoWindowLibraries) {
         const std::vector<std::string> objects = mapped_objects(t.pid());
         EXPECT_FALSE(objects.empty()) << c.program;
         for (const std::string& object : objects)
-            for (const char* window_library : {"libSDL2", "libX11", "libwayland", "libasound"})
-                EXPECT_EQ(object.find(window_library), std::string::npos)
+            for (const char* optional : {"libSDL2", "libX11", "libwayland", "libasound", "libical",
+                                         "libcairo", "libpango", "libpng"})
+                EXPECT_EQ(object.find(optional), std::string::npos)
                     << c.program << ": " << object;
         t.kill_group(t.foreground_group());
     }

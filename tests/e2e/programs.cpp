@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "encoding.h"
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -23,10 +25,22 @@ std::string schedule_line(const std::string& text) {
     return line + "\r\n";
 }
 
+std::string sjis_lines(std::initializer_list<const char*> texts) {
+    std::string lines;
+    for (const char* text : texts) lines += schedule_line(pc98::utf8_to_sjis(text));
+    return lines;
+}
+
 std::string address_field(const std::string& text) {
     std::string line = text;
     line.resize(48, ' ');
     return line + "\r\n";
+}
+
+std::string address_record(std::initializer_list<const char*> fields) {
+    std::string r = ";" + std::string(47, '-') + "\r\n";
+    for (const char* field : fields) r += address_field(pc98::utf8_to_sjis(field));
+    return r;
 }
 
 std::vector<std::string> manager_env(const std::string& home) {
@@ -60,6 +74,13 @@ TermSession start_manager(const std::string& home, const std::string& option,
     return TermSession(manager_argv(option), env);
 }
 
+std::string shell_command(const std::vector<std::string>& env, const char* program,
+                          const std::string& options) {
+    std::string command = "env";
+    for (const std::string& variable : env) command += " '" + variable + "'";
+    return command + " " + bin_path(program) + " " + options + " </dev/null 2>&1";
+}
+
 std::vector<std::string> address_env(const std::string& home, const std::string& serial) {
     return {"ZK_DISPLAY=term",
             "ZK_HOME=" + home,
@@ -68,4 +89,11 @@ std::vector<std::string> address_env(const std::string& home, const std::string&
             "ZKM_DAT=",
             "ZKDEF=",
             "ZKM_ADD="};
+}
+
+std::vector<std::string> modem_env(const std::string& home, const std::string& serial, int rate) {
+    std::vector<std::string> env = address_env(home, serial);
+    env.insert(env.end(), {"LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1",
+                           "FAKETIME=+0 x" + std::to_string(rate), "ZK_AMBIGUOUS_WIDTH=1"});
+    return env;
 }

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,14 @@ void write_file(const std::string& path, const std::string& bytes);
 
 // A schedule-file line: the text blank-padded to 78 bytes, then CR LF.
 std::string schedule_line(const std::string& text);
+// Schedule-file lines from UTF-8 texts.
+std::string sjis_lines(std::initializer_list<const char*> texts);
 // An address-file line: the text blank-padded to 48 bytes, then CR LF.
 std::string address_field(const std::string& text);
+// A record from UTF-8 fields: Read, Name, Post, Tel1, Tel2, Addr, Note.
+std::string address_record(std::initializer_list<const char*> fields);
+// The line that ends an address file.
+inline const std::string kAddressEnd = "ADDRES_DAT_END:\r\n";
 
 // Today is Monday 21 December 2026 for the manager and its loader: libfaketime is preloaded
 // by the environment, not through the faketime wrapper, which refuses to start when a
@@ -28,6 +35,17 @@ void remove_faketime_objects(pid_t first);
 std::vector<std::string> manager_argv(const std::string& option = "");
 TermSession start_manager(const std::string& home, const std::string& option = "",
                           const std::vector<std::string>& extra_env = {});
+
+// A command for shell_run: program with its options in the environment env (as words for
+// env(1)), without standard input, its stderr with its stdout.
+std::string shell_command(const std::vector<std::string>& env, const char* program,
+                          const std::string& options);
+
+// The modem's pauses of seconds at rate times the speed: libfaketime runs the program's
+// clocks, the monotonic one too, and its poll() timeouts that fast. The terminal is not asked
+// for the width of ambiguous characters, as its answer would come too late.
+std::vector<std::string> modem_env(const std::string& home, const std::string& serial,
+                                   int rate = 50);
 
 // No test may open a real serial port: tests that talk to a modem name their own device.
 std::vector<std::string> address_env(const std::string& home,

@@ -133,6 +133,28 @@ void TermSession::settle(int quiet_ms, int timeout_ms) {
     }
 }
 
+void TermSession::settle_apart_from(int clock_row, int quiet_ms, int timeout_ms) {
+    const auto screen = [&] {
+        std::string rows;
+        for (int line = 0; line < lines_; ++line)
+            if (line != clock_row) rows += row(line) + "\n";
+        return rows;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    auto quiet_since = start;
+    for (std::string before = screen();;) {
+        pump(20);
+        const auto now = std::chrono::steady_clock::now();
+        if (std::string seen = screen(); seen != before) {
+            before = std::move(seen);
+            quiet_since = now;
+        }
+        if (now - quiet_since >= std::chrono::milliseconds(quiet_ms) ||
+            now - start >= std::chrono::milliseconds(timeout_ms))
+            return;
+    }
+}
+
 ScreenCell TermSession::cell(int line, int column) const {
     VTermScreenCell c;
     VTermPos pos = {line, column};

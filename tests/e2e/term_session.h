@@ -38,6 +38,9 @@ class TermSession {
     bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
     // Reads output until nothing arrives for quiet_ms.
     void settle(int quiet_ms = 300, int timeout_ms = 5000);
+    // The same for a screen whose clock ticks faster than quiet_ms: until nothing but the row
+    // of the clock (0-based) has changed for quiet_ms.
+    void settle_apart_from(int clock_row, int quiet_ms = 100, int timeout_ms = 5000);
 
     // Row (0-based) as UTF-8 text, right halves of wide characters skipped.
     std::string row(int line) const;

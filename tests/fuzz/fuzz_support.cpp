@@ -38,8 +38,7 @@ void start_headless_home() {
     setenv("ZK_HOME", g_home.c_str(), 1);
     setenv("ZK_DISPLAY", "headless", 1);
     if (!pc98::frontend_start()) std::abort();
-    pc98::headless_set_idle(
-        [](pc98::Machine&) { pc98::machine_push_key(pc98::kScanEscKey, 0x1B); });
+    pc98::headless_set_idle([](pc98::Machine&) { pc98::machine_push_key(kScanEsc, 0x1B); });
 }
 
 std::string home_file(const char* name) {

@@ -1,7 +1,9 @@
 #include "encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstring>
 #include <string>
 
 namespace pc98 {
@@ -111,6 +113,48 @@ TEST(Encoding, EveryCp932CharacterRoundTrips) {
     for (int b = 0xA1; b <= 0xDF; ++b) {
         std::string one(1, static_cast<char>(b));
         EXPECT_EQ(utf8_to_sjis(sjis_to_utf8(one)), one) << std::hex << b;
+    }
+}
+
+// The conversion tables are made from the C library's CP932 when the programs are built; they
+// must say what iconv says now, in both directions.
+std::string iconv_of(const char* to, const char* from, const std::string& in) {
+    iconv_t cd = iconv_open(to, from);
+    char buf[16];
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char* dst = buf;
+    size_t room = sizeof buf;
+    const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
+                    iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) && left == 0;
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    return ok ? std::string(buf, static_cast<size_t>(dst - buf)) : std::string();
+}
+
+TEST(Encoding, SaysWhatTheCLibrarysCp932Says) {
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            uint8_t row, column;
+            sjis_to_jis(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), row, column);
+            if ((lead > 0x9F && lead < 0xE0) || trail == 0x7F || jis_row_is_half_width(row))
+                continue;
+            const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string want = iconv_of("UTF-32LE", "CP932", sjis);
+            char32_t c = 0;
+            if (want.size() == 4) std::memcpy(&c, want.data(), 4);
+            ASSERT_EQ(sjis_pair_to_unicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)),
+                      c)
+                << std::hex << lead << ' ' << trail;
+        }
+    }
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string utf8;
+        append_utf8(utf8, c);
+        const std::string want = iconv_of("CP932", "UTF-8", utf8);
+        const bool ruled_line = c >= 0x2500 && c <= 0x254B;
+        if (want.empty() && ruled_line) continue;  // the PC-98's own row 2Bh
+        ASSERT_EQ(utf8_to_sjis(utf8), want.empty() ? "?" : want) << std::hex << uint32_t{c};
     }
 }
 

@@ -144,13 +144,14 @@ TEST(ChildStart, OnlyTheStandardDescriptorsAndTheOnesGiven) {
     };
     const std::string given_target = fd_target(getpid(), given[1]);
     const std::string input_target = fd_target(getpid(), given[0]);
+    // Made apart: in the array's initialiser GCC 12 at -O3 takes the vector for uninitialised.
+    host::ChildSetup keeping;
+    keeping.keep.push_back(given[1]);
+    const host::ChildSetup printing{.input = given[0], .quiet = true};
     const Case cases[] = {
         {"plain", {}, {0, 1, 2}, {}},
-        {"kept", {.keep = {given[1]}}, {0, 1, 2, given[1]}, {{given[1], given_target}}},
-        {"printer",
-         {.input = given[0], .quiet = true},
-         {0, 1, 2},
-         {{0, input_target}, {1, "/dev/null"}, {2, "/dev/null"}}},
+        {"kept", keeping, {0, 1, 2, given[1]}, {{given[1], given_target}}},
+        {"printer", printing, {0, 1, 2}, {{0, input_target}, {1, "/dev/null"}, {2, "/dev/null"}}},
     };
     for (const Case& c : cases) {
         const int pid = host::child_start({"/bin/sleep", "10"}, c.setup);

@@ -420,16 +420,18 @@ TEST_F(RasterTest, HomeScreenshotsAreNamedByTimeWithoutClobbering) {
     EnvOverride env("ZK_HOME", home.path().c_str());
     host::set_clock_for_tests(host::DateTime{2024, 3, 5, 2, 7, 8, 9});
     std::string base = home.path() + "/zk-20240305-070809";
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + ".png");
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + "-2.png");
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + "-3.png");
+    std::string why;
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + ".png");
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + "-2.png");
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + "-3.png");
     host::set_clock_for_tests(std::nullopt);
     png_uint_32 width = 0, height = 0;
     EXPECT_FALSE(read_png(base + "-3.png", width, height).empty());
 }
 
 // The COPY key of both front ends: the file name on line 25 for two seconds, then the line as
-// the program left it (but where the program wrote meanwhile); the long beep on failure.
+// the program left it (but where the program wrote meanwhile); on failure the long beep and
+// the reason there.
 struct CountingFrontEnd : FrontEnd {
     void present(const Machine&) override {}
     void beep_long() override { ++long_beeps; }
@@ -469,7 +471,7 @@ TEST_F(RasterTest, CopyKeyShowsTheFileNameForTwoSecondsThenPutsLine25Back) {
     EXPECT_EQ(fe.long_beeps, 0);
 }
 
-TEST_F(RasterTest, CopyKeyBeepsWhenNoScreenshotCanBeWritten) {
+TEST_F(RasterTest, CopyKeyBeepsAndSaysWhyWhenNoScreenshotCanBeWritten) {
     TempDir dir;
     const std::string not_a_folder = dir.path() + "/plain";
     std::ofstream(not_a_folder) << "x";
@@ -480,8 +482,11 @@ TEST_F(RasterTest, CopyKeyBeepsWhenNoScreenshotCanBeWritten) {
     CountingFrontEnd fe;
     copy_key(m, fe);
     EXPECT_EQ(fe.long_beeps, 1);
+    EXPECT_EQ(line_25(m).rfind(" No screenshot: zk-", 0), 0u) << line_25(m);
+    EXPECT_NE(line_25(m).find(".png: Not a directory"), std::string::npos) << line_25(m);
+    ASSERT_TRUE(copy_notice_deadline().has_value());
+    copy_notice_expire(m, *copy_notice_deadline());
     EXPECT_EQ(line_25(m), "S");
-    EXPECT_FALSE(copy_notice_deadline().has_value());
 }
 
 TEST_F(RasterTest, InstalledUnifontDrawsLettersAndKanji) {

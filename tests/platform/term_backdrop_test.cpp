@@ -1,5 +1,6 @@
-// The backdrop cache works out again only the cells whose pixels changed: after any series of
-// changes it must give what working out every cell anew gives.
+// The backdrop cache works out again only the cells whose pixels changed, and only when they
+// are asked for: after any series of changes, asked for or not in between, it must give what
+// working out every cell anew gives.
 #include "term_backdrop.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,20 @@ TEST(BackdropCache, AfterEveryChangeItGivesWhatClassifyingEveryCellGives) {
             round % 2 ? y0 : std::min(pc98::kHeight - 1, y0 + static_cast<int>(random() % 60));
         fill(*page, x0, y0, x1, y1, static_cast<uint8_t>(random() % 16));
         cache->refresh(*page);
+        // Some rounds ask for nothing, some for the paper alone: what was not worked out must
+        // still be found stale later.
+        if (round % 3 == 1) continue;
+        if (round % 3 == 2) {
+            for (int line = 0; line < pc98::kLines; line += 2)
+                for (int column = 0; column < pc98::kColumns; ++column)
+                    ASSERT_EQ(cache->paper(column, line),
+                              pc98::classify(*page, column, line, false).paper);
+            continue;
+        }
         for (int line = 0; line < pc98::kLines; ++line) {
             for (int column = 0; column < pc98::kColumns; ++column) {
                 const pc98::Backdrop want = pc98::classify(*page, column, line, true);
-                const pc98::Backdrop& got = cache->at(column, line);
+                const pc98::Backdrop& got = cache->traced(column, line);
                 ASSERT_EQ(got.paper, want.paper) << round << ": " << column << "," << line;
                 ASSERT_EQ(got.glyph, want.glyph) << round << ": " << column << "," << line;
                 ASSERT_EQ(got.ink, want.ink) << round << ": " << column << "," << line;

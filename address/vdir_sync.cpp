@@ -1,0 +1,107 @@
+// A unit is a record: its seven fields in Shift-JIS without their padding, each ended by a
+// line feed.
+#include "vdir_sync.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book.h"
+#include "encoding.h"
+#include "services.h"
+#include "sync_folder.h"
+#include "vcard.h"
+#include "vcard_exchange.h"
+
+namespace {
+
+constexpr char kProgram[] = "zkmadd";
+constexpr char kStatusName[] = "ZKMADD.SYN";
+
+std::string unit_of(const CardFields& sjis) {
+    std::string unit;
+    for (const std::string& field : sjis) unit += field + "\n";
+    return unit;
+}
+
+CardFields fields_of(std::string_view unit) {
+    CardFields fields;
+    for (std::string& field : fields) {
+        const std::size_t end = unit.find('\n');
+        field = unit.substr(0, end);
+        unit.remove_prefix(end + 1);
+    }
+    return fields;
+}
+
+CardFields utf8_of(const CardFields& sjis) {
+    CardFields utf8;
+    for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
+    return utf8;
+}
+
+class BookSide : public SyncSide {
+  public:
+    BookSide() {
+        UidMaker uids;
+        for (const CardFields& sjis : book_records()) {
+            SyncUnit unit;
+            unit.bytes = unit_of(sjis);
+            // A card keeps its name through an edit of its numbers or address.
+            unit.key = sjis[kName];
+            unit.uid = card_uid(sjis, uids);
+            int replaced = 0;
+            unit.match = unit_of(record_fields(utf8_of(sjis), replaced));
+            units_.push_back(std::move(unit));
+        }
+    }
+
+    const std::vector<SyncUnit>& units() const { return units_; }
+
+    bool read_file(std::string_view bytes, SyncFile& file) override {
+        std::vector<std::string> uids;
+        const std::vector<CardFields> cards = read_vcards(bytes, &uids);
+        if (cards.empty()) return false;
+        file.uid = uids.front();
+        const CardFields fields = record_fields(cards.front(), file.replaced);
+        file.unit = file.match = unit_of(fields);
+        file.key = fields[kName];
+        return true;
+    }
+
+    std::string file_text(int unit, const std::string& uid) override {
+        return write_vcard(utf8_of(fields_of(units_[unit].bytes)), uid);
+    }
+
+    void remove_unit(int unit) override {
+        const CardFields wanted = fields_of(units_[unit].bytes);
+        const std::vector<CardFields> records = book_records();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i] != wanted) continue;
+            book().current = static_cast<int>(i) * kRecordSize;
+            delete_current_record();
+            return;
+        }
+    }
+
+    bool add_unit(const std::string& unit) override { return add_record(fields_of(unit)); }
+
+    bool save(std::string& failure) override { return save_address_book_from_shell(failure); }
+
+  private:
+    std::vector<SyncUnit> units_;
+};
+
+}  // namespace
+
+int sync_card_vdir(const char* folder) {
+    if (!open_book_from_shell()) return 1;
+    BookSide side;
+    char status_path[kPathBufferSize];
+    home_path(kStatusName, status_path, sizeof status_path);
+    const SyncOutcome outcome =
+        sync_folder({kProgram, ".vcf", status_path}, side, side.units(), folder);
+    tell_sync(kProgram, outcome.counts);
+    book_reset();
+    return outcome.failed ? 1 : 0;
+}

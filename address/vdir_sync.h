@@ -1,0 +1,7 @@
+// The address book synced both ways with a vdir of .vcf files (kept in step with a CardDAV
+// server by vdirsyncer), the cards mapped as the export and import map them.
+#pragma once
+
+// The status is ZKMADD.SYN in the home. Tells on stderr what went where; the exit status: 0,
+// or 1 when something could not be read, held, saved or written.
+int sync_card_vdir(const char* folder);

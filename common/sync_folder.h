@@ -1,0 +1,43 @@
+// A two-way sync of a program's items with a folder of one file per item (a vdir, which
+// vdirsyncer keeps in step with a CalDAV or CardDAV server), with a status file in the home.
+// The program gives its items and how to read, write and change them; the data files are
+// saved through the data-file layer, so a program open on them merges.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange_files.h"
+#include "sync_plan.h"
+
+// What the program does for a sync.
+class SyncSide {
+  public:
+    virtual ~SyncSide() = default;
+    // Fills file's uid, match, unit, key and replaced from its bytes; false when they hold no
+    // item the program reads.
+    virtual bool read_file(std::string_view bytes, SyncFile& file) = 0;
+    // The bytes of the file that holds unit (an index into the units given) under uid.
+    virtual std::string file_text(int unit, const std::string& uid) = 0;
+    virtual void remove_unit(int unit) = 0;
+    // false when the data file has no room for it.
+    virtual bool add_unit(const std::string& unit) = 0;
+    // Saves the changed data files; false with the file and the reason.
+    virtual bool save(std::string& failure) = 0;
+};
+
+struct SyncSetup {
+    const char* program;      // "zkmanag", for the messages
+    const char* extension;    // ".ics"
+    std::string status_path;  // the status file
+};
+
+struct SyncOutcome {
+    SyncCounts counts;
+    int left = 0;         // files left to a read-only file here (SyncPlan::left)
+    bool failed = false;  // something could not be read, saved or written: said on stderr
+};
+
+SyncOutcome sync_folder(const SyncSetup& setup, SyncSide& side, const std::vector<SyncUnit>& units,
+                        const char* folder);

@@ -1,0 +1,14 @@
+// The entry points of the iCalendar module, looked up by name after dlopen; ical_format.h
+// says what they do.
+#pragma once
+
+#include "ical_format.h"
+
+extern "C" __attribute__((visibility("default"))) std::string zk_write_calendar(
+    std::span<const CalendarItem> items);
+extern "C" __attribute__((visibility("default"))) bool zk_read_calendar(
+    std::string_view text, std::vector<CalendarItem>& items, int& undated);
+
+constexpr char kCalendarModule[] = "zk-calendar.so";
+constexpr char kWriteCalendarSymbol[] = "zk_write_calendar";
+constexpr char kReadCalendarSymbol[] = "zk_read_calendar";

@@ -1,0 +1,155 @@
+// A unit is a line of a schedule file: the image's digit and the line's 78 text bytes (for the
+// event file, its key and text).
+#include "vdir_sync.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ical_export.h"
+#include "ical_format.h"
+#include "ical_import.h"
+#include "services.h"
+#include "store.h"
+#include "sync_folder.h"
+
+namespace {
+
+constexpr char kProgram[] = "zkmanag";
+constexpr char kStatusName[] = "ZKM_SYNC.DAT";
+
+// The key that starts each file's lines: "2026/12/05", "MON" ("M/25" one longer), "2026/12"
+// and the event file's "12/24".
+constexpr std::size_t kKeyLength[kImages] = {10, 3, 7, 5};
+
+std::string unit_of(int image, std::string_view text) {
+    return std::to_string(image) + std::string(text);
+}
+
+int image_of(const std::string& unit) {
+    return unit[0] - '0';
+}
+
+// What an edit in the views keeps of a line: its file and its key.
+std::string key_of(const std::string& unit) {
+    const int image = image_of(unit);
+    const std::size_t monthly = image == kImagePersonalEvent && unit[1] == 'M' ? 1 : 0;
+    return unit.substr(0, 1 + kKeyLength[image] + monthly);
+}
+
+// An event of the event file is known there by its UID alone.
+std::string event_match(const std::string& uid) {
+    return "E" + uid;
+}
+
+// The unit an import makes of item; empty when it makes none.
+std::string placed_unit(const CalendarItem& item, int& replaced) {
+    PlacedLine placed;
+    if (place_item(item, placed) != Placing::kLine) return "";
+    replaced = placed.replaced;
+    return unit_of(placed.image,
+                   std::string_view(reinterpret_cast<const char*>(placed.line), kLineText));
+}
+
+class ScheduleSide : public SyncSide {
+  public:
+    ScheduleSide() : items_(sourced_schedule_items()) {
+        for (const SourcedItem& sourced : items_) {
+            SyncUnit unit;
+            unit.bytes = unit_of(sourced.image, sourced.content);
+            unit.key = key_of(unit.bytes);
+            unit.uid = sourced.item.uid;
+            unit.read_only = sourced.image == kImageEvent;
+            int replaced = 0;
+            unit.match =
+                unit.read_only ? event_match(unit.uid) : placed_unit(sourced.item, replaced);
+            units_.push_back(std::move(unit));
+        }
+    }
+
+    const std::vector<SyncUnit>& units() const { return units_; }
+
+    bool read_file(std::string_view bytes, SyncFile& file) override {
+        std::vector<CalendarItem> items;
+        int undated = 0;
+        if (!read_calendar(bytes, items, undated) || items.empty()) return false;
+        // A repeating event's exceptions follow it in its file.
+        const CalendarItem& item = items.front();
+        file.uid = item.uid;
+        if (from_event_file(item.uid)) {
+            file.match = event_match(item.uid);
+            return true;
+        }
+        file.unit = placed_unit(item, file.replaced);
+        file.match = file.unit;
+        if (!file.unit.empty()) file.key = key_of(file.unit);
+        return true;
+    }
+
+    std::string file_text(int unit, const std::string& uid) override {
+        CalendarItem item = items_[unit].item;
+        item.uid = uid;
+        return write_calendar({&item, 1});
+    }
+
+    void remove_unit(int unit) override {
+        const std::string& bytes = units_[unit].bytes;
+        const int image = image_of(bytes);
+        const int offset =
+            find_line_text(image, reinterpret_cast<const uint8_t*>(bytes.data() + 1));
+        if (offset >= 0) delete_line(image, offset);
+    }
+
+    bool add_unit(const std::string& unit) override {
+        const int image = image_of(unit);
+        if (!image_has_room(image)) return false;
+        uint8_t line[kLineSize];
+        std::memcpy(line, unit.data() + 1, kLineText);
+        line[kLineText] = '\r';
+        line[kLineText + 1] = '\n';
+        append_line(image, line);
+        return true;
+    }
+
+    bool save(std::string& failure) override { return save_schedule_files_from_shell(failure); }
+
+  private:
+    std::vector<SourcedItem> items_;
+    std::vector<SyncUnit> units_;
+};
+
+// Every schedule file known whole: an item missing from a file read in part would count as
+// removed here.
+bool files_usable() {
+    bool usable = !tell_unusable_files();
+    for (int index = 0; index < kImages; ++index) {
+        if (file_image(index).buffer && (index == kImageEvent || store().writable[index])) continue;
+        std::fprintf(stderr, "%s: cannot hold %s whole\n", kProgram,
+                     file_image(index).path.c_str());
+        usable = false;
+    }
+    return usable;
+}
+
+}  // namespace
+
+int sync_vdir(const char* folder) {
+    if (!calendar_module_ready(kProgram)) return 1;
+    load_schedule_files();
+    int status = 1;
+    if (files_usable()) {
+        ScheduleSide side;
+        char status_path[kPathBufferSize];
+        home_path(kStatusName, status_path, sizeof status_path);
+        const SyncOutcome outcome =
+            sync_folder({kProgram, ".ics", status_path}, side, side.units(), folder);
+        tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
+        status = outcome.failed ? 1 : 0;
+    } else {
+        std::fprintf(stderr, "%s: nothing is synced\n", kProgram);
+    }
+    release_images();
+    return status;
+}
