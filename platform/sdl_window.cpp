@@ -315,7 +315,13 @@ std::unique_ptr<WindowDisplay> open_sdl_window(const std::string& title) {
         return nullptr;
     }
     if (fell_back_to_no_screen()) {
-        SDL_SetError("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if ((x11 && *x11) || (wayland && *wayland))
+            SDL_SetError("the display does not answer (DISPLAY=%s, WAYLAND_DISPLAY=%s)",
+                         x11 ? x11 : "", wayland ? wayland : "");
+        else
+            SDL_SetError("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
         report_failure("no window can be opened");
         SDL_Quit();
         return nullptr;
