@@ -119,12 +119,16 @@ TEST(Window, AFailedCommandIsToldInTheWindowUntilReturn) {
 
     x.press(window, XK_y);
     const pid_t loader = t.pid();
-    ASSERT_TRUE(watch.until([&](const XWindowSeen&) {
-        return children_of(loader).empty() && x.lit_pixels(window, 176, 192) > 0;
-    }));
-    EXPECT_EQ(x.lit_pixels(window, 160, 176), 0);
-    EXPECT_GT(x.lit_pixels(window, 176, 192), 200);
-    EXPECT_EQ(x.lit_pixels(window, 224, 240), 0);
+    // The manager's last picture stays until the band is drawn over it: wait for the band
+    // (dark above and below the message, the message lit), not for any lit pixels.
+    const auto band_shown = [&] {
+        return x.lit_pixels(window, 160, 176) == 0 && x.lit_pixels(window, 176, 192) > 200 &&
+               x.lit_pixels(window, 224, 240) == 0;
+    };
+    ASSERT_TRUE(watch.until(
+        [&](const XWindowSeen&) { return children_of(loader).empty() && band_shown(); }))
+        << "lit pixels in rows 160-175, 176-191, 224-239: " << x.lit_pixels(window, 160, 176)
+        << ", " << x.lit_pixels(window, 176, 192) << ", " << x.lit_pixels(window, 224, 240);
     t.settle(200);
     EXPECT_FALSE(t.screen_contains("ended with status")) << t.row(0);
     // The message stays until RETURN.
