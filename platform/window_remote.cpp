@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "window_channel.h"
 
@@ -117,10 +117,11 @@ uint8_t* map_frame(int fd) {
 std::unique_ptr<WindowDisplay> loader_window_display() {
     const char* named = std::getenv(kWindowVariable);
     if (!named) return nullptr;
-    std::istringstream in(named);
+    // No stream here: one would bring the C++ locales into every start of the programs.
     long pid = 0;
-    int socket = -1, frame_fd = -1;
-    if (!(in >> pid >> socket >> frame_fd) || socket < 0 || frame_fd < 0 || !made_by(socket, pid))
+    int socket = -1, frame_fd = -1, end = 0;
+    if (std::sscanf(named, "%ld %d %d%n", &pid, &socket, &frame_fd, &end) != 3 ||
+        named[end] != '\0' || socket < 0 || frame_fd < 0 || !made_by(socket, pid))
         return nullptr;
     uint8_t* frame = map_frame(frame_fd);
     if (!frame) return nullptr;

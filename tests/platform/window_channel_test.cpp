@@ -86,6 +86,7 @@ TEST_F(WindowChannelTest, OnlyALiveChannelOfTheNamedLoaderIsTaken) {
         std::to_string(getpid()) + " 999 " + frame,
         "",
         "zk",
+        std::to_string(getpid()) + " " + socket + " " + frame + " and more",
     };
     for (const std::string& value : values) {
         EnvOverride named(kWindowVariable, value.c_str());
