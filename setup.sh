@@ -12,6 +12,8 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev libgmock-dev
           libvterm-dev libsdl2-dev unifont faketime libical-dev
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
+# The X server the window's tests run it under, and Xlib, with which they look at it.
+packages+=(xvfb libx11-dev)
 # The calendar and address programs the export and import tests hand their files to, and the
 # CalDAV and CardDAV server and the syncer the sync test runs.
 packages+=(khal khard python3-icalendar radicale vdirsyncer)

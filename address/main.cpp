@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
     const CommandLineRun run = run_address_options(argc, argv);
     if (run.handled) return run.status;
-    if (!pc98::frontend_start()) return 1;
+    if (!pc98::frontend_start("ZK address book")) return 1;
     const int status = run_address_program(argc, argv);
     pc98::frontend_stop();
     return status;

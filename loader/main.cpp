@@ -19,6 +19,7 @@
 
 #include "host.h"
 #include "loader_area.h"
+#include "window_host.h"
 
 namespace {
 
@@ -65,12 +66,13 @@ uint8_t* make_area(int& fd) {
 // Runs argv and waits; the child's exit status, or 128 + signal. The manager (keep_fd, the
 // area) learns from the environment where the area is and that its parent is the loader;
 // the commands it leaves learn neither.
-int run_and_wait(const std::vector<std::string>& argv, int keep_fd) {
+int run_and_wait(const std::vector<std::string>& argv, int keep_fd, LoaderWindow* window) {
     host::ChildSetup setup;
+    if (window) window->lend(setup);
     if (keep_fd >= 0) {
         setenv(host::kLoaderFdVariable, std::to_string(keep_fd).c_str(), 1);
         setenv(host::kLoaderPidVariable, std::to_string(getpid()).c_str(), 1);
-        setup.keep = {keep_fd};
+        setup.keep.push_back(keep_fd);
     } else {
         unsetenv(host::kLoaderFdVariable);
         unsetenv(host::kLoaderPidVariable);
@@ -80,7 +82,7 @@ int run_and_wait(const std::vector<std::string>& argv, int keep_fd) {
     g_child = pid;
     // A signal that came before the child was known is passed on now.
     if (g_ended_by != 0) kill(pid, g_ended_by);
-    const int status = host::child_wait(pid);
+    const int status = window ? window->serve_until_ended(pid) : host::child_wait(pid);
     g_child = 0;
     return status < 0 ? 1 : status;
 }
@@ -99,10 +101,15 @@ std::string take_command(uint8_t* area) {
 }
 
 // A failed command's message would be wiped by the manager's screen: keep it up until the
-// user has read it.
-void report_failure(const std::string& command, int status) {
-    std::fprintf(stderr, "\nzkmanag: \"%s\" ended with status %d. Press RETURN to go on.",
-                 command.c_str(), status);
+// user has read it, where the user looks.
+void report_failure(const std::string& command, int status, LoaderWindow* window) {
+    const std::string text = "zkmanag: \"" + command + "\" ended with status " +
+                             std::to_string(status) + ". Press RETURN to go on.";
+    if (window) {
+        window->tell(text);
+        return;
+    }
+    std::fprintf(stderr, "\n%s", text.c_str());
     std::fflush(stderr);
     int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);
     if (tty < 0) return;
@@ -140,6 +147,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The options of the shell (--agenda, --sheet ...) run without a screen.
+    bool shell_run = false;
+    for (int i = 1; i < argc; ++i) shell_run = shell_run || std::strncmp(argv[i], "--", 2) == 0;
+    bool no_window = false;
+    std::unique_ptr<LoaderWindow> window = shell_run ? nullptr : LoaderWindow::make(no_window);
+    if (no_window) return 1;
+
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     struct sigaction forward {};
@@ -153,16 +167,16 @@ int main(int argc, char** argv) {
     setenv("PATH", (folder + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
 
     for (;;) {
-        int status = run_and_wait(manager, fd);
+        int status = run_and_wait(manager, fd, window.get());
         if (g_ended_by != 0) return status != 0 ? status : 128 + g_ended_by;
         // Only a manager that ended normally can have left a command; one that could not
         // start or died would otherwise be started again and again.
         if (status != 0 || area[host::kLoaderStatus] != kStatusCommand) return status;
         std::string command = take_command(area);
         if (!command.empty()) {
-            int result = run_and_wait({"/bin/sh", "-c", command}, -1);
+            int result = run_and_wait({"/bin/sh", "-c", command}, -1, window.get());
             if (g_ended_by != 0) return 128 + g_ended_by;
-            if (result != 0) report_failure(command, result);
+            if (result != 0) report_failure(command, result, window.get());
         }
         // The state block alone says where to come back; options that say where to start
         // would override it.

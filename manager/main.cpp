@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
     const CommandLineRun run = run_manager_options(argc, argv);
     if (run.handled) return run.status;
-    if (!pc98::frontend_start()) return 1;
+    if (!pc98::frontend_start("ZK manager")) return 1;
     const int status = run_manager(argc, argv);
     pc98::frontend_stop();
     return status;

@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "calendar.h"
 #include "config.h"
@@ -47,20 +45,10 @@ int lines_before(const FileImage& image, const char* key) {
 // The whole OLD file as it is (empty when it does not exist yet); false when it exists but
 // cannot be read whole.
 bool read_old_file(const std::string& path, std::string& content) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return true;
-    if (error) return false;
-    for (std::size_t size = std::size_t{1} << 16; size <= kOldFileMax; size *= 4) {
-        content.resize(size);
-        const long n = host::file_read(path.c_str(), content.data(), size);
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) < size) {
-            content.resize(static_cast<std::size_t>(n));
-            return true;
-        }
-    }
-    return false;
+    host::WholeRead read = host::file_read_whole(path.c_str(), kOldFileMax);
+    content = std::move(read.bytes);
+    return read.found == host::WholeRead::kMissing ||
+           (read.found == host::WholeRead::kRead && read.whole);
 }
 
 // Appends the first count lines of the image to the OLD file; they are on disk when this

@@ -40,13 +40,11 @@ void write_line(Machine& m, const LineCells& cells) {
     std::copy(cells.attrs.begin(), cells.attrs.end(), m.text.attrs.begin() + first);
 }
 
-// The file name (the home directory is known), in ASCII cells: a path may hold any bytes.
-LineCells notice_cells(const std::string& path) {
+// The notice in ASCII cells: a path may hold any bytes.
+LineCells notice_cells(const std::string& text) {
     LineCells cells;
     cells.chars.fill(kBlankCell);
     cells.attrs.fill(kAttrDefault);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::string text = " " + name;
     for (std::size_t i = 0; i < text.size() && i < cells.chars.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         cells.chars[i] = byte >= 0x20 && byte < 0x7F ? byte : '?';
@@ -75,13 +73,14 @@ void copy_key(Machine& m, FrontEnd& fe) {
     // A second press while a name is shown: the picture and the line to restore are the
     // program's own, without the name.
     if (g_notice.until) take_down(m);
-    const std::string path = write_screenshot_to_home(m);
-    if (path.empty()) {
-        fe.beep_long();
-        return;
-    }
+    std::string why;
+    const std::string path = write_screenshot_to_home(m, why);
+    // The file name alone: the home folder is known.
+    const std::string notice =
+        path.empty() ? " No screenshot: " + why : " " + path.substr(path.find_last_of('/') + 1);
+    if (path.empty()) fe.beep_long();
     g_notice.before = read_line(m);
-    g_notice.shown = notice_cells(path);
+    g_notice.shown = notice_cells(notice);
     write_line(m, g_notice.shown);
     g_notice.until = std::chrono::steady_clock::now() + kShownFor;
 }

@@ -6,8 +6,8 @@
 
 #include "end_request.h"
 #include "headless.h"
-#include "sdl_frontend.h"
 #include "terminal.h"
+#include "window_frontend.h"
 
 namespace pc98 {
 namespace {
@@ -27,7 +27,7 @@ void frontend_install(std::unique_ptr<FrontEnd> fe) {
     g_stopped = false;
 }
 
-bool frontend_start() {
+bool frontend_start(const std::string& window_title) {
     const char* name = std::getenv("ZK_DISPLAY");
     if (!name || !*name) name = "term";
     std::unique_ptr<FrontEnd> fe;
@@ -37,7 +37,7 @@ bool frontend_start() {
         fe = make_terminal_frontend();
         if (!fe) return false;
     } else if (std::strcmp(name, "sdl") == 0) {
-        fe = make_sdl_frontend();
+        fe = make_window_frontend(window_title);
         if (!fe) return false;
     } else {
         std::fprintf(stderr, "ZK_DISPLAY=%s: unknown display (use term, sdl or headless)\n", name);
@@ -52,7 +52,7 @@ bool frontend_start() {
 void frontend_stop() {
     if (g_stopped || !g_frontend) return;
     g_stopped = true;
-    g_frontend->present(machine());
+    g_frontend->present_last(machine());
     g_frontend->shutdown();
 }
 

@@ -21,6 +21,9 @@ class FrontEnd {
     // Draw what changed in the machine since the last call.
     virtual void present(const Machine& m) = 0;
 
+    // The program is ending: what it leaves on the screen.
+    virtual void present_last(const Machine& m) { present(m); }
+
     // False for a front end without a user (headless): waiting then never sleeps unless a
     // descriptor is watched, and on_idle runs instead.
     virtual bool interactive() const { return true; }
@@ -56,9 +59,10 @@ class FrontEnd {
     virtual void shutdown() {}
 };
 
-// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term). Returns false
-// with a message on stderr when it cannot start (no terminal, say).
-bool frontend_start();
+// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term); a window
+// takes the title. Returns false with a message on stderr when it cannot start (no terminal,
+// say).
+bool frontend_start(const std::string& window_title = "ZK");
 
 // Restores the display; safe to call more than once and from exit paths.
 void frontend_stop();

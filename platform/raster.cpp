@@ -63,6 +63,24 @@ CellBits half_of_two_cells(const Glyph& g, bool right) {
     return out;
 }
 
+// The ruled lines of JIS row 28h (─ │ ┌ ┐ ...) fill two cells, but the font has them at
+// 8 x 16 only: centred, a run of ─ would be a dashed line and no box would close. Strokes
+// that reach the glyph's left or right edge are carried on to the edge of the two cells, so
+// that lines and boxes join, as on the PC-98, whose font drew them 16 pixels wide.
+constexpr int kRuledLineRow = 0x28;
+
+Glyph ruled_line_across_two_cells(const Glyph& g) {
+    Glyph out;
+    out.width = 16;
+    for (int r = 0; r < kCellHeight; ++r) {
+        uint16_t row = static_cast<uint16_t>(g.rows[r] >> 4);
+        if (row & 0x0800) row |= 0xF000;
+        if (row & 0x0010) row |= 0x000F;
+        out.rows[r] = row;
+    }
+    return out;
+}
+
 bool is_jis_code(int b) {
     return b >= 0x21 && b <= 0x7E;
 }
@@ -81,7 +99,10 @@ CellBits decode_cell(uint16_t word) {
     jis_to_sjis(static_cast<uint8_t>(row), static_cast<uint8_t>(column), lead, trail);
     const Glyph& g = unifont_glyph(sjis_pair_to_unicode(lead, trail));
     if (jis_row_is_half_width(static_cast<uint8_t>(row))) return one_cell(g);
-    return half_of_two_cells(g, (high & 0x80) != 0);
+    const bool right = (high & 0x80) != 0;
+    if (row == kRuledLineRow && g.width == 8)
+        return half_of_two_cells(ruled_line_across_two_cells(g), right);
+    return half_of_two_cells(g, right);
 }
 
 const CellBits& cell_bits(uint16_t word) {

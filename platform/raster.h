@@ -19,8 +19,9 @@ void compose_screen(const Machine& m, std::vector<uint8_t>& rgb);
 bool write_screenshot(const Machine& m, const std::string& path);
 
 // Writes a screenshot named zk-YYYYMMDD-HHMMSS.png into the home directory (-2, -3 and so on
-// before .png when that name is taken); returns its path, or an empty string on failure.
-std::string write_screenshot_to_home(const Machine& m);
+// before .png when that name is taken); returns its path, or an empty string on failure with
+// why set.
+std::string write_screenshot_to_home(const Machine& m, std::string& why);
 
 // Forgets the font and the glyphs decoded from it, so that the next picture reads the font
 // again (tests that point $ZK_UNIFONT_DIR elsewhere).

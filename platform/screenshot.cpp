@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host.h"
 #include "module.h"
@@ -16,22 +17,34 @@ namespace {
 
 enum class WriteResult { Written, NameTaken, Failed };
 
-// Writes the picture into a new file; a partly written file is removed.
-WriteResult write_new_png(const std::vector<uint8_t>& rgb, const std::string& path) {
+// Writes the picture into a new file; a partly written file is removed. why says what failed,
+// with the file's name (its folder is the home one).
+WriteResult write_new_png(const std::vector<uint8_t>& rgb, const std::string& path,
+                          std::string& why) {
+    const auto write_png = reinterpret_cast<decltype(&zk_write_png)>(
+        host::module_symbol(kPngModule, kWritePngSymbol, why));
+    if (write_png == nullptr) return WriteResult::Failed;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST ? WriteResult::NameTaken : WriteResult::Failed;
-    FILE* file = fdopen(fd, "wb");
+    if (fd < 0 && errno == EEXIST) return WriteResult::NameTaken;
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!file) {
-        close(fd);
-        unlink(path.c_str());
+        why = path.substr(path.find_last_of('/') + 1) + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            close(fd);
+            unlink(path.c_str());
+        }
         return WriteResult::Failed;
     }
-    std::string error;
-    const auto write_png = reinterpret_cast<decltype(&zk_write_png)>(
-        host::module_symbol(kPngModule, kWritePngSymbol, error));
-    bool ok = write_png != nullptr && write_png(file, rgb.data(), kWidth, kHeight);
+    errno = 0;
+    bool ok = write_png(file, rgb.data(), kWidth, kHeight);
+    int error = errno;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) unlink(path.c_str());
+    if (!ok) {
+        if (error == 0) error = errno;
+        why = path.substr(path.find_last_of('/') + 1) + ": " +
+              (error != 0 ? std::strerror(error) : "cannot be written");
+        unlink(path.c_str());
+    }
     return ok ? WriteResult::Written : WriteResult::Failed;
 }
 
@@ -49,12 +62,16 @@ std::string time_stamp_name() {
 bool write_screenshot(const Machine& m, const std::string& path) {
     std::vector<uint8_t> rgb;
     compose_screen(m, rgb);
-    return write_new_png(rgb, path) == WriteResult::Written;
+    std::string why;
+    return write_new_png(rgb, path, why) == WriteResult::Written;
 }
 
-std::string write_screenshot_to_home(const Machine& m) {
+std::string write_screenshot_to_home(const Machine& m, std::string& why) {
     const std::string& home = host::home_dir();
-    if (home.empty()) return {};
+    if (home.empty()) {
+        why = "no home folder";
+        return {};
+    }
     std::vector<uint8_t> rgb;
     compose_screen(m, rgb);
     const std::string base = home + "/" + time_stamp_name();
@@ -62,10 +79,11 @@ std::string write_screenshot_to_home(const Machine& m) {
     constexpr int kMaxSuffix = 1000;
     for (int n = 1; n <= kMaxSuffix; ++n) {
         std::string path = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
-        WriteResult r = write_new_png(rgb, path);
+        WriteResult r = write_new_png(rgb, path, why);
         if (r == WriteResult::Written) return path;
         if (r == WriteResult::Failed) return {};
     }
+    why = base + "-" + std::to_string(kMaxSuffix) + ".png is taken too";
     return {};
 }
 

@@ -9,11 +9,9 @@
 #include <optional>
 #include <vector>
 
-namespace pc98 {
+#include "window_display.h"
 
-// The buzzer's pitch at power-on, and after the timer is set to 2 kHz.
-constexpr int kBuzzerPitchDefault = 2400;
-constexpr int kBuzzerPitch2k = 2000;
+namespace pc98 {
 
 // Appends ms milliseconds of a square wave of hz at the sample rate, mono, at amplitude.
 void square_wave(int rate, int hz, int ms, int16_t amplitude, std::vector<int16_t>& out);

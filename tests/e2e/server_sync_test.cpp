@@ -115,6 +115,12 @@ Device new_device(const Radicale& server, bool computer) {
     replace_all(config, "~/.local/share/vdirsyncer", d.dir);
     replace_all(config, "https://dav.example.org/", server.url());
     replace_all(config, "username = \"me\"", "username = \"zk\"");
+    // The sample's password comes from the keyring; here from a command of the same form (the
+    // test server takes any password).
+    replace_all(config,
+                "password.fetch = [\"command\", \"secret-tool\", \"lookup\", \"service\", "
+                "\"zk-dav\", \"user\", \"me\"]",
+                "password.fetch = [\"command\", \"printf\", \"zk\"]");
     write_file(d.dir + "/config", config);
     // discover asks before it makes a collection that is missing.
     const ShellRun found = shell_run("yes | vdirsyncer -c " + d.dir + "/config discover 2>&1");

@@ -46,6 +46,16 @@ constexpr Rows8 kGlyphAlpha = {0x00, 0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0x99,
 constexpr Rows16 kGlyphKanji = {0x8001, 0x4002, 0x2004, 0x1008, 0x0810, 0x0420, 0x0240, 0x0180,
                                 0xFF00, 0x00FF, 0xF00F, 0x0FF0, 0xAAAA, 0x5555, 0x1234, 0xFEDC};
 
+// The font's ruled lines of JIS row 28h, 8 pixels wide as in Unifont: ─ 2821h, │ 2822h,
+// ┌ 2823h, ┐ 2824h.
+constexpr Rows8 kGlyphHorizontal = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Rows8 kGlyphVertical = {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                  0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownRight = {0,    0,    0,    0,    0,    0,    0,    0x0F,
+                                   0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+constexpr Rows8 kGlyphDownLeft = {0,    0,    0,    0,    0,    0,    0,    0xF8,
+                                  0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+
 // Text VRAM words: 漢 is JIS 3441h, α JIS 2641h, and JIS 2941h the one-cell "A" of row 29h.
 constexpr uint16_t kKanjiLeft = 0x4114;
 constexpr uint16_t kKanjiRight = 0xC114;
@@ -92,6 +102,8 @@ void write_test_font(const std::string& dir) {
     jp << crlf.substr(0, crlf.size() - 1) << "\r\n" << hex8('E', kGlyphBar);
 
     std::ofstream plain(dir + "/unifont.hex", std::ios::binary);
+    plain << hex8(0x2500, kGlyphHorizontal) << hex8(0x2502, kGlyphVertical)
+          << hex8(0x250C, kGlyphDownRight) << hex8(0x2510, kGlyphDownLeft);
     plain << hex8('A', kGlyphAOfSecondFile) << hex8(0x03B1, kGlyphAlpha) << hex8('G', kGlyphBar);
 }
 
@@ -232,6 +244,49 @@ TEST_F(RasterTest, NarrowGlyphOfDoubleWidthCharacterIsCentred) {
     EXPECT_EQ(cell_mismatch(rgb, 21, 8, right_half(wide, 4), kWhite, kBackground), "");
 }
 
+// Drawn across both cells, a ruled line's strokes that reach its glyph's sides go on to the
+// sides of the two cells; the others stay where the centred glyph has them.
+TEST_F(RasterTest, RuledLinesReachTheEdgesOfTheirTwoCells) {
+    struct Case {
+        uint8_t jis_column;
+        Rows16 drawn;
+    };
+    Rows16 horizontal{}, vertical{}, down_right{}, down_left{};
+    horizontal[7] = 0xFFFF;
+    vertical.fill(0x0080);
+    down_right = vertical;
+    down_right[7] = 0x00FF;
+    for (int r = 0; r < 7; ++r) down_right[r] = 0;
+    down_left = down_right;
+    down_left[7] = 0xFF80;
+    const Case cases[] = {
+        {0x21, horizontal}, {0x22, vertical}, {0x23, down_right}, {0x24, down_left}};
+    int column = 1;
+    for (const Case& c : cases) {
+        put(column, 4, static_cast<uint16_t>(c.jis_column << 8 | 0x08));
+        put(column + 1, 4, static_cast<uint16_t>((c.jis_column | 0x80) << 8 | 0x08));
+        column += 2;
+    }
+    std::vector<uint8_t> rgb = compose();
+    column = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jis_column);
+        EXPECT_EQ(cell_mismatch(rgb, column, 4, left_half(c.drawn), kWhite, kBackground), "");
+        EXPECT_EQ(cell_mismatch(rgb, column + 1, 4, right_half(c.drawn), kWhite, kBackground), "");
+        column += 2;
+    }
+    // ┌──┐ is one unbroken line from the corner's stroke down to the other's.
+    put(1, 6, 0x2308);
+    put(2, 6, 0xA308);
+    put(3, 6, 0x2108);
+    put(4, 6, 0xA108);
+    put(5, 6, 0x2408);
+    put(6, 6, 0xA408);
+    rgb = compose();
+    for (int x = 8; x <= 4 * 8 + 8; ++x)
+        EXPECT_EQ(pixel(rgb, x, 5 * 16 + 7), kWhite) << "pixel " << x;
+}
+
 struct EffectCase {
     const char* name;
     uint8_t effect;
@@ -359,16 +414,18 @@ TEST_F(RasterTest, HomeScreenshotsAreNamedByTimeWithoutClobbering) {
     EnvOverride env("ZK_HOME", home.path().c_str());
     host::set_clock_for_tests(host::DateTime{2024, 3, 5, 2, 7, 8, 9});
     std::string base = home.path() + "/zk-20240305-070809";
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + ".png");
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + "-2.png");
-    EXPECT_EQ(write_screenshot_to_home(machine()), base + "-3.png");
+    std::string why;
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + ".png");
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + "-2.png");
+    EXPECT_EQ(write_screenshot_to_home(machine(), why), base + "-3.png");
     host::set_clock_for_tests(std::nullopt);
     png_uint_32 width = 0, height = 0;
     EXPECT_FALSE(read_png(base + "-3.png", width, height).empty());
 }
 
 // The COPY key of both front ends: the file name on line 25 for two seconds, then the line as
-// the program left it (but where the program wrote meanwhile); the long beep on failure.
+// the program left it (but where the program wrote meanwhile); on failure the long beep and
+// the reason there.
 struct CountingFrontEnd : FrontEnd {
     void present(const Machine&) override {}
     void beep_long() override { ++long_beeps; }
@@ -408,7 +465,7 @@ TEST_F(RasterTest, CopyKeyShowsTheFileNameForTwoSecondsThenPutsLine25Back) {
     EXPECT_EQ(fe.long_beeps, 0);
 }
 
-TEST_F(RasterTest, CopyKeyBeepsWhenNoScreenshotCanBeWritten) {
+TEST_F(RasterTest, CopyKeyBeepsAndSaysWhyWhenNoScreenshotCanBeWritten) {
     TempDir dir;
     const std::string not_a_folder = dir.path() + "/plain";
     std::ofstream(not_a_folder) << "x";
@@ -419,8 +476,11 @@ TEST_F(RasterTest, CopyKeyBeepsWhenNoScreenshotCanBeWritten) {
     CountingFrontEnd fe;
     copy_key(m, fe);
     EXPECT_EQ(fe.long_beeps, 1);
+    EXPECT_EQ(line_25(m).rfind(" No screenshot: zk-", 0), 0u) << line_25(m);
+    EXPECT_NE(line_25(m).find(".png: Not a directory"), std::string::npos) << line_25(m);
+    ASSERT_TRUE(copy_notice_deadline().has_value());
+    copy_notice_expire(m, *copy_notice_deadline());
     EXPECT_EQ(line_25(m), "S");
-    EXPECT_FALSE(copy_notice_deadline().has_value());
 }
 
 TEST_F(RasterTest, InstalledUnifontDrawsLettersAndKanji) {

@@ -1,7 +1,7 @@
 // The window front end on SDL's offscreen video driver and dummy audio driver: what the
 // window shows against the rasteriser, keys and text pushed as SDL events, and blink.
 #if ZK_HAVE_SDL
-#include "sdl_frontend.h"
+#include "window_frontend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ class SdlWindowTest : public ::testing::Test {
     void SetUp() override {
         raster_reset();
         machine_reset();
-        auto fe = make_sdl_frontend();
+        auto fe = make_window_frontend("ZK");
         if (!fe) GTEST_SKIP() << "SDL cannot open a window here";
         window_ = fe.get();
         frontend_install(std::move(fe));
@@ -91,7 +91,7 @@ class SdlWindowTest : public ::testing::Test {
     EnvOverride video_{"SDL_VIDEODRIVER", "offscreen"};
     EnvOverride audio_{"SDL_AUDIODRIVER", "dummy"};
     EnvOverride scale_{"ZK_SCALE", "2"};
-    SdlFrontEnd* window_ = nullptr;
+    WindowFrontEnd* window_ = nullptr;
     std::vector<uint8_t> shown_;
 };
 
@@ -184,6 +184,39 @@ TEST_F(SdlWindowTest, BlinkChangesPhaseOnlyWhileAVisibleCellBlinks) {
     EXPECT_FALSE(window_->blink_deadline());
 }
 
+// The cursor the programs show blinks, two phase changes a second, and starts on wherever it
+// is put, so that it is seen while typing; a hidden cursor sets no timer.
+TEST_F(SdlWindowTest, TheCursorBlinksWhileShownAndStartsOnWhenMoved) {
+    Machine& m = machine();
+    m.cursor = {true, 3, 5, CursorForm::Block};
+    present();
+    EXPECT_TRUE(cell_pixel_lit(17, 4 * 16 + 2));
+    auto due = window_->blink_deadline();
+    ASSERT_TRUE(due);
+    EXPECT_LE(*due - std::chrono::steady_clock::now(), std::chrono::milliseconds(500));
+    std::this_thread::sleep_until(*due + std::chrono::milliseconds(5));
+    present();
+    EXPECT_FALSE(cell_pixel_lit(17, 4 * 16 + 2));
+    due = window_->blink_deadline();
+    ASSERT_TRUE(due);
+    EXPECT_GT(*due - std::chrono::steady_clock::now(), std::chrono::milliseconds(400));
+
+    m.cursor.column = 4;
+    present();
+    EXPECT_TRUE(cell_pixel_lit(25, 4 * 16 + 2));
+    std::this_thread::sleep_until(*window_->blink_deadline() + std::chrono::milliseconds(5));
+    present();
+    EXPECT_FALSE(cell_pixel_lit(25, 4 * 16 + 2));
+    std::this_thread::sleep_until(*window_->blink_deadline() + std::chrono::milliseconds(5));
+    present();
+    EXPECT_TRUE(cell_pixel_lit(25, 4 * 16 + 2));
+
+    m.cursor.shown = false;
+    present();
+    EXPECT_FALSE(window_->blink_deadline());
+    EXPECT_FALSE(cell_pixel_lit(25, 4 * 16 + 2));
+}
+
 TEST_F(SdlWindowTest, ShiftHeldWithRollUpThenReleased) {
     push_key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
     push_key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LSHIFT);
@@ -226,11 +259,54 @@ TEST_F(SdlWindowTest, ClosingTheWindowIsEsc) {
     EXPECT_EQ(queued_codes(), (std::vector<uint16_t>{0x001B}));
 }
 
-TEST(SdlWindow, NoWindowWithoutAVideoDriver) {
-    EnvOverride video("SDL_VIDEODRIVER", "no-such-driver");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(make_sdl_frontend(), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
+// The window opens at the largest whole scale that fits the display's usable area, and at
+// the scale ZK_SCALE names whether it fits or not.
+TEST(SdlWindow, OpensAtTheScaleThatFitsUnlessOneIsSet) {
+    struct Case {
+        const char* usable;
+        const char* chosen;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"0,0,1366,740", nullptr, 640, 400},    {"0,0,1920,1050", nullptr, 1280, 800},
+        {"0,0,2560,1400", nullptr, 1920, 1200}, {"0,0,600,300", nullptr, 640, 400},
+        {"0,0,1366,740", "2", 1280, 800},       {"0,0,1366,740", "x", 640, 400},
+    };
+    TempDir fonts;
+    EnvOverride font_dir("ZK_UNIFONT_DIR", fonts.path().c_str());
+    EnvOverride video("SDL_VIDEODRIVER", "offscreen");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.usable) + " ZK_SCALE=" + (c.chosen ? c.chosen : ""));
+        EnvOverride usable("SDL_DISPLAY_USABLE_BOUNDS", c.usable);
+        EnvOverride scale("ZK_SCALE", c.chosen);
+        testing::internal::CaptureStderr();
+        std::unique_ptr<WindowFrontEnd> fe = make_window_frontend("ZK");
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(fe) << "SDL cannot open a window here";
+        fe->present(machine());
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(fe->read_window(rgb, w, h));
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height));
+    }
+}
+
+// No window is made where nobody would see it: a video driver that is not there, or no
+// display at all, where SDL would fall back to its offscreen driver.
+TEST(SdlWindow, NoWindowWithoutAVideoDriverOrADisplay) {
+    struct Case {
+        const char* driver;
+        const char* told;
+    };
+    for (const Case& c : {Case{"no-such-driver", "no window"}, Case{nullptr, "no display"}}) {
+        EnvOverride video("SDL_VIDEODRIVER", c.driver);
+        EnvOverride x11("DISPLAY", nullptr);
+        EnvOverride wayland("WAYLAND_DISPLAY", nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(make_window_frontend("ZK"), nullptr);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    }
 }
 
 // The libraries of an OpenGL renderer that the process has mapped.

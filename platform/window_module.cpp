@@ -1,6 +1,7 @@
 // The window lives in a module of its own, so that SDL and the tree of display and sound
 // libraries under it are mapped only into a program that opens a window: the terminal
-// programs start with a handful of shared objects.
+// programs, and the programs that draw in the loader's window, start with a handful of
+// shared objects.
 //
 // The module is looked up at the same place relative to the program in the build tree and
 // in an install (ZK_WINDOW_MODULE, from the build), and is never closed: its code backs the
@@ -11,7 +12,7 @@
 #include <string>
 
 #include "host.h"
-#include "sdl_frontend.h"
+#include "window_display.h"
 
 namespace pc98 {
 namespace {
@@ -25,7 +26,7 @@ std::string module_path() {
 
 }  // namespace
 
-std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
+std::unique_ptr<WindowDisplay> open_window_display(const std::string& title) {
     const std::string path = module_path();
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
@@ -35,12 +36,12 @@ std::unique_ptr<SdlFrontEnd> make_sdl_frontend() {
                      dlerror());
         return nullptr;
     }
-    auto open = reinterpret_cast<SdlFrontEnd* (*)()>(dlsym(module, "zk_window_open"));
+    auto open = reinterpret_cast<WindowDisplay* (*)(const char*)>(dlsym(module, "zk_window_open"));
     if (!open) {
         std::fprintf(stderr, "zk: ZK_DISPLAY=sdl: %s is no window module\n", path.c_str());
         return nullptr;
     }
-    return std::unique_ptr<SdlFrontEnd>(open());
+    return std::unique_ptr<WindowDisplay>(open(title.c_str()));
 }
 
 }  // namespace pc98
