@@ -17,6 +17,8 @@ packages+=(xvfb libx11-dev)
 # The calendar and address programs the export and import tests hand their files to, and the
 # CalDAV and CardDAV server and the syncer the sync test runs.
 packages+=(khal khard python3-icalendar radicale vdirsyncer)
+# The include check of tests/layers.
+packages+=(python3)
 # The programs the start benchmark measures ours against.
 bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.
