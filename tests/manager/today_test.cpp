@@ -357,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "[ X ] ﾌｧｲﾙ名    [ S ] 名前検索  [ Z ] 外部", 19},
                       HelpCase{run_weekly_mode, "[INS][ I ] 個人スケジュールデーター新規入力",
                                "[ P ] プランモード        [ TAB ]イベント表示", 16, kRollHint},
-                      HelpCase{run_monthly_mode, "[INS][ I ]       個人スケジュールデーター新規入力",
+                      HelpCase{run_monthly_mode,
+                               "[INS][ I ]       個人スケジュールデーター新規入力",
                                "[ P ] プランモード", 16, kRollHint},
                       HelpCase{run_plan_mode, "[INS][ I ] 新規入力　　   [ E ][ RET ]　修正",
                                "[ M ] 月間モード", 16}));
