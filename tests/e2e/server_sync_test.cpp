@@ -1,6 +1,8 @@
 // Two homes and a phone kept equal through a CalDAV and a CardDAV server: Radicale on
 // 127.0.0.1 with a storage of its own and no authentication, vdirsyncer between each device's
-// folders and the server, and both programs' --sync-vdir between a home and its folders.
+// folders and the server, and both programs' --sync-vdir between a home and its folders. Each
+// test has a server of its own, so that the calendar, the address book, the conflict and the
+// repeated syncs run side by side.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,12 +99,23 @@ class Radicale {
     pid_t pid_ = -1;
 };
 
+// What a device syncs: the schedule through the calendar pair, the address book through the
+// contacts pair, or both.
+enum Collections { kSchedule = 1, kBook = 2, kBoth = kSchedule | kBook };
+
 // A computer or a phone: vdirsyncer's configuration, status and folders, and for a computer
 // the programs' home.
 struct Device {
     std::string dir, home;
+    Collections what;
     std::string calendar() const { return dir + "/calendars/zk-schedule"; }
     std::string cards() const { return dir + "/contacts/zk-addresses"; }
+    std::string vdirsyncer(const std::string& command) const {
+        std::string line = "vdirsyncer -c " + dir + "/config " + command;
+        if (what == kSchedule) line += " zk_calendar";
+        if (what == kBook) line += " zk_contacts";
+        return line + " 2>&1";
+    }
 };
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -109,8 +124,8 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 // The sample configuration of the repository, with the device's folders and the server.
-Device new_device(const Radicale& server, bool computer) {
-    Device d{temp_home(), computer ? temp_home() : ""};
+Device new_device(const Radicale& server, Collections what, bool computer) {
+    Device d{temp_home(), computer ? temp_home() : "", what};
     std::string config = read_file(ZK_SOURCE_DIR "/contrib/vdirsyncer/config");
     replace_all(config, "~/.local/share/vdirsyncer", d.dir);
     replace_all(config, "https://dav.example.org/", server.url());
@@ -122,36 +137,92 @@ Device new_device(const Radicale& server, bool computer) {
                 "\"zk-dav\", \"user\", \"me\"]",
                 "password.fetch = [\"command\", \"printf\", \"zk\"]");
     write_file(d.dir + "/config", config);
-    // discover asks before it makes a collection that is missing.
-    const ShellRun found = shell_run("yes | vdirsyncer -c " + d.dir + "/config discover 2>&1");
-    EXPECT_EQ(found.status, 0) << found.output;
     return d;
 }
 
+// discover asks before it makes a collection that is missing. The first device makes the
+// server's alone, as two making one at once would clash; the others then run side by side.
+void discover(const std::vector<const Device*>& devices) {
+    const auto run = [](const Device* d) { return shell_run("yes | " + d->vdirsyncer("discover")); };
+    const ShellRun first = run(devices.front());
+    EXPECT_EQ(first.status, 0) << first.output;
+    std::vector<std::future<ShellRun>> others;
+    for (std::size_t i = 1; i < devices.size(); ++i)
+        others.push_back(std::async(std::launch::async, run, devices[i]));
+    for (std::future<ShellRun>& other : others) {
+        const ShellRun found = other.get();
+        EXPECT_EQ(found.status, 0) << found.output;
+    }
+}
+
 ShellRun vdirsyncer(const Device& d) {
-    const ShellRun run = shell_run("vdirsyncer -c " + d.dir + "/config sync 2>&1");
+    const ShellRun run = shell_run(d.vdirsyncer("sync"));
     EXPECT_EQ(run.status, 0) << run.output;
     return run;
 }
 
-// Both programs' syncs, today being 21 December 2026 in Japan; what they said.
+// The device's syncs of the programs, today being 21 December 2026 in Japan; what they said.
 std::string zk_sync(const Device& d) {
-    std::vector<std::string> manager = manager_env(d.home), book = address_env(d.home);
-    manager.push_back("TZ=Asia/Tokyo");
-    const ShellRun m = shell_run(shell_command(manager, "zkmanag", "--sync-vdir " + d.calendar()));
-    const ShellRun a = shell_run(shell_command(book, "zkmadd", "--sync-vdir " + d.cards()));
-    EXPECT_EQ(m.status, 0) << m.output;
-    EXPECT_EQ(a.status, 0) << a.output;
-    return m.output + a.output;
+    std::string said;
+    if (d.what & kSchedule) {
+        std::vector<std::string> env = manager_env(d.home);
+        env.push_back("TZ=Asia/Tokyo");
+        const ShellRun m = shell_run(shell_command(env, "zkmanag", "--sync-vdir " + d.calendar()));
+        EXPECT_EQ(m.status, 0) << m.output;
+        said += m.output;
+    }
+    if (d.what & kBook) {
+        const ShellRun a =
+            shell_run(shell_command(address_env(d.home), "zkmadd", "--sync-vdir " + d.cards()));
+        EXPECT_EQ(a.status, 0) << a.output;
+        said += a.output;
+    }
+    return said;
 }
 
-// What the timer runs on a computer: fetch, both syncs, send.
+// What the timer runs on a computer: fetch, the syncs, send.
 std::string timer_run(const Device& d) {
     vdirsyncer(d);
     const std::string said = zk_sync(d);
     vdirsyncer(d);
     return said;
 }
+
+// The timer's run where the server has nothing yet to fetch: the syncs, send.
+std::string send_up(const Device& d) {
+    const std::string said = zk_sync(d);
+    vdirsyncer(d);
+    return said;
+}
+
+// The timer's run where the home has nothing to send: fetch, the syncs.
+std::string fetch(const Device& d) {
+    vdirsyncer(d);
+    return zk_sync(d);
+}
+
+void write_schedules(const std::string& home) {
+    write_file(home + "/ZKM_SCHE.DAT",
+               sjis_lines({"2026/12/05 dentist", "2026/12/21 歯医者", "2026/12/24 party; room 5"}));
+    write_file(home + "/ZKM_PEVT.DAT", sjis_lines({"M/25 rent", "MON gym"}));
+    write_file(home + "/ZKM_PLAN.DAT", sjis_lines({"2026/12report due"}));
+    write_file(home + "/ZKM_EVET.DAT", "12/24 Xmas eve ;a comment\r\n");
+}
+
+std::string yamada_and_suzuki(const char* suzukis_tel) {
+    return address_record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678", "",
+                           "東京都千代田区", "note, with; marks"}) +
+           address_record({"suzuki", "Suzuki Hanako", "", suzukis_tel, "", "", ""});
+}
+
+constexpr char kPhoneEvent[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:phone-1@example.org\r\nDTSTAMP:20261220T000000Z\r\n"
+    "DTSTART;VALUE=DATE:20261215\r\nSUMMARY:電話で追加\r\nLOCATION:Ginza\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+constexpr char kPhoneCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nFN:佐藤 花子\r\n"
+    "N:佐藤;花子;;;\r\nTEL;TYPE=CELL:090-0000-1111\r\nEND:VCARD\r\n";
 
 std::vector<std::string> records(const std::string& book) {
     std::vector<std::string> found;
@@ -161,11 +232,13 @@ std::vector<std::string> records(const std::string& book) {
     return found;
 }
 
-// The schedule files byte for byte, the address book card by card (a new card comes at the
-// book's end, so the order may differ).
-void expect_same_homes(const Device& a, const Device& b) {
+void expect_same_schedules(const Device& a, const Device& b) {
     for (const char* file : {"/ZKM_SCHE.DAT", "/ZKM_PEVT.DAT", "/ZKM_PLAN.DAT"})
         EXPECT_EQ(read_file(a.home + file), read_file(b.home + file)) << file;
+}
+
+// Card by card: a new card comes at the book's end, so the order may differ.
+void expect_same_books(const Device& a, const Device& b) {
     EXPECT_EQ(records(read_file(a.home + "/ZKMADD.DAT")),
               records(read_file(b.home + "/ZKMADD.DAT")));
 }
@@ -183,121 +256,158 @@ std::string file_with(const std::string& folder, const std::string& text) {
     return name;
 }
 
+void replace_line(const std::string& path, const char* from, const char* to) {
+    std::string text = read_file(path);
+    const std::size_t at = text.find(sjis_lines({from}));
+    ASSERT_NE(at, std::string::npos) << from;
+    write_file(path, text.replace(at, 80, sjis_lines({to})));
+}
+
 constexpr char kNoChange[] =
     "here 0 added, 0 changed, 0 removed; there 0 added, 0 changed, 0 removed; 0 changed on "
     "both sides and kept twice, 0 characters without a Shift-JIS form written as 〓, 0 refused";
 
-TEST(ServerSync, TwoHomesAndAPhoneStayEqualThroughCalDavAndCardDav) {
-    if (!installed("radicale") || !installed("vdirsyncer"))
-        GTEST_SKIP() << "radicale or vdirsyncer is not installed (bash setup.sh installs both)";
-    Radicale server;
-    ASSERT_TRUE(server.ready()) << server.log();
-    const Device a = new_device(server, true), b = new_device(server, true);
-    const Device phone = new_device(server, false);
+class ServerSync : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!installed("radicale") || !installed("vdirsyncer"))
+            GTEST_SKIP() << "radicale or vdirsyncer is not installed (bash setup.sh installs both)";
+        server_.emplace();
+        ASSERT_TRUE(server_->ready()) << server_->log();
+    }
 
-    write_file(a.home + "/ZKM_SCHE.DAT",
-               sjis_lines({"2026/12/05 dentist", "2026/12/21 歯医者", "2026/12/24 party; room 5"}));
-    write_file(a.home + "/ZKM_PEVT.DAT", sjis_lines({"M/25 rent", "MON gym"}));
-    write_file(a.home + "/ZKM_PLAN.DAT", sjis_lines({"2026/12report due"}));
-    write_file(a.home + "/ZKM_EVET.DAT", "12/24 Xmas eve ;a comment\r\n");
-    write_file(a.home + "/ZKMADD.DAT",
-               address_record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678", "",
-                               "東京都千代田区", "note, with; marks"}) +
-                   address_record({"suzuki", "Suzuki Hanako", "", "06-5555-0000", "", "", ""}) +
-                   kAddressEnd);
+    Device computer(Collections what) const { return new_device(*server_, what, true); }
+    Device phone(Collections what) const { return new_device(*server_, what, false); }
+    std::size_t items(const std::string& collection) const { return server_->items(collection); }
+
+  private:
+    std::optional<Radicale> server_;
+};
+
+TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneScheduleThroughAddsEditsAndRemovals) {
+    const Device a = computer(kSchedule), b = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &b, &phone});
 
     // A syncs up; B, the second computer, syncs down.
-    const std::string up = timer_run(a);
+    write_schedules(a.home);
+    const std::string up = send_up(a);
     EXPECT_NE(up.find("zkmanag: here 0 added, 0 changed, 0 removed; there 7 added"),
               std::string::npos)
         << up;
     const std::string down = timer_run(b);
     EXPECT_NE(down.find("zkmanag: here 6 added"), std::string::npos) << down;
     EXPECT_NE(down.find("1 events of an event file left to that file"), std::string::npos);
-    EXPECT_NE(down.find("zkmadd: here 2 added"), std::string::npos) << down;
-    expect_same_homes(a, b);
+    expect_same_schedules(a, b);
     EXPECT_EQ(read_file(b.home + "/ZKM_SCHE.DAT"), read_file(a.home + "/ZKM_SCHE.DAT"));
     EXPECT_FALSE(std::filesystem::exists(b.home + "/ZKM_EVET.DAT"));
-    EXPECT_EQ(server.items("zk-schedule"), 7u);
-    EXPECT_EQ(server.items("zk-addresses"), 2u);
+    EXPECT_EQ(items("zk-schedule"), 7u);
 
-    // The phone adds an event and a card.
-    vdirsyncer(phone);
-    write_file(phone.calendar() + "/phone-event.ics",
-               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\n"
-               "UID:phone-1@example.org\r\nDTSTAMP:20261220T000000Z\r\n"
-               "DTSTART;VALUE=DATE:20261215\r\nSUMMARY:電話で追加\r\nLOCATION:Ginza\r\n"
-               "END:VEVENT\r\nEND:VCALENDAR\r\n");
-    write_file(phone.cards() + "/phone-card.vcf",
-               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nFN:佐藤 花子\r\n"
-               "N:佐藤;花子;;;\r\nTEL;TYPE=CELL:090-0000-1111\r\nEND:VCARD\r\n");
+    // The phone adds an event.
+    write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
     vdirsyncer(phone);
     timer_run(a);
     timer_run(b);
     EXPECT_NE(read_file(a.home + "/ZKM_SCHE.DAT").find(sjis_lines({"2026/12/15 電話で追加"})),
               std::string::npos);
-    expect_same_homes(a, b);
-    EXPECT_EQ(server.items("zk-schedule"), 8u);
-    EXPECT_EQ(server.items("zk-addresses"), 3u);
+    expect_same_schedules(a, b);
+    EXPECT_EQ(items("zk-schedule"), 8u);
 
-    // A removes an entry and edits a card, B edits the phone's entry, the phone removes a card
-    // and edits an entry.
+    // A removes an entry, B edits the phone's entry, the phone edits another.
     write_file(a.home + "/ZKM_SCHE.DAT", sjis_lines({"2026/12/15 電話で追加", "2026/12/21 歯医者",
                                                      "2026/12/24 party; room 5"}));
-    write_file(a.home + "/ZKMADD.DAT",
-               address_record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678", "",
-                               "東京都千代田区", "note, with; marks"}) +
-                   address_record({"suzuki", "Suzuki Hanako", "", "06-5555-9999", "", "", ""}) +
-                   read_file(a.home + "/ZKMADD.DAT").substr(800));
-    std::string b_schedule = read_file(b.home + "/ZKM_SCHE.DAT");
-    b_schedule.replace(b_schedule.find(sjis_lines({"2026/12/15 電話で追加"})), 80,
-                       sjis_lines({"2026/12/15 電話で変更"}));
-    write_file(b.home + "/ZKM_SCHE.DAT", b_schedule);
-    ASSERT_EQ(std::filesystem::remove(file_with(phone.cards(), "FN:山田 太郎")), true);
+    replace_line(b.home + "/ZKM_SCHE.DAT", "2026/12/15 電話で追加", "2026/12/15 電話で変更");
     const std::string party = file_with(phone.calendar(), "SUMMARY:party");
     ASSERT_EQ(shell_run("sed -i 's/^SUMMARY:party.*/SUMMARY:party moved\\r/' " + party).status, 0);
     vdirsyncer(phone);
     timer_run(a);
     timer_run(b);
-    timer_run(a);
+    fetch(a);
     vdirsyncer(phone);
 
-    const std::string schedule =
-        sjis_lines({"2026/12/15 電話で変更", "2026/12/21 歯医者", "2026/12/24 party moved"});
-    EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT"), schedule);
-    expect_same_homes(a, b);
+    EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT"),
+              sjis_lines({"2026/12/15 電話で変更", "2026/12/21 歯医者", "2026/12/24 party moved"}));
+    expect_same_schedules(a, b);
     EXPECT_EQ(shown(phone.calendar(), "SUMMARY"),
               "Xmas eve\ngym\nparty moved\nrent\nreport due\n歯医者\n電話で変更\n");
-    EXPECT_EQ(shown(phone.cards(), "TEL[^:]*"), "06-5555-9999\n090-0000-1111\n");
-    EXPECT_EQ(shown(phone.cards(), "FN"), "Suzuki Hanako\n佐藤 花子\n");
     // The phone's entry is still its own item, with its UID, edited.
     EXPECT_EQ(file_with(phone.calendar(), "UID:phone-1@example.org"),
               file_with(phone.calendar(), "SUMMARY:電話で変更"));
-    EXPECT_EQ(server.items("zk-schedule"), 7u);
-    EXPECT_EQ(server.items("zk-addresses"), 2u);
+    EXPECT_EQ(items("zk-schedule"), 7u);
+}
 
-    // Both computers change the same entry before they sync: both versions stay on both.
-    for (const Device* d : {&a, &b}) {
-        std::string text = read_file(d->home + "/ZKM_SCHE.DAT");
-        const std::string by = d == &a ? "2026/12/24 party at A" : "2026/12/24 party at B";
-        text.replace(text.find(sjis_lines({"2026/12/24 party moved"})), 80,
-                     sjis_lines({by.c_str()}));
-        write_file(d->home + "/ZKM_SCHE.DAT", text);
-    }
+TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneAddressBookThroughAddsEditsAndRemovals) {
+    const Device a = computer(kBook), b = computer(kBook), phone = this->phone(kBook);
+    discover({&a, &b, &phone});
+
+    write_file(a.home + "/ZKMADD.DAT", yamada_and_suzuki("06-5555-0000") + kAddressEnd);
+    send_up(a);
+    const std::string down = timer_run(b);
+    EXPECT_NE(down.find("zkmadd: here 2 added"), std::string::npos) << down;
+    expect_same_books(a, b);
+    EXPECT_EQ(items("zk-addresses"), 2u);
+
+    // The phone adds a card.
+    write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
+    vdirsyncer(phone);
+    timer_run(a);
+    timer_run(b);
+    EXPECT_EQ(records(read_file(a.home + "/ZKMADD.DAT")).size(), 3u);
+    expect_same_books(a, b);
+    EXPECT_EQ(items("zk-addresses"), 3u);
+
+    // A edits a card, the phone removes another.
+    write_file(a.home + "/ZKMADD.DAT",
+               yamada_and_suzuki("06-5555-9999") + read_file(a.home + "/ZKMADD.DAT").substr(800));
+    ASSERT_EQ(std::filesystem::remove(file_with(phone.cards(), "FN:山田 太郎")), true);
+    vdirsyncer(phone);
+    timer_run(a);
+    fetch(b);
+    vdirsyncer(phone);
+
+    expect_same_books(a, b);
+    EXPECT_EQ(shown(phone.cards(), "TEL[^:]*"), "06-5555-9999\n090-0000-1111\n");
+    EXPECT_EQ(shown(phone.cards(), "FN"), "Suzuki Hanako\n佐藤 花子\n");
+    EXPECT_EQ(items("zk-addresses"), 2u);
+}
+
+// Both computers change the same entry before they sync: both versions stay on both.
+TEST_F(ServerSync, AnEntryChangedOnBothComputersIsKeptTwiceEverywhere) {
+    const Device a = computer(kSchedule), b = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &b, &phone});
+    write_schedules(a.home);
+    send_up(a);
+    fetch(b);
+
+    replace_line(a.home + "/ZKM_SCHE.DAT", "2026/12/24 party; room 5", "2026/12/24 party at A");
+    replace_line(b.home + "/ZKM_SCHE.DAT", "2026/12/24 party; room 5", "2026/12/24 party at B");
     timer_run(a);
     const std::string both = timer_run(b);
     EXPECT_NE(both.find("1 changed on both sides and kept twice"), std::string::npos) << both;
-    timer_run(a);
+    fetch(a);
     vdirsyncer(phone);
     EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT"),
-              sjis_lines({"2026/12/15 電話で変更", "2026/12/21 歯医者", "2026/12/24 party at A",
+              sjis_lines({"2026/12/05 dentist", "2026/12/21 歯医者", "2026/12/24 party at A",
                           "2026/12/24 party at B"}));
-    expect_same_homes(a, b);
+    expect_same_schedules(a, b);
     EXPECT_NE(shown(phone.calendar(), "SUMMARY").find("party at A\nparty at B\n"),
               std::string::npos);
-    EXPECT_EQ(server.items("zk-schedule"), 8u);
+    EXPECT_EQ(items("zk-schedule"), 8u);
+}
 
-    // Ten syncs in a row change nothing on either computer, in their folders or on the server.
+// Ten syncs in a row change nothing on either computer, in their folders or on the server,
+// with the phone's own items among the computers'.
+TEST_F(ServerSync, TenSyncsInARowChangeNothing) {
+    const Device a = computer(kBoth), b = computer(kBoth), phone = this->phone(kBoth);
+    discover({&a, &b, &phone});
+    write_schedules(a.home);
+    write_file(a.home + "/ZKMADD.DAT", yamada_and_suzuki("06-5555-0000") + kAddressEnd);
+    send_up(a);
+    write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
+    write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
+    vdirsyncer(phone);
+    timer_run(a);
+    timer_run(b);
+
     const auto state = [&] {
         return shell_run("cd " + a.dir + "/.. && for d in " + a.home + " " + a.dir + " " + b.home +
                          " " + b.dir +
