@@ -188,14 +188,15 @@ std::string timer_run(const Device& d) {
     return said;
 }
 
-// The timer's run where the server has nothing yet to fetch: the syncs, send.
+// The timer's run where the server has nothing new to fetch: the syncs, send.
 std::string send_up(const Device& d) {
     const std::string said = zk_sync(d);
     vdirsyncer(d);
     return said;
 }
 
-// The timer's run where the home has nothing to send: fetch, the syncs.
+// The timer's run where the home has nothing to send: fetch, the syncs. A later send finds
+// anything they changed in the folder.
 std::string fetch(const Device& d) {
     vdirsyncer(d);
     return zk_sync(d);
@@ -305,8 +306,8 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneScheduleThroughAddsEditsAndRemovals) 
     // The phone adds an event.
     write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
     vdirsyncer(phone);
-    timer_run(a);
-    timer_run(b);
+    fetch(a);
+    fetch(b);
     EXPECT_NE(read_file(a.home + "/ZKM_SCHE.DAT").find(sjis_lines({"2026/12/15 電話で追加"})),
               std::string::npos);
     expect_same_schedules(a, b);
@@ -349,8 +350,8 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneAddressBookThroughAddsEditsAndRemoval
     // The phone adds a card.
     write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
     vdirsyncer(phone);
-    timer_run(a);
-    timer_run(b);
+    fetch(a);
+    fetch(b);
     EXPECT_EQ(records(read_file(a.home + "/ZKMADD.DAT")).size(), 3u);
     expect_same_books(a, b);
     EXPECT_EQ(items("zk-addresses"), 3u);
@@ -380,7 +381,7 @@ TEST_F(ServerSync, AnEntryChangedOnBothComputersIsKeptTwiceEverywhere) {
 
     replace_line(a.home + "/ZKM_SCHE.DAT", "2026/12/24 party; room 5", "2026/12/24 party at A");
     replace_line(b.home + "/ZKM_SCHE.DAT", "2026/12/24 party; room 5", "2026/12/24 party at B");
-    timer_run(a);
+    send_up(a);
     const std::string both = timer_run(b);
     EXPECT_NE(both.find("1 changed on both sides and kept twice"), std::string::npos) << both;
     fetch(a);
@@ -405,8 +406,8 @@ TEST_F(ServerSync, TenSyncsInARowChangeNothing) {
     write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
     write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
     vdirsyncer(phone);
-    timer_run(a);
-    timer_run(b);
+    fetch(a);
+    fetch(b);
 
     const auto state = [&] {
         return shell_run("cd " + a.dir + "/.. && for d in " + a.home + " " + a.dir + " " + b.home +

@@ -1,21 +1,28 @@
 #include "term_session.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "encoding.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace {
@@ -27,6 +34,69 @@ void write_back(const char* bytes, size_t len, void* user) {
         if (n <= 0) return;
         bytes += n;
         len -= static_cast<size_t>(n);
+    }
+}
+
+// A process of the terminal's session as /proc tells it.
+struct SessionProcess {
+    pid_t pid;
+    char state = '?';
+    std::string syscall;  // the call it is in with its arguments, "running" or "-1 ..."
+    long reads = -1;      // read calls so far
+};
+
+// The program and its descendants, read from /proc.
+std::vector<SessionProcess> session_processes(pid_t program) {
+    std::vector<SessionProcess> found;
+    for (std::vector<pid_t> next = {program}; !next.empty();) {
+        const pid_t pid = next.back();
+        next.pop_back();
+        const std::string dir = "/proc/" + std::to_string(pid);
+        SessionProcess p{pid};
+        const std::string stat = read_file(dir + "/stat");
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;
+        p.state = stat[name_end + 2];
+        p.syscall = read_file(dir + "/syscall");
+        const std::string io = read_file(dir + "/io");
+        if (const std::size_t at = io.find("syscr: "); at != std::string::npos)
+            p.reads = std::atol(io.c_str() + at + 7);
+        found.push_back(p);
+        if (DIR* tasks = opendir((dir + "/task").c_str())) {
+            while (const dirent* task = readdir(tasks)) {
+                std::istringstream children(read_file(dir + "/task/" + task->d_name + "/children"));
+                for (pid_t child; children >> child;) next.push_back(child);
+            }
+            closedir(tasks);
+        }
+    }
+    return found;
+}
+
+// Whether the process sleeps in a wait that only input, a child or at least quiet_ms end.
+bool sleeps_long(const SessionProcess& p, int quiet_ms) {
+    unsigned long number = 0, args[6] = {};
+    if (p.state != 'S' || std::sscanf(p.syscall.c_str(), "%lu %lx %lx %lx %lx %lx %lx", &number,
+                                      &args[0], &args[1], &args[2], &args[3], &args[4],
+                                      &args[5]) != 7)
+        return false;
+    const int timeout = static_cast<int32_t>(args[2]);
+    switch (number) {
+#ifdef SYS_poll
+        case SYS_poll:
+#endif
+        case SYS_epoll_wait:
+        case SYS_epoll_pwait:
+            return timeout < 0 || timeout >= quiet_ms;
+        case SYS_ppoll:
+            return args[2] == 0;
+        case SYS_pselect6:
+            return args[4] == 0;
+        case SYS_wait4:
+        case SYS_waitid:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -76,6 +146,8 @@ TermSession::~TermSession() {
 }
 
 void TermSession::send(std::string_view bytes) {
+    reads_at_send_.clear();
+    for (const SessionProcess& p : session_processes(pid_)) reads_at_send_[p.pid] = p.reads;
     write_back(bytes.data(), bytes.size(), &master_);
 }
 
@@ -124,12 +196,45 @@ bool TermSession::wait_until(const std::function<bool()>& pred, int timeout_ms) 
     return true;
 }
 
+bool TermSession::asleep(int quiet_ms) const {
+    if (master_ < 0 || exited_) return false;
+    pollfd output = {master_, POLLIN, 0};
+    if (poll(&output, 1, 0) != 0) return false;  // more to read, or the terminal is gone
+    char name[64];
+    if (ptsname_r(master_, name, sizeof name) != 0) return false;
+    const int terminal = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (terminal < 0) return false;
+    int unread = -1;
+    const bool asked = ioctl(terminal, TIOCINQ, &unread) == 0;
+    close(terminal);
+    if (!asked || unread != 0) return false;
+    const std::vector<SessionProcess> processes = session_processes(pid_);
+    bool woke = reads_at_send_.empty();
+    for (const SessionProcess& p : processes) {
+        if (!sleeps_long(p, quiet_ms)) return false;
+        const auto sent = reads_at_send_.find(p.pid);
+        woke = woke || sent == reads_at_send_.end() || p.reads > sent->second;
+    }
+    return !processes.empty() && woke;
+}
+
 void TermSession::settle(int quiet_ms, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        size_t before = received_;
-        pump(quiet_ms);
-        if (received_ == before || std::chrono::steady_clock::now() > end) return;
+    const auto start = std::chrono::steady_clock::now();
+    auto quiet_since = start;
+    for (std::size_t seen = received_;;) {
+        // Asleep before and after a pause in which nothing came: the race of a process that
+        // ends or starts between two reads of /proc cannot hide a change twice.
+        const bool was_asleep = asleep(quiet_ms);
+        pump(20);
+        const auto now = std::chrono::steady_clock::now();
+        if (received_ != seen) {
+            seen = received_;
+            quiet_since = now;
+        } else if ((was_asleep && asleep(quiet_ms)) ||
+                   now - quiet_since >= std::chrono::milliseconds(quiet_ms)) {
+            return;
+        }
+        if (now - start >= std::chrono::milliseconds(timeout_ms)) return;
     }
 }
 
