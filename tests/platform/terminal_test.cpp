@@ -74,6 +74,10 @@ int wait_child(pid_t pid) {
     return status;
 }
 
+void send(int master, const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
 struct PtyRun {
     termios before{};
     termios during{};
@@ -103,6 +107,10 @@ PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
     }
     if (read_until(master, run.output, kEnterScreen)) {
         tcgetattr(slave, &run.during);
+        // Answered as a terminal that draws ambiguous glyphs narrow, the probe does not wait
+        // out its time.
+        if (read_until(master, run.output, "\x1b[6n", milliseconds(300)))
+            send(master, "\x1b[1;2R");
         parent_action(pid, master);
     } else {
         ADD_FAILURE() << "the front end never entered the alternate screen";
@@ -114,10 +122,6 @@ PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
     close(master);
     close(slave);
     return run;
-}
-
-void send(int master, const std::string& bytes) {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
 void expect_raw(const termios& t) {
