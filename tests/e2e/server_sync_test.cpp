@@ -295,7 +295,7 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneScheduleThroughAddsEditsAndRemovals) 
     EXPECT_NE(up.find("zkmanag: here 0 added, 0 changed, 0 removed; there 7 added"),
               std::string::npos)
         << up;
-    const std::string down = timer_run(b);
+    const std::string down = fetch(b);
     EXPECT_NE(down.find("zkmanag: here 6 added"), std::string::npos) << down;
     EXPECT_NE(down.find("1 events of an event file left to that file"), std::string::npos);
     expect_same_schedules(a, b);
@@ -342,7 +342,7 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneAddressBookThroughAddsEditsAndRemoval
 
     write_file(a.home + "/ZKMADD.DAT", yamada_and_suzuki("06-5555-0000") + kAddressEnd);
     send_up(a);
-    const std::string down = timer_run(b);
+    const std::string down = fetch(b);
     EXPECT_NE(down.find("zkmadd: here 2 added"), std::string::npos) << down;
     expect_same_books(a, b);
     EXPECT_EQ(items("zk-addresses"), 2u);
