@@ -143,7 +143,9 @@ Device new_device(const Radicale& server, Collections what, bool computer) {
 // discover asks before it makes a collection that is missing. The first device makes the
 // server's alone, as two making one at once would clash; the others then run side by side.
 void discover(const std::vector<const Device*>& devices) {
-    const auto run = [](const Device* d) { return shell_run("yes | " + d->vdirsyncer("discover")); };
+    const auto run = [](const Device* d) {
+        return shell_run("yes | " + d->vdirsyncer("discover"));
+    };
     const ShellRun first = run(devices.front());
     EXPECT_EQ(first.status, 0) << first.output;
     std::vector<std::future<ShellRun>> others;

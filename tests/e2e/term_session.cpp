@@ -37,48 +37,57 @@ void write_back(const char* bytes, size_t len, void* user) {
     }
 }
 
-// A process of the terminal's session as /proc tells it.
-struct SessionProcess {
-    pid_t pid;
+// A thread as /proc tells it: its state and the call it is in with its arguments ("running",
+// or "-1 ..." outside a call).
+struct ThreadSeen {
     char state = '?';
-    std::string syscall;  // the call it is in with its arguments, "running" or "-1 ..."
-    long reads = -1;      // read calls so far
+    std::string syscall;
 };
 
-// The program and its descendants, read from /proc.
-std::vector<SessionProcess> session_processes(pid_t program) {
-    std::vector<SessionProcess> found;
+// A process the program is or started, with each of its threads.
+struct ProcessSeen {
+    pid_t pid;
+    std::vector<ThreadSeen> threads;
+    long reads = -1;  // read calls so far
+};
+
+char state_in(const std::string& stat) {
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
+}
+
+// The program and its descendants.
+std::vector<ProcessSeen> processes_of(pid_t program) {
+    std::vector<ProcessSeen> found;
     for (std::vector<pid_t> next = {program}; !next.empty();) {
-        const pid_t pid = next.back();
+        const std::string dir = "/proc/" + std::to_string(next.back());
+        ProcessSeen p{next.back()};
         next.pop_back();
-        const std::string dir = "/proc/" + std::to_string(pid);
-        SessionProcess p{pid};
-        const std::string stat = read_file(dir + "/stat");
-        const std::size_t name_end = stat.rfind(')');
-        if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;
-        p.state = stat[name_end + 2];
-        p.syscall = read_file(dir + "/syscall");
+        DIR* tasks = opendir((dir + "/task").c_str());
+        if (!tasks) continue;
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.') continue;
+            const std::string thread = dir + "/task/" + task->d_name;
+            p.threads.push_back(
+                {state_in(read_file(thread + "/stat")), read_file(thread + "/syscall")});
+            std::istringstream children(read_file(thread + "/children"));
+            for (pid_t child; children >> child;) next.push_back(child);
+        }
+        closedir(tasks);
         const std::string io = read_file(dir + "/io");
         if (const std::size_t at = io.find("syscr: "); at != std::string::npos)
             p.reads = std::atol(io.c_str() + at + 7);
         found.push_back(p);
-        if (DIR* tasks = opendir((dir + "/task").c_str())) {
-            while (const dirent* task = readdir(tasks)) {
-                std::istringstream children(read_file(dir + "/task/" + task->d_name + "/children"));
-                for (pid_t child; children >> child;) next.push_back(child);
-            }
-            closedir(tasks);
-        }
     }
     return found;
 }
 
-// Whether the process sleeps in a wait that only input, a child or at least quiet_ms end.
-bool sleeps_long(const SessionProcess& p, int quiet_ms) {
+// Whether the thread sleeps in a wait that only input, a child or at least quiet_ms end.
+bool sleeps_long(const ThreadSeen& t, int quiet_ms) {
     unsigned long number = 0, args[6] = {};
-    if (p.state != 'S' || std::sscanf(p.syscall.c_str(), "%lu %lx %lx %lx %lx %lx %lx", &number,
-                                      &args[0], &args[1], &args[2], &args[3], &args[4],
-                                      &args[5]) != 7)
+    if (t.state != 'S' ||
+        std::sscanf(t.syscall.c_str(), "%lu %lx %lx %lx %lx %lx %lx", &number, &args[0], &args[1],
+                    &args[2], &args[3], &args[4], &args[5]) != 7)
         return false;
     const int timeout = static_cast<int32_t>(args[2]);
     switch (number) {
@@ -147,7 +156,7 @@ TermSession::~TermSession() {
 
 void TermSession::send(std::string_view bytes) {
     reads_at_send_.clear();
-    for (const SessionProcess& p : session_processes(pid_)) reads_at_send_[p.pid] = p.reads;
+    for (const ProcessSeen& p : processes_of(pid_)) reads_at_send_[p.pid] = p.reads;
     write_back(bytes.data(), bytes.size(), &master_);
 }
 
@@ -208,10 +217,11 @@ bool TermSession::asleep(int quiet_ms) const {
     const bool asked = ioctl(terminal, TIOCINQ, &unread) == 0;
     close(terminal);
     if (!asked || unread != 0) return false;
-    const std::vector<SessionProcess> processes = session_processes(pid_);
+    const std::vector<ProcessSeen> processes = processes_of(pid_);
     bool woke = reads_at_send_.empty();
-    for (const SessionProcess& p : processes) {
-        if (!sleeps_long(p, quiet_ms)) return false;
+    for (const ProcessSeen& p : processes) {
+        for (const ThreadSeen& t : p.threads)
+            if (!sleeps_long(t, quiet_ms)) return false;
         const auto sent = reads_at_send_.find(p.pid);
         woke = woke || sent == reads_at_send_.end() || p.reads > sent->second;
     }
@@ -222,8 +232,8 @@ void TermSession::settle(int quiet_ms, int timeout_ms) {
     const auto start = std::chrono::steady_clock::now();
     auto quiet_since = start;
     for (std::size_t seen = received_;;) {
-        // Asleep before and after a pause in which nothing came: the race of a process that
-        // ends or starts between two reads of /proc cannot hide a change twice.
+        // Asleep before and after a pause in which nothing came: a process that ends or starts
+        // between two reads of /proc, or input still on its way, cannot hide a change twice.
         const bool was_asleep = asleep(quiet_ms);
         pump(20);
         const auto now = std::chrono::steady_clock::now();

@@ -37,17 +37,12 @@ class TermSession {
 
     // Reads output until pred() holds or timeout_ms passes; returns pred().
     bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
-    // Reads output until nothing arrives for quiet_ms, or sooner once the program is asleep
-    // for as long (asleep()).
+    // Reads output until nothing arrives for quiet_ms, or sooner once the program is seen
+    // asleep for as long.
     void settle(int quiet_ms = 300, int timeout_ms = 5000);
     // The same for a screen whose clock ticks faster than quiet_ms: until nothing but the row
     // of the clock (0-based) has changed for quiet_ms.
     void settle_apart_from(int clock_row, int quiet_ms = 100, int timeout_ms = 5000);
-    // Whether the program and all it started on the terminal sleep in a wait that only input
-    // or at least quiet_ms ends (or for a child), each having read since the last send, with
-    // every byte sent taken and every byte written read here. Nothing then changes on the
-    // screen before quiet_ms have passed but what the next key does.
-    bool asleep(int quiet_ms) const;
 
     // Row (0-based) as UTF-8 text, right halves of wide characters skipped.
     std::string row(int line) const;
@@ -80,6 +75,11 @@ class TermSession {
 
   private:
     void pump(int timeout_ms);
+    // Whether every thread of the program and of what it started sleeps in a wait that only
+    // input, a child or at least quiet_ms end, one of them having read since the last send,
+    // with every byte sent taken and every byte written read here: nothing then changes on
+    // the screen for quiet_ms but what the next key does.
+    bool asleep(int quiet_ms) const;
 
     pid_t pid_ = -1;
     int master_ = -1;
@@ -90,7 +90,7 @@ class TermSession {
     std::string unwritten_;  // the start of a UTF-8 character the last read cut
     bool exited_ = false;
     int status_ = -1;
-    // The read calls of each process of the session when bytes were last sent.
+    // The read calls of the program and of each process it started when bytes were last sent.
     std::map<pid_t, long> reads_at_send_;
 };
 

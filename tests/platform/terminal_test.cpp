@@ -109,8 +109,7 @@ PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
         tcgetattr(slave, &run.during);
         // Answered as a terminal that draws ambiguous glyphs narrow, the probe does not wait
         // out its time.
-        if (read_until(master, run.output, "\x1b[6n", milliseconds(300)))
-            send(master, "\x1b[1;2R");
+        if (read_until(master, run.output, "\x1b[6n", milliseconds(300))) send(master, "\x1b[1;2R");
         parent_action(pid, master);
     } else {
         ADD_FAILURE() << "the front end never entered the alternate screen";
