@@ -52,6 +52,10 @@ int prn_status() {
     return host::printer_status();
 }
 
+bool prn_write(const void* data, std::size_t len, bool (*stop)()) {
+    return host::printer_write(data, len, stop);
+}
+
 void date_get(int& year, int& month, int& day, int& weekday) {
     host::DateTime t = host::now();
     year = t.year;
