@@ -1,8 +1,9 @@
 #include "programs.h"
 
-#include "frontend.h"
+#include "current_frontend.h"
+#include "frontend_start.h"
 #include "host.h"
-#include "machine.h"
+#include "machine_wait.h"
 
 bool screen_start(const char* title) {
     return pc98::frontend_start(title);

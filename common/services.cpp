@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "current_frontend.h"
 #include "end_request.h"
-#include "frontend.h"
 #include "host.h"
 #include "machine.h"
 

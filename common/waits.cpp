@@ -1,6 +1,6 @@
 #include "waits.h"
 
-#include "machine.h"
+#include "machine_wait.h"
 
 void wait_for_input(int timeout_ms) {
     pc98::machine_wait(timeout_ms);

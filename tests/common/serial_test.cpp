@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "current_frontend.h"
 #include "headless.h"
 #include "machine.h"
+#include "machine_wait.h"
 #include "support/files.h"
 #include "support/scratch.h"
 

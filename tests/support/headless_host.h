@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "current_frontend.h"
 #include "encoding.h"
 #include "headless.h"
 #include "host.h"
