@@ -6,7 +6,7 @@
 #include <string>
 
 #include "file_notice.h"
-#include "host.h"
+#include "files.h"
 #include "keys.h"
 #include "services.h"
 #include "sjis.h"
@@ -116,9 +116,9 @@ bool resolve_path(address_book& b) {
             wanted = home;
         }
     }
-    wanted = host::absolute_path(wanted);
+    wanted = absolute_path(wanted);
     if (wanted.empty()) return false;
-    b.path = host::find_file(wanted);
+    b.path = find_file(wanted);
     return true;
 }
 

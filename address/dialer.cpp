@@ -12,13 +12,13 @@
 #include "gr.h"
 #include "keys.h"
 #include "lineedit.h"
-#include "machine.h"
 #include "modem.h"
 #include "serial.h"
 #include "services.h"
 #include "sjis.h"
 #include "title_art.h"
 #include "txt.h"
+#include "waits.h"
 
 namespace {
 
@@ -246,10 +246,10 @@ bool redial_wait(int hour, int minute, int second) {
         txt_print(digits_end - static_cast<int>(std::strlen(left)), kCountdownLine, kYellow, left,
                   kNoEffect);
         print_at(digits_end, kCountdownLine, kYellow, "後にリダイヤルします");
-        pc98::machine_wait();
+        wait_for_input();
     }
     show_dialling();
-    pc98::machine_sleep(1000);
+    sleep_ms(1000);
     return false;
 }
 
@@ -283,7 +283,7 @@ bool ready_modem() {
         show_failure("モデム初期化ができません！！");
         return false;
     }
-    pc98::machine_sleep(2000);
+    sleep_ms(2000);
     show_dialling();
     return true;
 }

@@ -9,10 +9,9 @@
 #include "console.h"
 #include "dialer.h"
 #include "edit.h"
-#include "frontend.h"
-#include "host.h"
 #include "list.h"
 #include "pager.h"
+#include "programs.h"
 #include "search.h"
 
 namespace {
@@ -110,10 +109,7 @@ After start_companion() {
         wait_after_failure();
         return After::Screen;
     }
-    pc98::machine_present();
-    pc98::frontend().suspend();
-    const int status = host::run_shell_command(command);
-    pc98::frontend().resume();
+    const int status = run_shell_command_on_screen(command);
     txt_clear(1, 1, 80, 25);
     cursor_show(0);
     if (status != 0) tell_companion_failed(status);

@@ -8,10 +8,10 @@
 #include "buzzer.h"
 #include "config.h"
 #include "keys.h"
-#include "machine.h"
 #include "serial.h"
 #include "services.h"
 #include "txt.h"
+#include "waits.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void modem_send_line(const char* text) {
 
 void modem_fresh_line(int pause_ms) {
     serial_put('\r');
-    pc98::machine_sleep(pause_ms);
+    sleep_ms(pause_ms);
     serial_rx_discard();
 }
 
@@ -78,7 +78,7 @@ int modem_wait_until(const char* text, std::span<const uint8_t> stop_scans) {
             response_append(g_response, static_cast<uint8_t>(serial_get()));
             if (response_has(g_response, text)) return 0;
         }
-        pc98::machine_wait(serial_rx_count() > 0 ? 0 : -1);
+        wait_for_input(serial_rx_count() > 0 ? 0 : -1);
     }
 }
 
@@ -93,13 +93,13 @@ bool modem_line_open() {
 // The reason names a host path, which may hold any bytes: only printable ASCII is shown.
 void show_line_error() {
     constexpr int kReasonColumn = 2;
-    char reason[pc98::kColumns - kReasonColumn + 2] = {};
+    char reason[kTextColumns - kReasonColumn + 2] = {};
     const char* text = serial_error_text();
     for (std::size_t i = 0; i + 1 < sizeof reason && text[i] != '\0'; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         reason[i] = byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
     }
-    txt_clear(1, 25, pc98::kColumns, 25);
+    txt_clear(1, 25, kTextColumns, 25);
     txt_print(kReasonColumn, 25, kRed, reason, kNoEffect);
 }
 

@@ -11,13 +11,13 @@
 #include "gr.h"
 #include "keys.h"
 #include "lineedit.h"
-#include "machine.h"
 #include "modem.h"
 #include "serial.h"
 #include "services.h"
 #include "sjis.h"
 #include "title_art.h"
 #include "txt.h"
+#include "waits.h"
 
 namespace {
 
@@ -69,14 +69,14 @@ void no_modem() {
 
 void hang_up() {
     modem_send_line("ATH0");
-    pc98::machine_sleep(3000);
+    sleep_ms(3000);
     serial_close();
     serial_line_switch(0);
 }
 
 // Sends a command after a pause and waits for its "OK"; false when the user stopped.
 bool send_step(int pause_ms, const std::string& command, int ok, int fail) {
-    pc98::machine_sleep(pause_ms);
+    sleep_ms(pause_ms);
     modem_send_line(command.c_str());
     return page_step(ok, fail) == 0;
 }
@@ -307,7 +307,7 @@ void page_send(const char* number, const char* message) {
     modem_fresh_line(4000);
     if (send_step(0, std::string(page_init_command(c)), 2, 1) && send_step(2000, service, 3, 4) &&
         send_step(15000, text, 5, 4))
-        pc98::machine_sleep(5000);
+        sleep_ms(5000);
     hang_up();
 }
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "book.h"
-#include "encoding.h"
 #include "exchange_files.h"
-#include "host.h"
+#include "files.h"
 #include "sjis.h"
+#include "utf8_text.h"
 #include "vcard.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::vector<ExportItem> book_cards() {
     UidMaker uids;
     for (const CardFields& sjis : book_records()) {
         CardFields utf8;
-        for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
+        for (int k = 0; k < kFields; ++k) utf8[k] = sjis_to_utf8(sjis[k]);
         const std::string uid = card_uid(sjis, uids);
         cards.push_back({uid, write_vcard(utf8, uid)});
     }
@@ -49,10 +49,9 @@ int with_cards(Write write) {
 std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
     std::vector<CardFields> cards;
     for (const std::string& file : import_files(path, ".vcf")) {
-        const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
-        const std::vector<CardFields> found = read.found == host::WholeRead::kRead && read.whole
-                                                  ? read_vcards(read.bytes)
-                                                  : std::vector<CardFields>{};
+        const WholeFile read = read_whole_file(file, kReadLimit);
+        const std::vector<CardFields> found =
+            read.found == WholeFile::kWhole ? read_vcards(read.bytes) : std::vector<CardFields>{};
         if (found.empty()) {
             std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", file.c_str());
             ++counts.unreadable;
@@ -67,7 +66,7 @@ std::string record_field(const std::string& utf8, int& replaced) {
     std::string text = utf8;
     std::replace_if(
         text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    const std::string sjis = pc98::utf8_to_sjis(text, kNoShiftJis, replaced);
+    const std::string sjis = utf8_to_sjis(text, kNoShiftJis, replaced);
     char cut[kFieldText + 1];
     sjis_copy(cut, sizeof cut, sjis.c_str());
     return trimmed(cut);
@@ -147,7 +146,7 @@ int export_vcard_vdir(const char* folder) {
 
 int import_vcf(const char* path) {
     Counts counts;
-    const std::vector<CardFields> cards = read_cards(host::absolute_path(path), counts);
+    const std::vector<CardFields> cards = read_cards(absolute_path(path), counts);
     if (!open_book_from_shell()) return 1;
     std::vector<CardFields> present = book_records();
     for (const CardFields& card : cards) add_card(card, present, counts);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "book.h"
-#include "encoding.h"
 #include "services.h"
 #include "sync_folder.h"
+#include "utf8_text.h"
 #include "vcard.h"
 #include "vcard_exchange.h"
 
@@ -36,7 +36,7 @@ CardFields fields_of(std::string_view unit) {
 
 CardFields utf8_of(const CardFields& sjis) {
     CardFields utf8;
-    for (int k = 0; k < kFields; ++k) utf8[k] = pc98::sjis_to_utf8(sjis[k]);
+    for (int k = 0; k < kFields; ++k) utf8[k] = sjis_to_utf8(sjis[k]);
     return utf8;
 }
 

@@ -1,7 +1,7 @@
 #include "buzzer.h"
 
 #include "config.h"
-#include "frontend.h"
+#include "current_frontend.h"
 #include "keys.h"
 
 void beep_long() {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "current_frontend.h"
 #include "encoding.h"
-#include "frontend.h"
 #include "machine.h"
+#include "machine_wait.h"
 #include "txt.h"
 
 namespace {

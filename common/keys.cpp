@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "machine.h"
+#include "machine_wait.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "current_frontend.h"
 #include "end_request.h"
-#include "frontend.h"
 #include "host.h"
 #include "machine.h"
 
@@ -50,6 +50,10 @@ bool is_blank(char c) {
 
 int prn_status() {
     return host::printer_status();
+}
+
+bool prn_write(const void* data, std::size_t len, bool (*stop)()) {
+    return host::printer_write(data, len, stop);
 }
 
 void date_get(int& year, int& month, int& day, int& weekday) {

@@ -6,6 +6,10 @@
 #include <cstdint>
 
 int prn_status();
+// Sends the bytes to the printer ($ZK_PRINTER: a device, a file or "|command"); a command
+// that does not end is given up when stop, asked now and then, says so. False when nothing
+// configured took all of them.
+bool prn_write(const void* data, std::size_t len, bool (*stop)());
 void date_get(int& year, int& month, int& day, int& weekday);
 void time_get(int& hour, int& minute, int& second);
 // The clock buffers of the last calls: "00:00:00" and "0000/00/00".

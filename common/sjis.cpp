@@ -14,6 +14,10 @@ std::size_t sjis_char_length(const char* text) {
     return sjis_is_lead(static_cast<unsigned char>(text[0])) && text[1] ? 2 : 1;
 }
 
+void sjis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& column) {
+    pc98::sjis_to_jis(lead, trail, row, column);
+}
+
 void sjis_cut(char* text, int n) {
     if (text == nullptr) return;
     int budget = n;

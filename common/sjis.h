@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 bool sjis_is_lead(unsigned char byte);
 // The bytes of the character text starts with: 2 for a lead byte with a byte after it, else 1.
 std::size_t sjis_char_length(const char* text);
 void sjis_cut(char* text, int n);
+// The JIS row and column (21h-7Eh each) of a two-byte character, as the printer takes it.
+void sjis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& column);
 
 // Copies text (at most text_size bytes, ending earlier at a zero byte) into out, cut to
 // out_size - 1 bytes of whole characters, and terminates it.

@@ -13,6 +13,8 @@
 #include "services.h"
 #include "sjis.h"
 
+static_assert(kTextColumns == pc98::kColumns);
+
 namespace {
 
 struct CellRect {

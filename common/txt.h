@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr int kTextColumns = 80;
+
 // Colours of text (bit 0 blue, bit 1 red, bit 2 green).
 enum : int {
     kBlack = 0,

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "encoding.h"
 #include "holidays.h"
 #include "services.h"
 #include "store.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string shown(const char* value) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    return pc98::sjis_to_utf8(text);
+    return sjis_to_utf8(text);
 }
 
 void add_entries(int image, const char* key, std::vector<std::string>& lines) {
@@ -83,7 +83,7 @@ int print_agenda(const AgendaRange& range, std::FILE* out) {
         const char* holiday = holiday_name(d.year, d.month, d.day);
         if (lines.empty() && !holiday) continue;
         std::fprintf(out, "%04d-%02d-%02d %s", d.year, d.month, d.day, kWeekdays[d.weekday]);
-        if (holiday) std::fprintf(out, " %s", pc98::sjis_to_utf8(holiday).c_str());
+        if (holiday) std::fprintf(out, " %s", sjis_to_utf8(holiday).c_str());
         std::fputc('\n', out);
         for (const std::string& line : lines) std::fprintf(out, "    %s\n", line.c_str());
     }

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "data_file.h"
-#include "encoding.h"
-#include "host.h"
+#include "files.h"
+#include "programs.h"
 #include "shell_quote.h"
 #include "store.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const char* editor_command() {
 std::string temporary_path() {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder && *folder ? folder : "/tmp") + "/zk-events-" +
-           std::to_string(host::process_id()) + ".txt";
+           std::to_string(process_id()) + ".txt";
 }
 
 int fail(const std::string& message) {
@@ -77,7 +78,7 @@ bool back_to_sjis(std::string_view edited, const std::map<std::string, std::stri
         std::size_t bad = 0;
         if (old != old_lines.end()) {
             sjis = old->second;
-        } else if (!pc98::utf8_to_sjis_exact(line, sjis, bad)) {
+        } else if (!utf8_to_sjis_exact(line, sjis, bad)) {
             problem = "line " + std::to_string(number) +
                       " holds a character that Shift-JIS lacks (\"" + line.substr(bad, 4) +
                       "\" ...)";
@@ -103,25 +104,24 @@ int edit_events_in_utf8() {
     std::map<std::string, std::string> old_lines;
     std::string copy;
     for (const std::string& line : split_lines(bytes)) {
-        const std::string utf8 = pc98::sjis_to_utf8(line);
+        const std::string utf8 = sjis_to_utf8(line);
         old_lines.emplace(utf8, line);
         copy += utf8 + "\n";
     }
     const std::string temp = temporary_path();
-    host::file_remove(temp);
-    if (!host::file_write_new(temp, copy)) return fail("cannot make " + temp);
+    file_remove(temp);
+    if (!file_write_new(temp, copy)) return fail("cannot make " + temp);
 
     const std::string command = std::string(editor_command()) + " " + shell_quoted(temp);
-    const int status = host::run_shell_command(command.c_str());
+    const int status = run_shell_command(command.c_str());
     if (status != 0) {
-        host::file_remove(temp);
+        file_remove(temp);
         return status < 0 ? 1 : status;
     }
-    const host::WholeRead edited = host::file_read_whole(temp.c_str(), kEventFileLimit);
-    if (edited.found != host::WholeRead::kRead || !edited.whole)
-        return fail("cannot read the edited copy " + temp);
+    const WholeFile edited = read_whole_file(temp, kEventFileLimit);
+    if (edited.found != WholeFile::kWhole) return fail("cannot read the edited copy " + temp);
     if (edited.bytes == copy) {
-        host::file_remove(temp);
+        file_remove(temp);
         return 0;
     }
     std::string out, problem;
@@ -130,6 +130,6 @@ int edit_events_in_utf8() {
     const SaveResult saved = data_file_save(file, out, kEventLines);
     if (!saved.ok)
         return fail("cannot write " + path + ": " + saved.reason + "; the edit is kept in " + temp);
-    host::file_remove(temp);
+    file_remove(temp);
     return 0;
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "calendar.h"
-#include "encoding.h"
 #include "exchange_files.h"
 #include "services.h"
 #include "store.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string entry_text(const char* line, int key_length, bool separated) {
     std::string text(line + key_length, static_cast<std::size_t>(kLineText - key_length));
     if (separated && !text.empty() && text[0] == ' ') text.erase(0, 1);
     text.erase(text.find_last_not_of(' ') + 1);
-    return pc98::sjis_to_utf8(text);
+    return sjis_to_utf8(text);
 }
 
 class ItemList {
@@ -134,7 +134,7 @@ void add_events(ItemList& list, int year) {
                 int first = year;
                 while (day > month_length(first, month)) ++first;
                 item.date = {first, month, day, 0};
-                item.summary = pc98::sjis_to_utf8(text);
+                item.summary = sjis_to_utf8(text);
                 list.add(std::move(item), kImageEvent, kEventKind, std::string(key) + " " + text);
             }
         }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "ical/calendar_module.h"
-#include "module.h"
+#include "modules.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ const Entries& entries() {
         Entries e;
         std::string error;
         e.write = reinterpret_cast<decltype(e.write)>(
-            host::module_symbol(kCalendarModule, kWriteCalendarSymbol, e.error));
+            module_symbol(kCalendarModule, kWriteCalendarSymbol, e.error));
         e.read = reinterpret_cast<decltype(e.read)>(
-            host::module_symbol(kCalendarModule, kReadCalendarSymbol, error));
+            module_symbol(kCalendarModule, kReadCalendarSymbol, error));
         if (e.error.empty()) e.error = error;
         return e;
     }();

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "encoding.h"
 #include "entry.h"
 #include "exchange_files.h"
-#include "host.h"
+#include "files.h"
 #include "ical_export.h"
 #include "ical_format.h"
 #include "store.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ struct Counts : ImportCounts {
 std::vector<CalendarItem> read_items(const std::string& path, Counts& counts) {
     std::vector<CalendarItem> items;
     for (const std::string& file : import_files(path, ".ics")) {
-        const host::WholeRead read = host::file_read_whole(file.c_str(), kReadLimit);
-        if (read.found != host::WholeRead::kRead || !read.whole ||
+        const WholeFile read = read_whole_file(file, kReadLimit);
+        if (read.found != WholeFile::kWhole ||
             !read_calendar(read.bytes, items, counts.unreadable)) {
             std::fprintf(stderr, "zkmanag: cannot read a calendar from %s%s%s\n", file.c_str(),
                          read.reason.empty() ? "" : ": it ", read.reason.c_str());
@@ -122,7 +122,7 @@ Placing place_item(const CalendarItem& item, PlacedLine& placed) {
     const Placed p = place(item);
     placed.image = p.image;
     placed.replaced = 0;
-    const std::string text = pc98::utf8_to_sjis(p.text, kNoShiftJis, placed.replaced);
+    const std::string text = utf8_to_sjis(p.text, kNoShiftJis, placed.replaced);
     make_entry_line(p.key, p.separator, text.c_str(), placed.line);
     return Placing::kLine;
 }
@@ -135,7 +135,7 @@ std::string left_to_event_file(int count) {
 int import_ics(const char* path) {
     if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
-    const std::vector<CalendarItem> items = read_items(host::absolute_path(path), counts);
+    const std::vector<CalendarItem> items = read_items(absolute_path(path), counts);
     load_schedule_files();
     bool saved = !refused_files();
     if (saved) {

@@ -8,7 +8,7 @@
 #include "calendar.h"
 #include "config.h"
 #include "confirm.h"
-#include "host.h"
+#include "files.h"
 #include "keys.h"
 #include "mode_state.h"
 #include "services.h"
@@ -45,10 +45,9 @@ int lines_before(const FileImage& image, const char* key) {
 // The whole OLD file as it is (empty when it does not exist yet); false when it exists but
 // cannot be read whole.
 bool read_old_file(const std::string& path, std::string& content) {
-    host::WholeRead read = host::file_read_whole(path.c_str(), kOldFileMax);
+    WholeFile read = read_whole_file(path, kOldFileMax);
     content = std::move(read.bytes);
-    return read.found == host::WholeRead::kMissing ||
-           (read.found == host::WholeRead::kRead && read.whole);
+    return read.found != WholeFile::kUnreadable;
 }
 
 // Appends the first count lines of the image to the OLD file; they are on disk when this
@@ -56,7 +55,7 @@ bool read_old_file(const std::string& path, std::string& content) {
 bool append_to_old_file(const FileImage& image, int count) {
     char path[kPathBufferSize + 4];
     if (!old_data_path(image.path.c_str(), path, sizeof path)) return false;
-    const std::string found = host::find_file(path);
+    const std::string found = find_file(path);
     std::string content;
     if (!read_old_file(found, content)) return false;
     content.append(reinterpret_cast<const char*>(image.buffer),

@@ -7,8 +7,6 @@
 
 #include "config.h"
 #include "console.h"
-#include "encoding.h"
-#include "host.h"
 #include "keys.h"
 #include "sheet.h"
 #include "sheet_pdf.h"
@@ -52,7 +50,7 @@ void append_printed_line(std::string& out, std::string_view line) {
         if (is_double_byte_lead(byte)) {
             if (i + 1 < line.size() && is_trail(static_cast<uint8_t>(line[i + 1]))) {
                 uint8_t row = 0, column = 0;
-                pc98::sjis_to_jis(byte, static_cast<uint8_t>(line[i + 1]), row, column);
+                sjis_to_jis(byte, static_cast<uint8_t>(line[i + 1]), row, column);
                 out += static_cast<char>(row);
                 out += static_cast<char>(column);
                 ++i;
@@ -133,7 +131,7 @@ int print_sheet(int kind, const Date& date) {
     }
     // Without the status check, a printer that cannot be reached is only found here. ESC
     // gives up on a print command that does not end.
-    if (!host::printer_write(bytes.data(), bytes.size(), key_escape_typed))
+    if (!prn_write(bytes.data(), bytes.size(), key_escape_typed))
         return refuse_printer(prn_status());
     popup_wide_close();
     return 1;

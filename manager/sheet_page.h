@@ -2,7 +2,7 @@
 // ruled-line characters turned into lines and the day labels in the colours of the views.
 #pragma once
 
-#include "page_pdf.h"
+#include "page_grid.h"
 #include "sheet.h"
 
 host::Page sheet_page(const Sheet& sheet);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "config.h"
+#include "pdf_page.h"
 #include "services.h"
 #include "sheet.h"
 #include "sheet_page.h"
@@ -30,5 +31,5 @@ bool sheets_as_pdf() {
 }
 
 bool sheet_pdf(int kind, const Date& date, std::string& pdf, std::string& error) {
-    return host::page_pdf(sheet_page(build_sheet(kind, date)), pdf, error);
+    return pdf_of_page(sheet_page(build_sheet(kind, date)), pdf, error);
 }

@@ -16,7 +16,7 @@
 #include "config.h"
 #include "data_file.h"
 #include "file_notice.h"
-#include "host.h"
+#include "files.h"
 #include "keys.h"
 #include "services.h"
 #include "sjis.h"
@@ -178,9 +178,9 @@ bool find_image_path(int index, std::string& path) {
         home_path(file.name, home, sizeof home);
         wanted = home;
     }
-    wanted = host::absolute_path(wanted);
+    wanted = absolute_path(wanted);
     if (wanted.empty()) return false;
-    path = host::find_file(wanted);
+    path = find_file(wanted);
     return true;
 }
 

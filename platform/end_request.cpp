@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "frontend.h"
+#include "current_frontend.h"
 
 namespace pc98 {
 namespace {

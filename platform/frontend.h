@@ -1,11 +1,10 @@
 // The few calls every front end implements: show the machine, deliver input, ring the
-// buzzer, and get out of the way while a child program owns the terminal.
+// buzzer, and get out of the way while a child program owns the terminal. The running one is
+// in current_frontend.h; frontend_start.h makes the one the user asked for.
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "machine.h"
@@ -58,19 +57,5 @@ class FrontEnd {
     // Give the display back as it was before start (also called on fatal ends).
     virtual void shutdown() {}
 };
-
-// Starts the front end named by ZK_DISPLAY (term, sdl, headless; default term); a window
-// takes the title. Returns false with a message on stderr when it cannot start (no terminal,
-// say).
-bool frontend_start(const std::string& window_title = "ZK");
-
-// Restores the display; safe to call more than once and from exit paths.
-void frontend_stop();
-
-// The running front end (a do-nothing headless one before frontend_start).
-FrontEnd& frontend();
-
-// Install a front end directly (tests).
-void frontend_install(std::unique_ptr<FrontEnd> fe);
 
 }  // namespace pc98

@@ -26,8 +26,4 @@ void headless_set_idle(std::function<void(Machine&)> hook) {
     g_idle_hook = std::move(hook);
 }
 
-HeadlessFrontEnd* headless() {
-    return dynamic_cast<HeadlessFrontEnd*>(&frontend());
-}
-
 }  // namespace pc98

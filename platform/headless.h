@@ -31,7 +31,4 @@ class HeadlessFrontEnd : public FrontEnd {
 // come ends with status 3 and a message, so a test cannot hang.
 void headless_set_idle(std::function<void(Machine&)> hook);
 
-// The installed front end when it is the headless one, else nullptr.
-HeadlessFrontEnd* headless();
-
 }  // namespace pc98

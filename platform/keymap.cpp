@@ -5,7 +5,6 @@
 #include <string>
 
 #include "encoding.h"
-#include "term_keys.h"
 
 namespace pc98 {
 namespace {

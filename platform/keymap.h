@@ -17,6 +17,10 @@ namespace pc98 {
 // No PC-98 key types the character.
 constexpr uint8_t kNoScan = 0xFF;
 
+// Scan code of the bytes of text typed through the terminal's input method (kanji, kana):
+// no PC-98 key has it, so no screen dispatches on it and the line editor takes the bytes.
+constexpr uint8_t kScanTyped = 0x7F;
+
 // ZK_ROLL_KEYS=swap puts ROLL UP on Page Up and ROLL DOWN on Page Down.
 bool roll_keys_swapped_by_environment();
 

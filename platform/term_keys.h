@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "frontend.h"
+#include "term_key.h"
 
 namespace pc98 {
-
-// Scan code of the bytes of text typed through the terminal's input method (kanji, kana):
-// no PC-98 key has it, so no screen dispatches on it and the line editor takes the bytes.
-constexpr uint8_t kScanTyped = 0x7F;
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
 constexpr std::chrono::milliseconds kEscTimeout{50};
@@ -26,17 +23,6 @@ constexpr std::size_t kMaxPaste = 4096;
 // what follows is read as keys again: a lost terminator costs no more than this. No reply of
 // a terminal to what we send comes near it.
 constexpr std::size_t kMaxString = 8192;
-
-struct TermKey {
-    // Paste: one byte of text pasted into the terminal (as Key would type it), for text
-    // fields only.
-    enum class Kind : uint8_t { Key, Copy, Ignore, Paste };
-    Kind kind = Kind::Key;
-    uint8_t scan = 0;
-    uint8_t ch = 0;
-    bool shifted = false;  // the terminal reported SHIFT with the key
-    bool operator==(const TermKey&) const = default;
-};
 
 class KeyDecoder {
   public:

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "term_keys.h"
+#include "term_key.h"
 
 namespace pc98 {
 

@@ -12,10 +12,21 @@
 #include <string>
 
 #include "host.h"
+#include "keymap.h"
 #include "window_display.h"
 
 namespace pc98 {
 namespace {
+
+// What the module calls back into (window_module.dynlist), named here so that every program
+// that can open the module carries it, whichever other parts of the host layer it links.
+struct ModuleCallbacks {
+    bool (*roll_keys_swapped)();
+    uint8_t (*swap_roll)(uint8_t);
+    void (*typed_text)(std::string_view, std::vector<KeyEvent>&);
+};
+[[gnu::used]] const ModuleCallbacks kModuleCallbacks{roll_keys_swapped_by_environment,
+                                                     swap_roll_key, typed_text_keys};
 
 std::string module_path() {
     const std::string& program = host::program_path();

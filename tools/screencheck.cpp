@@ -14,7 +14,8 @@
 #include <string>
 
 #include "console.h"
-#include "frontend.h"
+#include "current_frontend.h"
+#include "frontend_start.h"
 #include "machine.h"
 #include "raster.h"
 #include "terminal_shots.h"

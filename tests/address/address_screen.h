@@ -12,10 +12,10 @@
 
 #include "book_fixture.h"
 #include "card_view.h"
-#include "host.h"
 #include "main_screen.h"
 #include "options.h"
 #include "startup.h"
+#include "support/headless_host.h"
 
 namespace address_test {
 

@@ -15,11 +15,8 @@
 #include "book.h"
 #include "config.h"
 #include "console.h"
-#include "encoding.h"
-#include "headless.h"
-#include "host.h"
-#include "machine.h"
 #include "support/files.h"
+#include "support/headless_host.h"
 #include "support/key_codes.h"
 #include "support/scratch.h"
 #include "support/screen_cells.h"
@@ -64,8 +61,7 @@ inline std::string image_bytes(int from, int count) {
 class BookTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc98::machine_reset();
-        pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
+        start_headless_machine();
         config_reset();
         console_set_program(ConsoleProgram::Address);
         book_reset();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "current_frontend.h"
 #include "headless.h"
 #include "machine.h"
 

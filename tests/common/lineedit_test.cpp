@@ -12,6 +12,7 @@
 
 #include "config.h"
 #include "console.h"
+#include "current_frontend.h"
 #include "headless.h"
 #include "keymap.h"
 #include "machine.h"

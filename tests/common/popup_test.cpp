@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "console.h"
+#include "current_frontend.h"
 #include "gr.h"
 #include "headless.h"
 #include "machine.h"

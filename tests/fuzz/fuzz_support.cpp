@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend.h"
+#include "frontend_start.h"
 #include "headless.h"
 #include "keymap.h"
 #include "machine.h"

@@ -17,15 +17,12 @@
 #include "calendar.h"
 #include "config.h"
 #include "console.h"
-#include "encoding.h"
 #include "enter_day.h"
-#include "headless.h"
-#include "keymap.h"
 #include "listed.h"
-#include "machine.h"
 #include "mode_state.h"
 #include "plan_entry.h"
 #include "store.h"
+#include "support/headless_host.h"
 #include "support/key_codes.h"
 #include "support/scratch.h"
 #include "support/screen_cells.h"
@@ -80,8 +77,7 @@ struct CaseName {
 class EntryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc98::machine_reset();
-        pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
+        start_headless_machine();
         config_reset();
         console_set_program(ConsoleProgram::Manager);
         date_state_reset();

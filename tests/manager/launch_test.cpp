@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "keys.h"
-#include "loader_area.h"
 #include "loader_link.h"
 #include "main_menu.h"
 #include "manager_screen.h"
 #include "sjis.h"
+#include "support/loader_area_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 #include "today.h"
@@ -25,25 +25,12 @@
 namespace manager_test {
 namespace {
 
-using Area = std::array<uint8_t, host::kLoaderAreaSize>;
-
-// An area as our loader prepares it: signature, a 50-byte state buffer at 1C8h, status 1.
-Area loader_area() {
-    Area a{};
-    std::memcpy(a.data() + host::kLoaderSignature, "ZK_loder", 8);
-    a[host::kLoaderStateOffset] = 0xC8;
-    a[host::kLoaderStateOffset + 1] = 0x01;
-    a[host::kLoaderStateCapacity] = kStateBlockSize;
-    a[host::kLoaderStatus] = 1;
-    a[host::kLoaderTailText] = '\r';
-    return a;
-}
+using Area = LoaderArea;
 
 // The command in the tail, without "/C " and CR; empty when none was left.
 std::string command_of(const Area& a) {
     if (a[host::kLoaderTailCount] == 0) return "";
-    const char* text = reinterpret_cast<const char*>(a.data() + host::kLoaderTailText);
-    std::string tail(text, strnlen(text, host::kLoaderTailSize));
+    const std::string tail = loader_tail_text(a);
     EXPECT_EQ(tail.substr(0, 3), "/C ");
     EXPECT_EQ(tail.back(), '\r');
     return tail.substr(3, tail.size() - 4);
@@ -58,7 +45,7 @@ class LaunchTest : public ManagerScreenTest {
   protected:
     void SetUp() override {
         ManagerScreenTest::SetUp();
-        area_ = loader_area();
+        area_ = prepared_loader_area();
         loader_link_set_area(area_.data());
     }
     void TearDown() override {
@@ -252,7 +239,7 @@ TEST_F(LaunchTest, XAndZDoNothingWithoutAConfiguredCommand) {
 // runs $VISUAL, $EDITOR or vi on a UTF-8 copy.
 TEST_F(LaunchTest, EditorRunsOnTheEventFileQuoted) {
     for (const char* configured : {"jed", ""}) {
-        area_ = loader_area();
+        area_ = prepared_loader_area();
         load_schedule_files();
         std::strcpy(config().editor, configured);
         feed({kE});

@@ -6,30 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "loader_area.h"
 #include "mode_state.h"
 #include "sjis.h"
+#include "support/loader_area_fixture.h"
 
 namespace {
 
-using Area = std::array<uint8_t, host::kLoaderAreaSize>;
-
-// An area as our loader prepares it: signature, a 50-byte state buffer at 1C8h, status 1.
-Area loader_area(uint8_t status = 1) {
-    Area a{};
-    std::memcpy(a.data() + host::kLoaderSignature, "ZK_loder", 8);
-    a[host::kLoaderStateOffset] = 0xC8;
-    a[host::kLoaderStateOffset + 1] = 0x01;
-    a[host::kLoaderStateCapacity] = 50;
-    a[host::kLoaderStatus] = status;
-    a[host::kLoaderTailText] = '\r';
-    return a;
-}
-
-std::string tail_text(const Area& a) {
-    const char* text = reinterpret_cast<const char*>(a.data() + host::kLoaderTailText);
-    return std::string(text, strnlen(text, host::kLoaderTailSize));
-}
+using Area = LoaderArea;
 
 class LoaderLinkTest : public testing::Test {
   protected:
@@ -39,7 +22,7 @@ class LoaderLinkTest : public testing::Test {
 
 TEST_F(LoaderLinkTest, CheckLoaderReturnsTheStatusAndMarksTheManagerRunning) {
     for (uint8_t status : {0, 1, 2}) {
-        Area a = loader_area(status);
+        Area a = prepared_loader_area(status);
         loader_link_set_area(a.data());
         EXPECT_EQ(check_loader(), status);
         EXPECT_EQ(a[host::kLoaderStatus], 1);
@@ -47,7 +30,7 @@ TEST_F(LoaderLinkTest, CheckLoaderReturnsTheStatusAndMarksTheManagerRunning) {
 }
 
 TEST_F(LoaderLinkTest, AParentWithoutTheSignatureIsNotWrittenTo) {
-    Area a = loader_area(2);
+    Area a = prepared_loader_area(2);
     a[host::kLoaderSignature + 7] = 'R';  // "ZK_lodeR"
     const Area before = a;
     loader_link_set_area(a.data());
@@ -74,12 +57,12 @@ struct CommandCase {
 class CommandTailTest : public LoaderLinkTest, public testing::WithParamInterface<CommandCase> {};
 
 TEST_P(CommandTailTest, LeavesTheCommandTail) {
-    Area a = loader_area();
+    Area a = prepared_loader_area();
     loader_link_set_area(a.data());
     EXPECT_EQ(request_loader_command(GetParam().command.c_str()), 1);
     EXPECT_EQ(a[host::kLoaderStatus], 2);
     EXPECT_EQ(a[host::kLoaderTailCount], GetParam().count);
-    EXPECT_EQ(tail_text(a).substr(0, GetParam().tail.size()), GetParam().tail);
+    EXPECT_EQ(loader_tail_text(a).substr(0, GetParam().tail.size()), GetParam().tail);
     EXPECT_EQ(a[host::kLoaderStateBuffer], 0) << "the state buffer is left alone";
 }
 
@@ -97,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTailTest,
                          [](const testing::TestParamInfo<CommandCase>& p) { return p.param.name; });
 
 TEST_F(LoaderLinkTest, StateBlockGoesToTheLoadersBufferAndBack) {
-    Area a = loader_area();
+    Area a = prepared_loader_area();
     loader_link_set_area(a.data());
     uint8_t block[60];
     for (int i = 0; i < 60; ++i) block[i] = static_cast<uint8_t>(i + 1);
@@ -112,7 +95,7 @@ TEST_F(LoaderLinkTest, StateBlockGoesToTheLoadersBufferAndBack) {
 }
 
 TEST_F(LoaderLinkTest, AStateBufferReachingPastTheAreaIsCutToIt) {
-    Area a = loader_area();
+    Area a = prepared_loader_area();
     a[host::kLoaderStateOffset] = 0xF0;  // 1F0h: 16 bytes before the end
     a[host::kLoaderStateCapacity] = 0xFF;
     a[host::kLoaderStateCapacity + 1] = 0xFF;
@@ -132,7 +115,7 @@ struct RestoreCase {
 class RestoreTest : public LoaderLinkTest, public testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(RestoreTest, TakesOnlyASavedRealDate) {
-    Area a = loader_area(2);
+    Area a = prepared_loader_area(2);
     std::memcpy(a.data() + host::kLoaderStateBuffer, GetParam().block,
                 std::strlen(GetParam().block));
     loader_link_set_area(a.data());

@@ -14,13 +14,10 @@
 
 #include "calendar.h"
 #include "config.h"
-#include "encoding.h"
-#include "headless.h"
-#include "host.h"
 #include "listed.h"
-#include "machine.h"
 #include "mode_state.h"
 #include "store.h"
+#include "support/headless_host.h"
 #include "support/key_codes.h"
 #include "support/scratch.h"
 #include "support/screen_cells.h"
@@ -47,8 +44,7 @@ struct Seen {
 class ManagerScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc98::machine_reset();
-        pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
+        start_headless_machine();
         config_reset();
         date_state_reset();
         mode_state_reset();

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "config.h"
-#include "encoding.h"
 #include "manager_screen.h"
 #include "sjis.h"
+#include "support/headless_host.h"
 
 namespace manager_test {
 namespace {

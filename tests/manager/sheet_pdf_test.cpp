@@ -13,11 +13,11 @@
 
 #include "command_line.h"
 #include "config.h"
-#include "encoding.h"
 #include "manager_screen.h"
 #include "print.h"
 #include "sheet.h"
 #include "support/files.h"
+#include "support/headless_host.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 

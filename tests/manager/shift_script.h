@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "headless.h"
-#include "machine.h"
+#include "support/headless_host.h"
 
 namespace manager_test {
 

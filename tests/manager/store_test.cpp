@@ -18,12 +18,10 @@
 
 #include "config.h"
 #include "data_file.h"
-#include "encoding.h"
-#include "headless.h"
 #include "keys.h"
-#include "machine.h"
 #include "sjis.h"
 #include "support/files.h"
+#include "support/headless_host.h"
 #include "support/key_codes.h"
 #include "support/scratch.h"
 #include "support/screen_cells.h"

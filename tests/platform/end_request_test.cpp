@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "current_frontend.h"
 #include "frontend.h"
 #include "headless.h"
 #include "machine.h"
+#include "machine_wait.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "machine.h"
+#include "machine_wait.h"
 
 namespace pc98 {
 namespace {

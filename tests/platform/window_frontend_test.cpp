@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "current_frontend.h"
 #include "headless.h"
+#include "machine_wait.h"
 #include "raster.h"
 #include "sdl_audio.h"
 #include "support/scratch.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine.h"
+#include "machine_wait.h"
 #include "serial_device.h"
 
 namespace {

@@ -1,31 +1,17 @@
-#include "frontend.h"
+#include "frontend_start.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "current_frontend.h"
 #include "end_request.h"
 #include "headless.h"
 #include "terminal.h"
 #include "window_frontend.h"
 
 namespace pc98 {
-namespace {
-
-std::unique_ptr<FrontEnd> g_frontend;
-bool g_stopped = false;
-
-}  // namespace
-
-FrontEnd& frontend() {
-    if (!g_frontend) g_frontend = std::make_unique<HeadlessFrontEnd>();
-    return *g_frontend;
-}
-
-void frontend_install(std::unique_ptr<FrontEnd> fe) {
-    g_frontend = std::move(fe);
-    g_stopped = false;
-}
 
 bool frontend_start(const std::string& window_title) {
     const char* name = std::getenv("ZK_DISPLAY");
@@ -47,13 +33,6 @@ bool frontend_start(const std::string& window_title) {
     std::atexit(frontend_stop);
     end_requests_start();
     return true;
-}
-
-void frontend_stop() {
-    if (g_stopped || !g_frontend) return;
-    g_stopped = true;
-    g_frontend->present_last(machine());
-    g_frontend->shutdown();
 }
 
 }  // namespace pc98

@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "current_frontend.h"
 #include "headless.h"
 #include "machine.h"
+#include "machine_wait.h"
 #include "support/files.h"
 #include "support/scratch.h"
 
@@ -259,7 +261,7 @@ class FakeModem {
     }
 
   private:
-    // Beside the test programs' folder: <build>/tests/address_tests, <build>/bin/zkfakemodem.
+    // Beside the test programs' folder: <build>/tests/common_tests, <build>/bin/zkfakemodem.
     static std::string modem_program() {
         if (const char* env = std::getenv("ZK_FAKEMODEM")) return env;
         auto self = std::filesystem::read_symlink("/proc/self/exe");
