@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -140,21 +141,26 @@ Device new_device(const Radicale& server, Collections what, bool computer) {
     return d;
 }
 
+// A command on several devices at once; what each said, in their order.
+std::vector<ShellRun> at_once(const std::vector<const Device*>& devices,
+                              const std::function<std::string(const Device&)>& command) {
+    std::vector<std::future<ShellRun>> runs;
+    for (const Device* d : devices)
+        runs.push_back(std::async(std::launch::async, shell_run, command(*d)));
+    std::vector<ShellRun> said;
+    for (std::future<ShellRun>& run : runs) {
+        said.push_back(run.get());
+        EXPECT_EQ(said.back().status, 0) << said.back().output;
+    }
+    return said;
+}
+
 // discover asks before it makes a collection that is missing. The first device makes the
 // server's alone, as two making one at once would clash; the others then run side by side.
 void discover(const std::vector<const Device*>& devices) {
-    const auto run = [](const Device* d) {
-        return shell_run("yes | " + d->vdirsyncer("discover"));
-    };
-    const ShellRun first = run(devices.front());
-    EXPECT_EQ(first.status, 0) << first.output;
-    std::vector<std::future<ShellRun>> others;
-    for (std::size_t i = 1; i < devices.size(); ++i)
-        others.push_back(std::async(std::launch::async, run, devices[i]));
-    for (std::future<ShellRun>& other : others) {
-        const ShellRun found = other.get();
-        EXPECT_EQ(found.status, 0) << found.output;
-    }
+    const auto command = [](const Device& d) { return "yes | " + d.vdirsyncer("discover"); };
+    at_once({devices.front()}, command);
+    at_once({devices.begin() + 1, devices.end()}, command);
 }
 
 ShellRun vdirsyncer(const Device& d) {
@@ -202,6 +208,17 @@ std::string send_up(const Device& d) {
 std::string fetch(const Device& d) {
     vdirsyncer(d);
     return zk_sync(d);
+}
+
+// vdirsyncer on devices none of which has anything to send that another would fetch.
+std::vector<ShellRun> vdirsyncer_each(const std::vector<const Device*>& devices) {
+    return at_once(devices, [](const Device& d) { return d.vdirsyncer("sync"); });
+}
+
+// fetch() on such devices.
+void fetch_each(const std::vector<const Device*>& devices) {
+    vdirsyncer_each(devices);
+    for (const Device* d : devices) zk_sync(*d);
 }
 
 void write_schedules(const std::string& home) {
@@ -308,8 +325,7 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneScheduleThroughAddsEditsAndRemovals) 
     // The phone adds an event.
     write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
     vdirsyncer(phone);
-    fetch(a);
-    fetch(b);
+    fetch_each({&a, &b});
     EXPECT_NE(read_file(a.home + "/ZKM_SCHE.DAT").find(sjis_lines({"2026/12/15 電話で追加"})),
               std::string::npos);
     expect_same_schedules(a, b);
@@ -352,8 +368,7 @@ TEST_F(ServerSync, TwoHomesAndAPhoneKeepOneAddressBookThroughAddsEditsAndRemoval
     // The phone adds a card.
     write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
     vdirsyncer(phone);
-    fetch(a);
-    fetch(b);
+    fetch_each({&a, &b});
     EXPECT_EQ(records(read_file(a.home + "/ZKMADD.DAT")).size(), 3u);
     expect_same_books(a, b);
     EXPECT_EQ(items("zk-addresses"), 3u);
@@ -408,8 +423,7 @@ TEST_F(ServerSync, TenSyncsInARowChangeNothing) {
     write_file(phone.calendar() + "/phone-event.ics", kPhoneEvent);
     write_file(phone.cards() + "/phone-card.vcf", kPhoneCard);
     vdirsyncer(phone);
-    fetch(a);
-    fetch(b);
+    fetch_each({&a, &b});
 
     const auto state = [&] {
         return shell_run("cd " + a.dir + "/.. && for d in " + a.home + " " + a.dir + " " + b.home +
@@ -427,8 +441,7 @@ TEST_F(ServerSync, TenSyncsInARowChangeNothing) {
                                 "\nzkmadd: " + kNoChange + "\n");
         }
     }
-    for (const Device* d : {&a, &b}) {
-        const ShellRun run = vdirsyncer(*d);
+    for (const ShellRun& run : vdirsyncer_each({&a, &b})) {
         EXPECT_EQ(run.output.find("Copying"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Deleting"), std::string::npos) << run.output;
     }
