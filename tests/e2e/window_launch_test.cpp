@@ -100,7 +100,10 @@ TEST(Window, AddressBookLaunchKeepsTheOneWindowInPlace) {
     EXPECT_GT(watch.samples(), 100);
 
     x.press(watch.window()->id, XK_q);
-    EXPECT_EQ(t.wait_exit(), 0);
+    const int status = t.wait_exit();
+    std::string shown;
+    for (int line = 0; line < t.lines(); ++line) shown += t.row(line) + "\n";
+    EXPECT_EQ(status, 0) << "the terminal shows:\n" << shown;
 }
 
 // Y on the main menu starts RARA, which is not there: the loader says so in the window, on a
