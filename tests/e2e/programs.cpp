@@ -1,7 +1,5 @@
 #include "programs.h"
 
-#include <semaphore.h>
-#include <sys/mman.h>
 
 #include <fstream>
 #include <sstream>
@@ -46,12 +44,6 @@ std::vector<std::string> manager_env(const std::string& home) {
             "LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1",
             "FAKETIME=@2026-12-21 10:00:00",
             "FAKETIME_DONT_FAKE_MONOTONIC=1"};
-}
-
-void remove_faketime_objects(pid_t first) {
-    const std::string pid = std::to_string(first);
-    sem_unlink(("/faketime_sem_" + pid).c_str());
-    shm_unlink(("/faketime_shm_" + pid).c_str());
 }
 
 std::vector<std::string> manager_argv(const std::string& option) {

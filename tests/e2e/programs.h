@@ -28,9 +28,6 @@ inline const std::string kAddressEnd = "ADDRES_DAT_END:\r\n";
 // semaphore named after its pid is still there from a killed wrapper of the same pid.
 // The manager finds no loader area of the test's own, so that only its loader's counts.
 std::vector<std::string> manager_env(const std::string& home);
-// libfaketime's first process (the loader) names a semaphore and a shared memory object
-// after its pid and removes them when it exits; once it has been killed, this removes them.
-void remove_faketime_objects(pid_t first);
 // The loader, with the start option if one is given.
 std::vector<std::string> manager_argv(const std::string& option = "");
 TermSession start_manager(const std::string& home, const std::string& option = "",

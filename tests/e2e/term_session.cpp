@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -121,6 +123,12 @@ std::string temp_home() {
     return homes.back()->path();
 }
 
+void remove_faketime_objects(pid_t first) {
+    const std::string pid = std::to_string(first);
+    sem_unlink(("/faketime_sem_" + pid).c_str());
+    shm_unlink(("/faketime_shm_" + pid).c_str());
+}
+
 TermSession::TermSession(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extra_env, int columns, int lines)
     : columns_(columns), lines_(lines) {
@@ -131,6 +139,8 @@ TermSession::TermSession(const std::vector<std::string>& argv,
     if (pid_ == 0) {
         for (const std::string& e : extra_env) putenv(strdup(e.c_str()));
         setenv("TERM", "xterm-256color", 1);
+        // What a killed program of an earlier test left under this pid.
+        remove_faketime_objects(getpid());
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -150,6 +160,7 @@ TermSession::~TermSession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (pid_ > 0) remove_faketime_objects(pid_);
     if (master_ >= 0) close(master_);
     if (vt_) vterm_free(vt_);
 }

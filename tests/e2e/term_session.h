@@ -97,5 +97,10 @@ class TermSession {
 // Where the built programs are.
 std::string bin_path(const char* name);
 
+// libfaketime's first process names a semaphore and a shared memory object after its pid and
+// removes them when it exits; one that was killed leaves them, and a later program that gets
+// the same pid then cannot start under libfaketime. This removes them.
+void remove_faketime_objects(pid_t first);
+
 // A new empty folder for one test's home directory, removed when the test program ends.
 std::string temp_home();
