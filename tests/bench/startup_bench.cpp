@@ -140,11 +140,13 @@ pid_t drawing_process(int master, pid_t fallback) {
 }
 
 // Reads the terminal until it has been quiet for quiet_ms; the time of the last byte drawn.
-// A clock's tick (a few bytes long after the screen was drawn) is no part of the drawing.
+// A clock's tick (a few bytes, more than a few milliseconds after the last of the drawing) is
+// no part of the drawing; a drawing comes in writes that follow each other within
+// milliseconds.
 Clock::time_point drain(int master, int quiet_ms, Clock::time_point last,
                         std::string* shown = nullptr) {
     constexpr ssize_t kTickBytes = 48;
-    constexpr auto kTickGap = std::chrono::milliseconds(100);
+    constexpr auto kTickGap = std::chrono::milliseconds(20);
     char buf[65536];
     for (;;) {
         pollfd p{master, POLLIN, 0};
