@@ -1,10 +1,10 @@
 #include "options.h"
 
 #include <array>
-#include <cctype>
 
 #include "book.h"
 #include "config.h"
+#include "dos_options.h"
 #include "sjis.h"
 
 namespace {
@@ -30,12 +30,7 @@ void set_data_path(const char* text) {
     b.path = text;
 }
 
-struct Option {
-    char letter;
-    void (*apply)(const char* rest);
-};
-
-const std::array<Option, 8> kOptions{{
+const std::array<DosOption, 8> kOptions{{
     {'[', [](const char*) { g_options.started_by_manager = true; }},
     {'@', [](const char*) { g_options.keep_graphics = true; }},
     {'A', set_search_text},
@@ -61,11 +56,5 @@ void address_options_reset() {
 }
 
 void parse_address_command_line(int argc, const char* const* argv) {
-    for (int i = argc - 1; i >= 1; --i) {
-        const char* arg = argv[i];
-        if (!arg || arg[0] == '\0' || arg[1] == '\0') continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
-        for (const Option& o : kOptions)
-            if (o.letter == letter) o.apply(arg + 2);
-    }
+    apply_dos_options(argc, argv, kOptions);
 }

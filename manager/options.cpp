@@ -1,10 +1,10 @@
 #include "options.h"
 
 #include <array>
-#include <cctype>
 #include <cstring>
 
 #include "config.h"
+#include "dos_options.h"
 #include "mode_state.h"
 #include "services.h"
 #include "sjis.h"
@@ -23,12 +23,7 @@ void set_search_text(const char* text) {
     sjis_copy(m.search_text, sizeof m.search_text, sjis_from_argument(text).c_str());
 }
 
-struct Option {
-    char letter;
-    void (*apply)(const char* rest);
-};
-
-const std::array<Option, 9> kOptions{{
+const std::array<DosOption, 9> kOptions{{
     {'@', [](const char*) { mode_state().handover = true; }},
     {'G', [](const char*) { set_flat_frames(); }},
     {'M', set_menu_path},
@@ -42,13 +37,6 @@ const std::array<Option, 9> kOptions{{
 
 }  // namespace
 
-// From the last argument to the first, so that the first of two conflicting options wins.
 void parse_command_line(int argc, const char* const* argv) {
-    for (int i = argc - 1; i >= 1; --i) {
-        const char* arg = argv[i];
-        if (!arg || arg[0] == '\0' || arg[1] == '\0') continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
-        for (const Option& o : kOptions)
-            if (o.letter == letter) o.apply(arg + 2);
-    }
+    apply_dos_options(argc, argv, kOptions);
 }
