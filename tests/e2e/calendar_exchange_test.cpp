@@ -343,11 +343,7 @@ TEST(CalendarImport, AnImportWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) 
     add_entry(t, "typed");
     const ShellRun r = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
     EXPECT_EQ(r.status, 0) << r.output;
-    t.send("q");
-    ASSERT_TRUE(
-        t.wait_until([&] { return t.screen_contains("Merged with changes made elsewhere"); }));
-    t.settle();
-    t.send(" ");
+    quit_through_merge_notice(t);
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
               sjis_lines({"2026/12/03 忘年会", "2026/12/10 10:30 Standup 〓", "2026/12/21 typed"}));

@@ -257,11 +257,7 @@ TEST(DataSafety, TwoCopiesOnOneHomeBothKeepTheirEntries) {
     add_entry(second, "from the second");
     first.send("q");
     EXPECT_EQ(first.wait_exit(), 0);
-    second.send("q");
-    ASSERT_TRUE(
-        second.wait_until([&] { return shown(second, "Merged with changes made elsewhere"); }));
-    second.settle();
-    second.send(" ");
+    quit_through_merge_notice(second);
     EXPECT_EQ(second.wait_exit(), 0);
     EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule_line("2026/12/21 from the first") +
                                                      schedule_line("2026/12/21 from the second"));

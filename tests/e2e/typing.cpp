@@ -13,3 +13,11 @@ void add_entry(TermSession& t, const std::string& text) {
     ASSERT_TRUE(t.wait_until([&] { return t.row(4).find(text) != std::string::npos; })) << t.row(4);
     t.settle();
 }
+
+void quit_through_merge_notice(TermSession& t) {
+    t.send("q");
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.screen_contains("Merged with changes made elsewhere"); }));
+    t.settle();
+    t.send(" ");
+}

@@ -90,11 +90,7 @@ TEST(VdirSync, ASyncWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {
     add_entry(t, "typed");
     const ShellRun r = sync(kPrograms[0], home, vdir);
     EXPECT_EQ(r.status, 0) << r.output;
-    t.send("q");
-    ASSERT_TRUE(
-        t.wait_until([&] { return t.screen_contains("Merged with changes made elsewhere"); }));
-    t.settle();
-    t.send(" ");
+    quit_through_merge_notice(t);
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"),
               sjis_lines({"2026/12/03 from the phone", "2026/12/21 typed"}));
