@@ -10,7 +10,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
     "       zkmadd --export-vcf FILE | --export-vdir DIR | --import-vcf FILE|DIR\n"
-    "       zkmadd --sync-vdir DIR\n"
+    "       zkmadd --sync-vdir DIR [--force-delete]\n"
     "       zkmadd --help | --version\n"
     "\n"
     "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
@@ -29,7 +29,9 @@ constexpr char kUsage[] =
     "              .vcf files; a card the book holds already is not added again\n"
     "  --sync-vdir DIR   sync both ways with a folder of .vcf files (vdirsyncer): new,\n"
     "              changed and removed cards go both ways, a card changed on both sides\n"
-    "              is kept twice\n"
+    "              is kept twice. A sync that would remove more than half of the cards\n"
+    "              synced last (and more than three) on either side removes nothing,\n"
+    "              unless --force-delete is given\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
@@ -47,7 +49,8 @@ constexpr LongOption kOptions[] = {
     {"--export-vcf", path_option<kProgram, export_vcf>},
     {"--export-vdir", path_option<kProgram, export_vcard_vdir>},
     {"--import-vcf", path_option<kProgram, import_vcf>},
-    {"--sync-vdir", path_option<kProgram, sync_card_vdir>},
+    {"--sync-vdir", sync_option<kProgram, sync_card_vdir>},
+    {"--force-delete", sync_option<kProgram, sync_card_vdir>},
 };
 
 }  // namespace

@@ -94,13 +94,14 @@ class BookSide : public SyncSide {
 
 }  // namespace
 
-int sync_card_vdir(const char* folder) {
+int sync_card_vdir(const char* folder, bool force_delete) {
     if (!open_book_from_shell()) return 1;
     BookSide side;
     char status_path[kPathBufferSize];
     home_path(kStatusName, status_path, sizeof status_path);
     const SyncOutcome outcome =
-        sync_folder({kProgram, ".vcf", status_path}, side, side.units(), folder);
+        sync_folder({kProgram, "the address book", ".vcf", status_path, force_delete}, side,
+                    side.units(), folder);
     tell_sync(kProgram, outcome.counts);
     book_reset();
     return outcome.failed ? 1 : 0;

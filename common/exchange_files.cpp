@@ -1,6 +1,7 @@
 #include "exchange_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "encoding.h"
 #include "host.h"
+#include "item_folder.h"
 
 namespace {
 
@@ -48,23 +50,63 @@ bool write_export(const char* program, const char* path, const std::string& text
     return ok;
 }
 
-bool write_vdir(const char* program, const char* folder, const std::vector<ExportItem>& items,
+void tell_not_an_item_file(const char* program, const char* folder, const std::string& name,
+                           const char* what) {
+    std::fprintf(stderr, "%s: %s/%s %s; it is never read or written\n", program, folder,
+                 name.c_str(), what);
+}
+
+bool write_vdir(const char* program, const char* folder_given, const std::vector<ExportItem>& items,
                 const char* extension) {
-    const std::string dir = host::absolute_path(folder);
-    if (!host::folder_make(dir)) {
-        std::fprintf(stderr, "%s: cannot make the folder %s\n", program, folder);
+    host::ItemFolder folder;
+    std::string reason;
+    if (!folder.open(host::absolute_path(folder_given), reason)) {
+        std::fprintf(stderr, "%s: cannot open the folder %s: %s\n", program, folder_given,
+                     reason.c_str());
         return false;
     }
+    std::map<std::string, host::ItemFolder::Kind> present;
+    for (const host::ItemFolder::Entry& entry : folder.entries()) present[entry.name] = entry.kind;
+    bool ok = true;
     std::set<std::string> written;
     for (const ExportItem& item : items) {
-        const std::string name = item.uid + extension;
-        if (!write_export(program, (dir + "/" + name).c_str(), item.text)) return false;
+        const std::string name = item_file_name(item.uid, extension);
         written.insert(name);
+        const auto there = present.find(name);
+        if (there != present.end() && there->second != host::ItemFolder::Kind::kFile) {
+            tell_not_an_item_file(program, folder_given, name, host::item_kind_text(there->second));
+            ok = false;
+        } else if (!folder.write(name, item.text, reason)) {
+            std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", program, folder_given,
+                         name.c_str(), reason.c_str());
+            ok = false;
+        }
     }
-    for (const std::string& name : host::folder_entries(dir))
-        if (ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
-            host::file_remove(dir + "/" + name);
-    return true;
+    for (const auto& [name, kind] : present)
+        if (kind == host::ItemFolder::Kind::kFile &&
+            ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
+            folder.remove(name, reason);
+    return ok;
+}
+
+// As vdirsyncer makes its file names: what is safe in any file system and in a URL stays,
+// the rest is escaped, so that a UID from elsewhere can never name a path.
+std::string item_file_name(const std::string& uid, const char* extension) {
+    constexpr std::size_t kLongest = 200;
+    std::string name;
+    for (const unsigned char c : uid) {
+        const bool safe = std::isalnum(c) || std::strchr("-_@+=", c) || (c == '.' && !name.empty());
+        if (c < 0x80 && safe) {
+            name += static_cast<char>(c);
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            name += code;
+        }
+    }
+    if (name.empty() || name.size() > kLongest)
+        name = name.substr(0, kLongest - 17) + "-" + content_hash(uid);
+    return name + extension;
 }
 
 std::vector<std::string> vdir_names(const std::string& folder, const char* extension) {

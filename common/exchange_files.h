@@ -40,11 +40,19 @@ struct ExportItem {
 // when it cannot be written.
 bool write_export(const char* program, const char* path, const std::string& text);
 
-// Writes each item as folder/UID.extension, the folder made when missing. Files an earlier
-// export wrote for items that are gone are removed, so a calendar or address program that
-// reads the folder no longer shows them; other files are left alone.
+// Writes each item as its item_file_name in folder, made when missing. Files an earlier export
+// wrote for items that are gone are removed, so a calendar or address program that reads the
+// folder no longer shows them; other files are left alone, and no link in it is followed.
+// false, said on stderr, when an item could not be written.
 bool write_vdir(const char* program, const char* folder, const std::vector<ExportItem>& items,
                 const char* extension);
+
+// "program: folder/name is a symbolic link; it is never read or written" on stderr.
+void tell_not_an_item_file(const char* program, const char* folder, const std::string& name,
+                           const char* what);
+
+// The name of the file of a folder that holds the item of uid: never a path, never hidden.
+std::string item_file_name(const std::string& uid, const char* extension);
 
 // The names of a folder's files that end with extension, in name order.
 std::vector<std::string> vdir_names(const std::string& folder, const char* extension);

@@ -21,3 +21,22 @@ CommandLineRun run_long_options(const char* program, int argc, const char* const
     }
     return {};
 }
+
+bool parse_sync_arguments(const char* program, int argc, const char* const* argv,
+                          SyncArguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--force-delete") == 0) {
+            arguments.force_delete = true;
+        } else if (std::strcmp(argv[i], "--sync-vdir") == 0 && i + 1 < argc && !arguments.folder) {
+            arguments.folder = argv[++i];
+        } else {
+            arguments.folder = nullptr;
+            break;
+        }
+    }
+    if (arguments.folder) return true;
+    std::fprintf(stderr,
+                 "%s: --sync-vdir takes one folder, and --force-delete before or after it\n",
+                 program);
+    return false;
+}

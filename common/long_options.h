@@ -34,3 +34,21 @@ int path_option(int argc, const char* const* argv, int at) {
     }
     return Run(argv[at + 1]);
 }
+
+// The arguments of --sync-vdir DIR, with --force-delete before or after it; false, said on
+// stderr, when there is anything else.
+struct SyncArguments {
+    const char* folder = nullptr;
+    bool force_delete = false;
+};
+bool parse_sync_arguments(const char* program, int argc, const char* const* argv,
+                          SyncArguments& arguments);
+
+// --sync-vdir DIR [--force-delete]: Run(folder, force_delete), or status 2. The table names it
+// under both options, as either may come first.
+template <const char* Program, int (*Run)(const char*, bool)>
+int sync_option(int argc, const char* const* argv, int) {
+    SyncArguments arguments;
+    if (!parse_sync_arguments(Program, argc, argv, arguments)) return 2;
+    return Run(arguments.folder, arguments.force_delete);
+}

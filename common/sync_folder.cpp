@@ -4,27 +4,46 @@
 #include <cstdio>
 
 #include "host.h"
+#include "item_folder.h"
 #include "sync_status.h"
 
 namespace {
 
 constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+// Removals of more than half of the items, and of more than this many, need --force-delete.
+constexpr int kFewRemovals = 3;
 
-std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side, const std::string& folder,
+bool ends_with(const std::string& name, const char* end) {
+    const std::string tail = end;
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The folder's item files; links, folders and special files among them are refused unread
+// and keep their names from being written.
+std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side,
+                                  const host::ItemFolder& folder, const char* shown,
                                   SyncCounts& counts) {
     std::vector<SyncFile> files;
-    for (const std::string& name : vdir_names(folder, setup.extension)) {
+    for (const host::ItemFolder::Entry& entry : folder.entries()) {
+        if (!ends_with(entry.name, setup.extension)) continue;
         SyncFile file;
-        file.name = name;
-        const std::string path = folder + "/" + name;
-        const host::WholeRead read = host::file_read_whole(path.c_str(), kReadLimit);
+        file.name = entry.name;
+        if (entry.kind != host::ItemFolder::Kind::kFile) {
+            tell_not_an_item_file(setup.program, shown, entry.name,
+                                  host::item_kind_text(entry.kind));
+            ++counts.refused;
+            files.push_back(std::move(file));
+            continue;
+        }
+        const host::WholeRead read = folder.read(entry.name, kReadLimit);
         if (read.found == host::WholeRead::kRead && read.whole) {
             file.hash = content_hash(read.bytes);
             file.readable = side.read_file(read.bytes, file);
         }
         if (!file.readable) {
-            std::fprintf(stderr, "%s: %s holds no item that can be read; it is left as it is\n",
-                         setup.program, path.c_str());
+            std::fprintf(stderr, "%s: %s/%s holds no item that can be read; it is left as it is\n",
+                         setup.program, shown, entry.name.c_str());
             ++counts.unreadable;
         }
         files.push_back(std::move(file));
@@ -40,49 +59,98 @@ std::vector<SyncRecord> read_status(const SyncSetup& setup, const std::string& f
     return records;
 }
 
+// A side that lost most of what was synced last has more likely gone astray (a server or a
+// phone reset, a folder emptied by mistake, data files replaced) than been emptied by hand,
+// so such a sync changes nothing without --force-delete.
+bool removals_refused(const SyncSetup& setup, const char* shown, const SyncPlan& plan,
+                      std::size_t files, std::size_t synced) {
+    if (setup.force_delete || synced == 0) return false;
+    const auto many = [&](int removals) {
+        return removals > kFewRemovals && 2 * static_cast<std::size_t>(removals) > synced;
+    };
+    int archived = 0;
+    for (const SyncPlan::RemoveThere& remove : plan.remove_there) archived += remove.archived;
+    const int removed_there = plan.counts.removed_there - archived;
+    std::string side;
+    int removals = 0;
+    if ((files == 0 && plan.counts.removed_here > 0) || many(plan.counts.removed_here)) {
+        side = std::string(shown) + " holds";
+        removals = plan.counts.removed_here;
+    } else if (many(removed_there)) {
+        side = std::string(setup.here) + " hold";
+        removals = removed_there;
+    } else {
+        return false;
+    }
+    std::fprintf(stderr,
+                 "%s: %s %zu of the %zu items synced last; nothing removed; --force-delete "
+                 "removes them\n",
+                 setup.program, side.c_str(), synced - static_cast<std::size_t>(removals), synced);
+    return true;
+}
+
 void put_back(SyncPlan::Record& record) {
     record.now = record.before;
 }
 
+void count(SyncCounts& done, SyncPlan::Count what) {
+    if (what) ++(done.*what);
+}
+
 // The data files' part; false when they could not be saved, and then nothing else is done.
-bool change_here(const SyncSetup& setup, SyncSide& side, SyncPlan& plan) {
-    for (const int unit : plan.remove_here) side.remove_unit(unit);
+bool change_here(const SyncSetup& setup, SyncSide& side, SyncPlan& plan, SyncCounts& done) {
+    SyncCounts here;
+    for (const SyncPlan::RemoveHere& remove : plan.remove_here) {
+        side.remove_unit(remove.unit);
+        count(here, remove.count);
+    }
     bool changed = !plan.remove_here.empty();
     for (const SyncPlan::AddHere& add : plan.add_here) {
         if (side.add_unit(add.unit)) {
             changed = true;
-            plan.counts.replaced += add.replaced;
+            here.replaced += add.replaced;
+            count(here, add.count);
         } else {
-            ++plan.counts.refused;
+            ++done.refused;
             put_back(plan.records[add.record]);
         }
     }
     std::string failure;
-    if (!changed || side.save(failure)) return true;
-    std::fprintf(stderr, "%s: cannot save %s\n", setup.program, failure.c_str());
-    return false;
+    if (changed && !side.save(failure)) {
+        std::fprintf(stderr, "%s: cannot save %s\n", setup.program, failure.c_str());
+        return false;
+    }
+    done.added_here = here.added_here;
+    done.changed_here = here.changed_here;
+    done.removed_here = here.removed_here;
+    done.replaced = here.replaced;
+    return true;
 }
 
 // The folder's part; false when a file could not be written or removed.
-bool change_there(const SyncSetup& setup, SyncSide& side, const std::string& folder,
-                  SyncPlan& plan) {
+bool change_there(const SyncSetup& setup, SyncSide& side, const host::ItemFolder& folder,
+                  const char* shown, SyncPlan& plan, SyncCounts& done) {
     bool ok = true;
+    std::string reason;
     for (const SyncPlan::WriteThere& write : plan.write_there) {
         SyncPlan::Record& record = plan.records[write.record];
         const std::string text = side.file_text(write.unit, record.now->uid);
-        const std::string path = folder + "/" + record.now->name;
-        if (host::file_write_atomic(path.c_str(), text.data(), text.size())) {
+        if (folder.write(record.now->name, text, reason)) {
             record.now->file_hash = content_hash(text);
+            count(done, write.count);
         } else {
-            std::fprintf(stderr, "%s: cannot write %s\n", setup.program, path.c_str());
+            std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", setup.program, shown,
+                         record.now->name.c_str(), reason.c_str());
             put_back(record);
             ok = false;
         }
     }
     for (const SyncPlan::RemoveThere& remove : plan.remove_there) {
-        const std::string path = folder + "/" + remove.name;
-        if (!host::file_remove(path)) {
-            std::fprintf(stderr, "%s: cannot remove %s\n", setup.program, path.c_str());
+        if (folder.remove(remove.name, reason)) {
+            ++done.removed_there;
+        } else {
+            std::fprintf(stderr, "%s: cannot remove %s/%s: %s\n", setup.program, shown,
+                         remove.name.c_str(), reason.c_str());
             put_back(plan.records[remove.record]);
             ok = false;
         }
@@ -107,37 +175,32 @@ bool write_status(const SyncSetup& setup, const std::string& folder, const SyncP
 }  // namespace
 
 SyncOutcome sync_folder(const SyncSetup& setup, SyncSide& side, const std::vector<SyncUnit>& units,
-                        const char* folder_given) {
+                        const char* shown) {
     SyncOutcome outcome;
-    const std::string folder = host::absolute_path(folder_given);
-    if (!host::folder_make(folder)) {
-        std::fprintf(stderr, "%s: cannot make the folder %s\n", setup.program, folder_given);
-        outcome.failed = true;
+    outcome.failed = true;
+    const std::string path = host::absolute_path(shown);
+    host::ItemFolder folder;
+    std::string reason;
+    if (!folder.open(path, reason)) {
+        std::fprintf(stderr, "%s: cannot open the folder %s: %s\n", setup.program, shown,
+                     reason.c_str());
         return outcome;
     }
-    std::vector<SyncFile> files = read_folder(setup, side, folder, outcome.counts);
-    const std::vector<SyncRecord> status = read_status(setup, folder);
-    // As vdirsyncer does: a folder that lost every file at once is more likely gone astray
-    // (unmounted, emptied by mistake) than emptied one item at a time.
-    if (files.empty() && !status.empty()) {
-        std::fprintf(stderr,
-                     "%s: %s holds none of the %zu items of the last sync; nothing is synced "
-                     "(remove %s to sync with the folder as it is)\n",
-                     setup.program, folder_given, status.size(), setup.status_path.c_str());
-        outcome.failed = true;
-        return outcome;
-    }
-    SyncPlan plan = plan_sync(status, units, files, setup.extension);
-    plan.counts.unreadable = outcome.counts.unreadable;
-    if (!change_here(setup, side, plan)) {
-        outcome.counts = plan.counts;
-        outcome.failed = true;
-        return outcome;
-    }
-    const bool written = change_there(setup, side, folder, plan);
-    outcome.failed = !written || !write_status(setup, folder, plan) || plan.counts.unreadable > 0 ||
-                     plan.counts.refused > 0;
-    outcome.counts = plan.counts;
+    SyncCounts found;
+    const std::vector<SyncFile> files = read_folder(setup, side, folder, shown, found);
+    const std::vector<SyncRecord> status = read_status(setup, path);
+    SyncPlan plan = plan_sync(status, units, files, setup.extension, side.archived_unit_hashes());
+    const std::size_t readable = static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [](const SyncFile& f) { return f.readable; }));
+    if (removals_refused(setup, shown, plan, readable, status.size())) return outcome;
+    SyncCounts& done = outcome.counts;
+    done.refused = plan.counts.refused + found.refused;
+    done.unreadable = found.unreadable;
     outcome.left = plan.left;
+    if (!change_here(setup, side, plan, done)) return outcome;
+    // The status keeps what did reach the folder even when some of it did not.
+    const bool written = change_there(setup, side, folder, shown, plan, done);
+    const bool status_written = write_status(setup, path, plan);
+    outcome.failed = !written || !status_written || done.unreadable > 0 || done.refused > 0;
     return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange_files.h"
@@ -25,16 +26,22 @@ class SyncSide {
     virtual bool add_unit(const std::string& unit) = 0;
     // Saves the changed data files; false with the file and the reason.
     virtual bool save(std::string& failure) = 0;
+    // The content hashes of the units the program moved into an archive of its own.
+    virtual std::unordered_set<std::string> archived_unit_hashes() { return {}; }
 };
 
 struct SyncSetup {
     const char* program;      // "zkmanag", for the messages
+    const char* here;         // "the schedule files", for the messages
     const char* extension;    // ".ics"
     std::string status_path;  // the status file
+    // Carries out removals of most of the items, which are otherwise refused as a sign of a
+    // side that lost its items rather than of a user who removed them.
+    bool force_delete = false;
 };
 
 struct SyncOutcome {
-    SyncCounts counts;
+    SyncCounts counts;    // what reached a file
     int left = 0;         // files left to a read-only file here (SyncPlan::left)
     bool failed = false;  // something could not be read, saved or written: said on stderr
 };

@@ -39,8 +39,12 @@ struct Known {
 class Planner {
   public:
     Planner(const std::vector<SyncUnit>& units, const std::vector<SyncFile>& files,
-            const char* extension)
-        : units_(units), files_(files), extension_(extension), taken_(units.size()) {
+            const char* extension, const std::unordered_set<std::string>& archived)
+        : units_(units),
+          files_(files),
+          extension_(extension),
+          archived_(archived),
+          taken_(units.size()) {
         for (int i = 0; i < static_cast<int>(units.size()); ++i) {
             by_hash_.put(content_hash(units[i].bytes), i);
             by_key_.put(content_hash(units[i].key), i);
@@ -59,7 +63,7 @@ class Planner {
             if (!known_names_.contains(f.name) && f.readable) take_new_file(f);
         for (const Known& k : known) decide(k);
         for (int i = 0; i < static_cast<int>(units_.size()); ++i)
-            if (!taken_[i]) send_new(i, plan_.counts.added_there);
+            if (!taken_[i]) send_new(i, &SyncCounts::added_there);
         return std::move(plan_);
     }
 
@@ -102,8 +106,7 @@ class Planner {
             }
         }
         if (!f.unit.empty()) {
-            add_here(f, nullptr, {});
-            ++plan_.counts.added_here;
+            add_here(f, nullptr, {}, &SyncCounts::added_here);
         } else if (!f.match.empty()) {
             ++plan_.left;
         } else {
@@ -123,12 +126,10 @@ class Planner {
         }
         const SyncUnit& u = units_[k.unit];
         const SyncFile* f = k.file;
-        SyncCounts& c = plan_.counts;
         switch (k.there) {
             case There::kSame:
                 if (k.changed_here) {
-                    write_there(k.unit, r.uid, r.name, r);
-                    ++c.changed_there;
+                    write_there(k.unit, r.uid, r.name, r, &SyncCounts::changed_there);
                 } else {
                     add_record(r, r);
                 }
@@ -136,14 +137,12 @@ class Planner {
             case There::kGone:
                 if (k.changed_here) {
                     // Changed here wins over removed there.
-                    write_there(k.unit, r.uid, r.name, r);
-                    ++c.added_there;
+                    write_there(k.unit, r.uid, r.name, r, &SyncCounts::added_there);
                 } else if (u.read_only) {
                     add_record(r, r);
                 } else {
-                    plan_.remove_here.push_back(k.unit);
+                    remove_here(k.unit, &SyncCounts::removed_here);
                     add_record({}, r);
-                    ++c.removed_here;
                 }
                 return;
             case There::kChanged:
@@ -155,30 +154,28 @@ class Planner {
             // Nothing to carry: the same item, or a change there to what is never written here.
             add_record(record_of(uid_of(*f, &r), r.name, f->hash, u), r);
         } else if (u.read_only) {
-            write_there(k.unit, r.uid, r.name, r);
-            ++c.changed_there;
+            write_there(k.unit, r.uid, r.name, r, &SyncCounts::changed_there);
         } else if (f->unit.empty()) {
-            ++c.refused;
+            ++plan_.counts.refused;
             add_record(r, r);
         } else if (!k.changed_here) {
-            plan_.remove_here.push_back(k.unit);
-            add_here(*f, &r, r);
-            ++c.changed_here;
+            remove_here(k.unit, nullptr);
+            add_here(*f, &r, r, &SyncCounts::changed_here);
         } else {
-            add_here(*f, &r, r);
-            send_new(k.unit, c.kept_twice);
+            add_here(*f, &r, r, nullptr);
+            send_new(k.unit, &SyncCounts::kept_twice);
         }
     }
 
     void decide_gone_here(const Known& k) {
         const SyncRecord& r = *k.record;
         if (k.there == There::kSame) {
-            plan_.remove_there.push_back({r.name, add_record({}, r)});
+            plan_.remove_there.push_back(
+                {r.name, add_record({}, r), archived_.contains(r.unit_hash)});
             ++plan_.counts.removed_there;
         } else if (k.there == There::kChanged && !k.file->unit.empty()) {
             // Changed there wins over removed here.
-            add_here(*k.file, &r, r);
-            ++plan_.counts.added_here;
+            add_here(*k.file, &r, r, &SyncCounts::added_here);
         }
     }
 
@@ -198,31 +195,40 @@ class Planner {
         return static_cast<int>(plan_.records.size()) - 1;
     }
 
-    void add_here(const SyncFile& f, const SyncRecord* r, std::optional<SyncRecord> before) {
+    void remove_here(int unit, SyncPlan::Count count) {
+        plan_.remove_here.push_back({unit, count});
+        if (count) ++(plan_.counts.*count);
+    }
+
+    void add_here(const SyncFile& f, const SyncRecord* r, std::optional<SyncRecord> before,
+                  SyncPlan::Count count) {
         const SyncUnit unit{f.unit, f.key};
         const int record = add_record(record_of(uid_of(f, r), f.name, f.hash, unit), before);
-        plan_.add_here.push_back({f.unit, record, f.replaced});
+        plan_.add_here.push_back({f.unit, record, f.replaced, count});
+        if (count) ++(plan_.counts.*count);
     }
 
     void write_there(int unit, const std::string& uid, const std::string& name,
-                     std::optional<SyncRecord> before) {
+                     std::optional<SyncRecord> before, SyncPlan::Count count) {
         const int record = add_record(record_of(uid, name, "", units_[unit]), std::move(before));
-        plan_.write_there.push_back({unit, record});
+        plan_.write_there.push_back({unit, record, count});
+        ++(plan_.counts.*count);
     }
 
     // As a file of its own, under the first of its UIDs that names no file yet.
-    void send_new(int unit, int& count) {
+    void send_new(int unit, SyncPlan::Count count) {
         std::string uid = units_[unit].uid;
-        for (int number = 2; names_.contains(uid + extension_); ++number)
+        for (int number = 2; names_.contains(item_file_name(uid, extension_.c_str())); ++number)
             uid = numbered_uid(units_[unit].uid, number);
-        names_.insert(uid + extension_);
-        write_there(unit, uid, uid + extension_, {});
-        ++count;
+        const std::string name = item_file_name(uid, extension_.c_str());
+        names_.insert(name);
+        write_there(unit, uid, name, {}, count);
     }
 
     const std::vector<SyncUnit>& units_;
     const std::vector<SyncFile>& files_;
     const std::string extension_;
+    const std::unordered_set<std::string>& archived_;
     std::vector<bool> taken_;
     Pool by_hash_, by_key_, by_match_;
     std::map<std::string, const SyncFile*> by_name_;
@@ -233,6 +239,7 @@ class Planner {
 }  // namespace
 
 SyncPlan plan_sync(const std::vector<SyncRecord>& status, const std::vector<SyncUnit>& units,
-                   const std::vector<SyncFile>& files, const char* extension) {
-    return Planner(units, files, extension).plan(status);
+                   const std::vector<SyncFile>& files, const char* extension,
+                   const std::unordered_set<std::string>& archived) {
+    return Planner(units, files, extension, archived).plan(status);
 }

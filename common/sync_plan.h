@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange_files.h"
@@ -43,27 +44,39 @@ struct SyncPlan {
     struct Record {
         std::optional<SyncRecord> now, before;
     };
+    // Each action names the count it adds to once it is done (none: counted with another).
+    using Count = int SyncCounts::*;
+    struct RemoveHere {
+        int unit;
+        Count count;
+    };
     struct AddHere {
         std::string unit;
         int record;
         int replaced;
+        Count count;
     };
     struct WriteThere {
         int unit;    // written as the file of the record's name and UID
         int record;  // its file hash is the written file's
+        Count count;
     };
     struct RemoveThere {
         std::string name;
         int record;
+        bool archived;  // its item was moved here into the program's archive
     };
-    std::vector<int> remove_here;  // units, removed before the additions
+    std::vector<RemoveHere> remove_here;  // removed before the additions
     std::vector<AddHere> add_here;
     std::vector<WriteThere> write_there;
     std::vector<RemoveThere> remove_there;
     std::vector<Record> records;
-    SyncCounts counts;
-    int left = 0;  // files of items of a read-only file here that holds no such item
+    SyncCounts counts;  // what the plan does when every action succeeds
+    int left = 0;       // files of items of a read-only file here that holds no such item
 };
 
+// archived: the hashes of units that the program itself moved out of its data files into an
+// archive; their removal there is no loss.
 SyncPlan plan_sync(const std::vector<SyncRecord>& status, const std::vector<SyncUnit>& units,
-                   const std::vector<SyncFile>& files, const char* extension);
+                   const std::vector<SyncFile>& files, const char* extension,
+                   const std::unordered_set<std::string>& archived = {});

@@ -18,7 +18,7 @@ constexpr char kUsage[] =
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
     "       zkmanag --sheet monthly|weekly [YYYY-MM-DD] [--pdf FILE] [--prn FILE]\n"
     "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
-    "       zkmanag --sync-vdir DIR\n"
+    "       zkmanag --sync-vdir DIR [--force-delete]\n"
     "       zkmanag --help | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -43,7 +43,9 @@ constexpr char kUsage[] =
     "              files; what is there already is not added again\n"
     "  --sync-vdir DIR   sync both ways with a folder of .ics files (vdirsyncer): new,\n"
     "              changed and removed items go both ways, an item changed on both sides\n"
-    "              is kept twice; the event file is sent and never written\n"
+    "              is kept twice; the event file is sent and never written. A sync that\n"
+    "              would remove more than half of the items synced last (and more than\n"
+    "              three) on either side removes nothing, unless --force-delete is given\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
@@ -88,7 +90,8 @@ constexpr LongOption kOptions[] = {
     {"--export-ics", path_option<kProgram, export_ics>},
     {"--export-vdir", path_option<kProgram, export_vdir>},
     {"--import-ics", path_option<kProgram, import_ics>},
-    {"--sync-vdir", path_option<kProgram, sync_vdir>},
+    {"--sync-vdir", sync_option<kProgram, sync_vdir>},
+    {"--force-delete", sync_option<kProgram, sync_vdir>},
 };
 
 }  // namespace

@@ -131,3 +131,22 @@ void write_with_old_data() {
     }
     write_schedule_files();
 }
+
+std::vector<std::string> old_data_lines(const std::string& schedule_path) {
+    std::vector<std::string> lines;
+    char path[kPathBufferSize + 4];
+    std::string content;
+    if (!old_data_path(schedule_path.c_str(), path, sizeof path) ||
+        !read_old_file(find_file(path), content))
+        return lines;
+    for (std::size_t at = 0; at < content.size();) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        std::string text = content.substr(at, end - at);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        text.resize(kLineText, ' ');
+        lines.push_back(std::move(text));
+        at = end + 1;
+    }
+    return lines;
+}

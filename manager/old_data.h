@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Old-data mode and its month count as SCH_DELETE sets them for the run.
 void start_old_data_mode();
@@ -21,3 +23,7 @@ void old_data_cutoff_key(int year, int month, int day, int months, char* out, st
 // The schedule path with its extension made "OLD" ("." and "OLD" added when it has none);
 // false when that does not fit in size bytes.
 bool old_data_path(const char* schedule_path, char* out, std::size_t size);
+
+// The 78-byte texts of the lines moved so far into the OLD file of the schedule file at path
+// (none when there is no OLD file or it cannot be read).
+std::vector<std::string> old_data_lines(const std::string& schedule_path);

@@ -11,6 +11,7 @@
 #include "ical_export.h"
 #include "ical_format.h"
 #include "ical_import.h"
+#include "old_data.h"
 #include "services.h"
 #include "store.h"
 #include "sync_folder.h"
@@ -115,6 +116,13 @@ class ScheduleSide : public SyncSide {
 
     bool save(std::string& failure) override { return save_schedule_files_from_shell(failure); }
 
+    std::unordered_set<std::string> archived_unit_hashes() override {
+        std::unordered_set<std::string> hashes;
+        for (const std::string& text : old_data_lines(file_image(kImageSchedule).path))
+            hashes.insert(content_hash(unit_of(kImageSchedule, text)));
+        return hashes;
+    }
+
   private:
     std::vector<SourcedItem> items_;
     std::vector<SyncUnit> units_;
@@ -135,7 +143,7 @@ bool files_usable() {
 
 }  // namespace
 
-int sync_vdir(const char* folder) {
+int sync_vdir(const char* folder, bool force_delete) {
     if (!calendar_module_ready(kProgram)) return 1;
     load_schedule_files();
     int status = 1;
@@ -144,7 +152,8 @@ int sync_vdir(const char* folder) {
         char status_path[kPathBufferSize];
         home_path(kStatusName, status_path, sizeof status_path);
         const SyncOutcome outcome =
-            sync_folder({kProgram, ".ics", status_path}, side, side.units(), folder);
+            sync_folder({kProgram, "the schedule files", ".ics", status_path, force_delete}, side,
+                        side.units(), folder);
         tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
         status = outcome.failed ? 1 : 0;
     } else {

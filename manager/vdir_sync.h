@@ -4,5 +4,6 @@
 #pragma once
 
 // The status is ZKM_SYNC.DAT in the home. Tells on stderr what went where; the exit status:
-// 0, or 1 when something could not be read, held, saved or written.
-int sync_vdir(const char* folder);
+// 0, or 1 when something could not be read, held, saved or written, or when the sync would
+// remove most of the items on one side and force_delete is not set.
+int sync_vdir(const char* folder, bool force_delete);

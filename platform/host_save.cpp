@@ -168,6 +168,18 @@ WholeRead file_read_whole(const char* path, std::size_t limit) {
         r.reason = error_text(errno);
         return r;
     }
+    return read_whole_from(fd, limit);
+}
+
+WholeRead read_whole_from(int fd, std::size_t limit) {
+    WholeRead r;
+    r.found = WholeRead::kRefused;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        r.reason = error_text(errno);
+        close(fd);
+        return r;
+    }
     // Room for what the file holds now and one byte more, which tells a file that grew past
     // the limit; a file that grows while it is read gets more room as it goes.
     const std::size_t wanted = std::min(static_cast<std::size_t>(st.st_size), limit) + 1;

@@ -67,8 +67,8 @@ struct World {
         std::vector<SyncFile> files;
         for (const auto& [name, text] : there) files.push_back(file_of(name, text));
         SyncPlan plan = plan_sync(status, units, files, kExtension);
-        for (const int unit : plan.remove_here)
-            here.erase(std::find(here.begin(), here.end(), units[unit].bytes));
+        for (const SyncPlan::RemoveHere& remove : plan.remove_here)
+            here.erase(std::find(here.begin(), here.end(), units[remove.unit].bytes));
         for (const SyncPlan::AddHere& add : plan.add_here) here.push_back(add.unit);
         for (const SyncPlan::WriteThere& write : plan.write_there) {
             SyncRecord& record = *plan.records[write.record].now;
