@@ -169,20 +169,22 @@ ShellRun vdirsyncer(const Device& d) {
     return run;
 }
 
-// The device's syncs of the programs, today being 21 December 2026 in Japan; what they said.
-std::string zk_sync(const Device& d) {
+// The device's syncs of the programs, today being 21 December 2026 in Japan, with options
+// after the folder and the exit status each should end with; what they said.
+std::string zk_sync(const Device& d, const std::string& options = "", int status = 0) {
     std::string said;
     if (d.what & kSchedule) {
         std::vector<std::string> env = manager_env(d.home);
         env.push_back("TZ=Asia/Tokyo");
-        const ShellRun m = shell_run(shell_command(env, "zkmanag", "--sync-vdir " + d.calendar()));
-        EXPECT_EQ(m.status, 0) << m.output;
+        const ShellRun m =
+            shell_run(shell_command(env, "zkmanag", "--sync-vdir " + d.calendar() + " " + options));
+        EXPECT_EQ(m.status, status) << m.output;
         said += m.output;
     }
     if (d.what & kBook) {
-        const ShellRun a =
-            shell_run(shell_command(address_env(d.home), "zkmadd", "--sync-vdir " + d.cards()));
-        EXPECT_EQ(a.status, 0) << a.output;
+        const ShellRun a = shell_run(shell_command(address_env(d.home), "zkmadd",
+                                                   "--sync-vdir " + d.cards() + " " + options));
+        EXPECT_EQ(a.status, status) << a.output;
         said += a.output;
     }
     return said;
@@ -446,6 +448,88 @@ TEST_F(ServerSync, TenSyncsInARowChangeNothing) {
         EXPECT_EQ(run.output.find("Deleting"), std::string::npos) << run.output;
     }
     EXPECT_EQ(state(), before);
+}
+
+// A phone that lost most of the items (reset, a wrong account) makes a server that lost
+// them: the computer keeps everything until told otherwise.
+TEST_F(ServerSync, AServerThatLostMostItemsEmptiesNoHomeWithoutForceDelete) {
+    const Device a = computer(kBoth), phone = this->phone(kBoth);
+    discover({&a, &phone});
+    std::string schedule, book;
+    for (int day = 10; day < 18; ++day) {
+        schedule +=
+            schedule_line("2026/12/" + std::to_string(day) + " entry " + std::to_string(day));
+        book +=
+            address_record({"yomi", ("card " + std::to_string(day)).c_str(), "", "", "", "", ""});
+    }
+    write_file(a.home + "/ZKM_SCHE.DAT", schedule);
+    write_file(a.home + "/ZKMADD.DAT", book + kAddressEnd);
+    send_up(a);
+    vdirsyncer(phone);
+    ASSERT_EQ(items("zk-schedule"), 8u);
+    ASSERT_EQ(items("zk-addresses"), 8u);
+
+    for (const std::string& folder : {phone.calendar(), phone.cards()}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (std::size_t i = 1; i < files.size(); ++i) std::filesystem::remove(files[i]);
+    }
+    vdirsyncer(phone);
+    ASSERT_EQ(items("zk-schedule"), 1u);
+
+    for (int run = 0; run < 2; ++run) {
+        vdirsyncer(a);
+        const std::string said = zk_sync(a, "", 1);
+        EXPECT_NE(said.find("zkmanag: " + a.calendar() +
+                            " holds 1 of the 8 items synced last; nothing removed; "
+                            "--force-delete removes them"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("zkmadd: " + a.cards() + " holds 1 of the 8 items synced last"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT"), schedule);
+        EXPECT_EQ(read_file(a.home + "/ZKMADD.DAT"), book + kAddressEnd);
+        vdirsyncer(a);
+        EXPECT_EQ(items("zk-schedule"), 1u);
+    }
+
+    const std::string said = zk_sync(a, "--force-delete");
+    EXPECT_NE(said.find("zkmanag: here 0 added, 0 changed, 7 removed"), std::string::npos) << said;
+    EXPECT_NE(said.find("zkmadd: here 0 added, 0 changed, 7 removed"), std::string::npos) << said;
+    EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT").size(), 80u);
+    EXPECT_EQ(read_file(a.home + "/ZKMADD.DAT").size(), 400 + kAddressEnd.size());
+    EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\nzkmadd: " + kNoChange + "\n");
+}
+
+// The manager's own archiving moves old entries out of the schedule: they leave the phone at
+// the next sync, however many they are.
+TEST_F(ServerSync, EntriesArchivedOnAComputerLeaveThePhone) {
+    const Device a = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &phone});
+    std::string schedule;
+    for (int day = 10; day < 18; ++day)
+        schedule += schedule_line("2026/10/" + std::to_string(day) + " old " + std::to_string(day));
+    write_file(a.home + "/ZKM_SCHE.DAT", schedule + schedule_line("2026/12/24 party"));
+    send_up(a);
+    vdirsyncer(phone);
+    ASSERT_EQ(items("zk-schedule"), 9u);
+
+    write_file(a.home + "/ZKMENU.DAT", "SCH_DELETE:1\r\n");
+    TermSession t = start_manager(a.home, "/T");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+    t.settle();
+    t.send("q");
+    ASSERT_EQ(t.wait_exit(), 0);
+    ASSERT_EQ(read_file(a.home + "/ZKM_SCHE.OLD"), schedule);
+
+    const std::string said = timer_run(a);
+    EXPECT_NE(said.find("there 0 added, 0 changed, 8 removed"), std::string::npos) << said;
+    vdirsyncer(phone);
+    EXPECT_EQ(items("zk-schedule"), 1u);
+    EXPECT_EQ(shown(phone.calendar(), "SUMMARY"), "party\n");
 }
 
 }  // namespace
