@@ -152,7 +152,11 @@ int import_vcf(const char* path) {
     for (const CardFields& card : cards) add_card(card, present, counts);
     std::string failure;
     const bool saved = counts.added == 0 || save_address_book_from_shell(failure);
-    if (!saved) std::fprintf(stderr, "zkmadd: cannot save %s\n", failure.c_str());
+    if (!saved) {
+        std::fprintf(stderr, "zkmadd: cannot save %s\n", failure.c_str());
+        // Nothing reached a file.
+        counts.added = counts.replaced = 0;
+    }
     book_reset();
     tell_import("zkmadd", counts);
     return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;

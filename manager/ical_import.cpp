@@ -144,6 +144,8 @@ int import_ics(const char* path) {
         saved = save_schedule_files_from_shell(failure);
         if (!saved) {
             std::fprintf(stderr, "zkmanag: cannot save %s\n", failure.c_str());
+            // Nothing reached a file.
+            counts.added = counts.replaced = 0;
         }
     }
     release_images();

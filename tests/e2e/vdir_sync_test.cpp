@@ -244,6 +244,15 @@ TEST(VdirSync, EntriesMovedToTheOldFileAreNoMassRemoval) {
     EXPECT_TRUE(vdir_files(vdir).empty());
 }
 
+// Runs the shell lines with folder on a file system of its own that holds 64 KB, in a
+// mount namespace of the test's own; what they said.
+ShellRun on_small_disk(const std::string& folder, const std::string& lines) {
+    const std::string script = temp_home() + "/small.sh";
+    write_file(script,
+               "mount -t tmpfs -o size=64k tmpfs " + folder + " || exit 9\n" + lines + "\n");
+    return shell_run("unshare -rm sh " + script);
+}
+
 // What could not be held or written is not counted as added.
 TEST(VdirSync, CountsTellWhatReachedAFile) {
     const Program& p = kPrograms[0];
@@ -265,18 +274,15 @@ TEST(VdirSync, CountsTellWhatReachedAFile) {
 
     // A folder on a full file system: the files that could not be written are not counted.
     if (shell_run("unshare -rm true").status != 0) GTEST_SKIP() << "no mount namespace here";
-    write_file(home + "/ZKM_SCHE.DAT", "");
     std::string many;
     for (int n = 0; n < 300; ++n)
         many += schedule_line("2026/12/" + std::to_string(10 + n % 18) + " entry number " +
                               std::to_string(n));
     write_file(home + "/ZKM_SCHE.DAT", many);
     const std::string small = temp_home();
-    write_file(home + "/full.sh",
-               "mount -t tmpfs -o size=64k tmpfs " + small + " || exit 9\n" +
-                   shell_command(manager_env(home), "zkmanag", "--sync-vdir " + small) +
-                   "\necho files $(ls " + small + " | wc -l)\n");
-    const ShellRun r = shell_run("unshare -rm sh " + home + "/full.sh");
+    ShellRun r =
+        on_small_disk(small, shell_command(manager_env(home), "zkmanag", "--sync-vdir " + small) +
+                                 "\necho files $(ls " + small + " | wc -l)");
     EXPECT_NE(r.output.find("cannot write " + small + "/"), std::string::npos) << r.output;
     const std::size_t at = r.output.find("there "), files = r.output.find("files ");
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -284,7 +290,20 @@ TEST(VdirSync, CountsTellWhatReachedAFile) {
     const int added_there = std::atoi(r.output.c_str() + at + 6);
     EXPECT_GT(added_there, 0) << r.output;
     EXPECT_EQ(added_there, std::atoi(r.output.c_str() + files + 6)) << r.output;
-    EXPECT_LT(added_there, 300);
+
+    // An import into a home on a full file system adds nothing, and says so.
+    ASSERT_EQ(
+        shell_run(shell_command(manager_env(home), "zkmanag", "--export-ics " + home + "/many.ics"))
+            .status,
+        0);
+    r = on_small_disk(small, "dd if=/dev/zero of=" + small + "/fill bs=1k count=60 2>/dev/null\n" +
+                                 shell_command(manager_env(small), "zkmanag",
+                                               "--import-ics " + home + "/many.ics") +
+                                 "\necho status $?");
+    EXPECT_NE(r.output.find("zkmanag: cannot save " + small + "/ZKM_SCHE.DAT"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("zkmanag: 0 added"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("status 1"), std::string::npos) << r.output;
 }
 
 TEST(VdirSync, ASyncWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {
