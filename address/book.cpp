@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "backups.h"
 #include "file_notice.h"
 #include "files.h"
 #include "keys.h"
@@ -265,6 +266,10 @@ bool save_address_book() {
 
 bool save_address_book_from_shell(std::string& failure) {
     if (end_offset_after() < 0) return false;
+    if (!back_up_data_file(g_book.file.path, failure)) {
+        failure = g_book.file.path + ": " + failure;
+        return false;
+    }
     const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
     if (!saved.ok) failure = g_book.file.path + ": " + saved.reason;
     return saved.ok;

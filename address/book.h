@@ -56,7 +56,8 @@ bool open_address_book_from_shell(std::string& failure);
 // says why, and the file on disk is unchanged.
 bool save_address_book();
 // The same for a run from the shell, which asks nothing and shows nothing: false with the
-// file and the reason.
+// file and the reason. A copy of the file goes to the backups first (backups.h); without one
+// the file is not written.
 bool save_address_book_from_shell(std::string& failure);
 // Saves when modified, then releases the image. false (and the book stays open, with its
 // changes) when the save failed; line 10 then says that the book stays open. Neither waits

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <string>
 
+#include "backups.h"
 #include "config.h"
 #include "data_file.h"
 #include "file_notice.h"
@@ -377,6 +378,17 @@ void write_schedule_files() {
 }
 
 bool save_schedule_files_from_shell(std::string& failure) {
+    // A copy of each file about to be written goes to the backups first; when one cannot be
+    // made, no file is written.
+    for (int index = 0; index <= kLastLineImage; ++index) {
+        const DataFile& file = g_store.files[index];
+        const bool written = g_store.images[index].modified && g_store.images[index].buffer &&
+                             g_store.writable[index] && !file.refused;
+        if (written && !back_up_data_file(file.path, failure)) {
+            failure = file.path + ": " + failure;
+            return false;
+        }
+    }
     for (int index = 0; index <= kLastLineImage; ++index) {
         const FileImage& image = g_store.images[index];
         if (!image.modified || !image.buffer) continue;

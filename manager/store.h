@@ -56,7 +56,8 @@ void sort_image(int index);
 // made to a file elsewhere meanwhile are merged in and shown.
 void write_schedule_files();
 // The same for a run from the shell, which asks nothing: false with the file and the reason at
-// the first image that could not be saved (the images after it are not tried).
+// the first image that could not be saved (the images after it are not tried). A copy of each
+// file to be written goes to the backups first (backups.h); without one no file is written.
 bool save_schedule_files_from_shell(std::string& failure);
 // On a hang-up or termination: the modified images to rescue files.
 void rescue_schedule_images();

@@ -90,6 +90,8 @@ bool folder_make(const std::string& folder);
 bool file_remove(const std::string& path);
 // True when path is a regular file of the user running the program.
 bool file_is_own(const std::string& path);
+// The size of path when it is a regular file (a symbolic link is not followed), else -1.
+long long file_size(const std::string& path);
 // True when a new file can be made in the folder.
 bool folder_writable(const std::string& folder);
 

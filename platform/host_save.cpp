@@ -321,6 +321,12 @@ bool file_is_own(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
+long long file_size(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size)
+                                                                : -1;
+}
+
 bool folder_writable(const std::string& folder) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,51 @@ TEST(AddressImport, AnImportWhileTheBookIsOpenOnScreenIsMergedWithItsSave) {
     EXPECT_EQ(merged.rfind(body, 0), 0u);
     EXPECT_NE(merged.find(address_record({"", "typed", "", "", "", "", ""})), std::string::npos);
     EXPECT_NE(merged.find(address_record({"", "imported", "", "", "", "", ""})), std::string::npos);
+}
+
+TEST(AddressImport, AnImportKeepsACopyOfTheBookAsItWasAndASyncThatChangesNothingNone) {
+    const std::string home = temp_home();
+    const std::string bytes = filled_book(home);
+    const std::string vdir = temp_home() + "/cards";
+    // A first sync with an empty folder sends the cards there and changes nothing here.
+    const ShellRun synced = shell_run(book_command(home, "--sync-vdir " + vdir));
+    ASSERT_EQ(synced.status, 0) << synced.output;
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), bytes);
+    EXPECT_EQ(backup_names(home), std::vector<std::string>{});
+
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:imported\r\nEND:VCARD\r\n");
+    const ShellRun imported = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
+    ASSERT_EQ(imported.status, 0) << imported.output;
+    ASSERT_NE(read_file(home + "/ZKMADD.DAT"), bytes);
+    const std::string folder = state_home(home) + "/zk/backups";
+    const std::vector<std::string> names = backup_names(home);
+    ASSERT_EQ(names.size(), 1u) << testing::PrintToString(names);
+    EXPECT_TRUE(std::regex_match(
+        names[0], std::regex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}-ZKMADD\\.DAT-[0-9a-f]{8}")))
+        << names[0];
+    EXPECT_EQ(read_file(folder + "/" + names[0]), bytes);
+    EXPECT_EQ(std::filesystem::status(folder + "/" + names[0]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Nothing new to import, nothing new from the folder: no file changes, no copy is made.
+    ASSERT_EQ(shell_run(book_command(home, "--import-vcf " + home + "/in.vcf")).status, 0);
+    const ShellRun again = shell_run(book_command(home, "--sync-vdir " + vdir));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(backup_names(home).size(), 1u);
+
+    // Where no copy can be made, the import writes nothing and says why.
+    const std::string before = read_file(home + "/ZKMADD.DAT");
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:another\r\nEND:VCARD\r\n");
+    std::vector<std::string> env = address_env(home);
+    env.push_back("XDG_STATE_HOME=" + home + "/in.vcf/state");
+    const ShellRun refused =
+        shell_run(shell_command(env, "zkmadd", "--import-vcf " + home + "/in.vcf"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(
+        refused.output.find("zkmadd: cannot save " + home + "/ZKMADD.DAT: no backup could be made"),
+        std::string::npos)
+        << refused.output;
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), before);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,66 @@ TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
     EXPECT_NE(r.output.find("0 added"), std::string::npos) << r.output;
     EXPECT_FALSE(access((home + "/ZKM_SCHE.DAT").c_str(), F_OK) == 0);
     EXPECT_EQ(shell_run(manager(home, "--import-ics")).status, 2);
+}
+
+// A backup of a schedule file: made at the faked time, named by the file and a tag of its path.
+bool backup_of(const std::string& name, const std::string& file) {
+    return std::regex_match(
+        name, std::regex("20261221-1000[0-9]{2}\\.[0-9]{3}-" + file + "-[0-9a-f]{8}"));
+}
+
+TEST(CalendarImport, AnImportKeepsACopyOfEachFileItChangesAndASyncThatChangesNothingNone) {
+    const std::string home = filled_home();
+    const std::string vdir = temp_home() + "/vdir";
+    const std::string schedule = read_file(home + "/ZKM_SCHE.DAT");
+    const std::string personal = read_file(home + "/ZKM_PEVT.DAT");
+    const std::string plan = read_file(home + "/ZKM_PLAN.DAT");
+    // A first sync with an empty folder sends everything there and changes nothing here.
+    const ShellRun synced = shell_run(manager(home, "--sync-vdir " + vdir));
+    ASSERT_EQ(synced.status, 0) << synced.output;
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule);
+    EXPECT_EQ(backup_names(home), std::vector<std::string>{});
+
+    write_file(home + "/in.ics", kGoogle);
+    const ShellRun imported = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    ASSERT_EQ(imported.status, 0) << imported.output;
+    ASSERT_NE(read_file(home + "/ZKM_SCHE.DAT"), schedule);
+    const std::string folder = state_home(home) + "/zk/backups";
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    // The schedules and the personal events changed, the plans did not.
+    std::vector<std::string> names = backup_names(home);
+    ASSERT_EQ(names.size(), 2u) << testing::PrintToString(names);
+    if (names[0].find("ZKM_SCHE") != std::string::npos) std::swap(names[0], names[1]);
+    EXPECT_TRUE(backup_of(names[0], "ZKM_PEVT\\.DAT")) << names[0];
+    EXPECT_TRUE(backup_of(names[1], "ZKM_SCHE\\.DAT")) << names[1];
+    EXPECT_EQ(read_file(folder + "/" + names[0]), personal);
+    EXPECT_EQ(read_file(folder + "/" + names[1]), schedule);
+    for (const std::string& name : names)
+        EXPECT_EQ(std::filesystem::status(folder + "/" + name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Nothing new to import, nothing new from the folder: no file changes, no copy is made.
+    ASSERT_EQ(shell_run(manager(home, "--import-ics " + home + "/in.ics")).status, 0);
+    const ShellRun again = shell_run(manager(home, "--sync-vdir " + vdir));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(backup_names(home).size(), 2u);
+
+    // Where no copy can be made, the import writes nothing and says why.
+    const std::string before = read_file(home + "/ZKM_SCHE.DAT");
+    const std::string personal_before = read_file(home + "/ZKM_PEVT.DAT");
+    write_file(home + "/in.ics", kApple);
+    std::vector<std::string> env = manager_env(home);
+    env.insert(env.end(), {"TZ=Asia/Tokyo", "XDG_STATE_HOME=" + home + "/in.ics/state"});
+    const ShellRun refused =
+        shell_run(shell_command(env, "zkmanag", "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("zkmanag: cannot save " + home +
+                                  "/ZKM_SCHE.DAT: no backup could be made"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), before);
+    EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"), personal_before);
+    EXPECT_EQ(read_file(home + "/ZKM_PLAN.DAT"), plan);
 }
 
 }  // namespace

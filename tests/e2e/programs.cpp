@@ -1,7 +1,9 @@
 #include "programs.h"
 
-
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "encoding.h"
@@ -34,10 +36,28 @@ std::string address_record(std::initializer_list<const char*> fields) {
     return r;
 }
 
+std::string state_home(const std::string& home) {
+    static std::map<std::string, std::string> states;
+    std::string& state = states[home];
+    if (state.empty()) state = temp_home();
+    return state;
+}
+
+std::vector<std::string> backup_names(const std::string& home) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(state_home(home) + "/zk/backups", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> manager_env(const std::string& home) {
     // The dynamic loader puts the library folder of the program's architecture for $LIB.
     return {"ZK_DISPLAY=term",
             "ZK_HOME=" + home,
+            "XDG_STATE_HOME=" + state_home(home),
             "COLORTERM=truecolor",
             "ZK_LOADER_FD=",
             "ZK_LOADER_PID=",
@@ -69,6 +89,7 @@ std::string shell_command(const std::vector<std::string>& env, const char* progr
 std::vector<std::string> address_env(const std::string& home, const std::string& serial) {
     return {"ZK_DISPLAY=term",
             "ZK_HOME=" + home,
+            "XDG_STATE_HOME=" + state_home(home),
             "ZK_SERIAL=" + serial,
             "COLORTERM=truecolor",
             "ZKM_DAT=",

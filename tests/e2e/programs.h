@@ -23,6 +23,13 @@ std::string address_record(std::initializer_list<const char*> fields);
 // The line that ends an address file.
 inline const std::string kAddressEnd = "ADDRES_DAT_END:\r\n";
 
+// The folder that XDG_STATE_HOME names for the programs started in home by the environments
+// below, one temporary folder per home: the backups that imports and syncs keep go to
+// state_home(home) + "/zk/backups", never to the state folder of the user running the tests.
+std::string state_home(const std::string& home);
+// The names in that backup folder, sorted; none when it is not there.
+std::vector<std::string> backup_names(const std::string& home);
+
 // Today is Monday 21 December 2026 for the manager and its loader: libfaketime is preloaded
 // by the environment, not through the faketime wrapper, which refuses to start when a
 // semaphore named after its pid is still there from a killed wrapper of the same pid.
