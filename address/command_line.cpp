@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config.h"
 #include "vcard_exchange.h"
 #include "vdir_sync.h"
 
@@ -56,5 +57,9 @@ constexpr LongOption kOptions[] = {
 }  // namespace
 
 CommandLineRun run_address_options(int argc, const char* const* argv) {
-    return run_long_options("zkmadd", argc, argv, kOptions);
+    return run_long_options("zkmadd", argc, argv, kOptions, [] {
+        config_reset();
+        read_zk_def();
+        read_address_menu();
+    });
 }

@@ -185,13 +185,14 @@ constexpr SwitchKey kManagerSwitches[] = {
     {"HOLIDAY_YEAR_CK:-", &Config::holiday_year_ck_off},
     {"OLD_HOLIDAYS:+", &Config::old_holidays},
     {"BACK_COLOR:+", &Config::back_color_on},
+    {"DOS_LIMITS:+", &Config::dos_limits},
 };
 
 constexpr SwitchKey kAddressSwitches[] = {
     {"BEEP_CHANGE:+", &Config::beep_change},   {"CURRENT_DRIVE:+", &Config::current_drive},
     {"NUMO_ID:+", &Config::numo_id},           {"BACK_COLOR:+", &Config::back_color_on},
     {"MODEM_ATDT:+", &Config::modem_atdt},     {"CS_CHECK_OFF:+", &Config::cs_check_off},
-    {"AN_EXTENSION:+", &Config::an_extension},
+    {"AN_EXTENSION:+", &Config::an_extension}, {"DOS_LIMITS:+", &Config::dos_limits},
 };
 
 constexpr ColourKey kManagerColours[] = {

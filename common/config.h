@@ -87,6 +87,9 @@ struct Config {
     bool holiday_year_ck_off = false;  // "HOLIDAY_YEAR_CK:-"
     bool old_holidays = false;         // "OLD_HOLIDAYS:+": the original's holiday table
     int sch_delete = 0;                // 0, or months 1-12
+    // "DOS_LIMITS:+" (both programs): the files take no more than the DOS programs' images
+    // held, for a folder still shared with them.
+    bool dos_limits = false;
     char editor[kValueSize] = {};
     bool has_execute_command = false;
     char execute_command[kValueSize] = {};

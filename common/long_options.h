@@ -20,10 +20,11 @@ struct CommandLineRun {
 // Prints text on standard output: status 0, for --help and --version.
 int print_text(const char* text);
 
-// The first long option among the arguments, run from the table; an unknown one is named on
+// The first long option among the arguments, run from the table after read_config (the
+// configuration files, which also rule what the options do); an unknown one is named on
 // stderr with status 2.
 CommandLineRun run_long_options(const char* program, int argc, const char* const* argv,
-                                std::span<const LongOption> options);
+                                std::span<const LongOption> options, void (*read_config)());
 
 // A long option that takes one file or folder and nothing after it: Run(path), or status 2.
 template <const char* Program, int (*Run)(const char*)>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "agenda.h"
+#include "config.h"
 #include "events_edit.h"
 #include "ical_export.h"
 #include "ical_import.h"
@@ -97,5 +98,9 @@ constexpr LongOption kOptions[] = {
 }  // namespace
 
 CommandLineRun run_manager_options(int argc, const char* const* argv) {
-    return run_long_options("zkmanag", argc, argv, kOptions);
+    return run_long_options("zkmanag", argc, argv, kOptions, [] {
+        config_reset();
+        read_zk_def();
+        read_manager_menu(nullptr);
+    });
 }

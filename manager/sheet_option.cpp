@@ -5,7 +5,6 @@
 #include <string>
 
 #include "agenda.h"
-#include "config.h"
 #include "services.h"
 #include "sheet.h"
 #include "sheet_pdf.h"
@@ -81,11 +80,7 @@ bool put(const char* path, const std::string& bytes) {
 int sheet_option(int argc, const char* const* argv, int at) {
     SheetRequest request;
     if (const int refused = parse(argc, argv, at, request)) return refused;
-    // What the full-screen program reads first: the colours, the personal holidays and the
-    // signature come from ZKMENU.DAT, and today's year decides the personal holidays.
-    config_reset();
-    read_zk_def();
-    read_manager_menu(nullptr);
+    // Today's year decides the personal holidays of ZKMENU.DAT.
     take_system_date();
     Date date = request.date.year != 0 ? request.date : date_state().today;
     if (request.kind == kSheetWeekly) date = monday_of(date);
