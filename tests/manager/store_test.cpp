@@ -459,4 +459,43 @@ TEST_F(StoreTest, ARescueOnHangUpHoldsOnlyImagesWithChangedLines) {
     EXPECT_EQ(read("ZKM_PLAN.DAT"), row("1994/03 plan"));
 }
 
+// How the schedule files are checked before a rescue file of theirs may be merged.
+const FileKind& schedule_kind() {
+    static const FileKind* kind = nullptr;
+    if (!kind) {
+        load_schedule_files();
+        kind = schedule_rescue_targets().at(0).kind;
+    }
+    return *kind;
+}
+
+TEST_F(StoreTest, AWholeScheduleFileIsWholeLinesOf78BytesAndCrLfAndAtMostTheEndMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string damage;  // empty: whole
+    };
+    const std::string lines = numbered_rows(1, 12);
+    for (const Case& c : {
+             Case{"lines", lines, ""},
+             Case{"empty", "", ""},
+             Case{"end mark", lines + "\x1a", ""},
+             Case{"end mark line", lines + "\x1a\r\n", ""},
+             Case{"cut mid-line", lines + row("1994/01/02 cut").substr(0, 37),
+                  "cut short: 12 whole lines and 37 bytes"},
+             Case{"one line and a part", row("a") + "1994", "cut short: 1 whole line and 4 bytes"},
+             Case{"a short line", row("a") + "1994/01/02 b\r\n" + lines,
+                  "line 2 is not 78 bytes and CR LF"},
+             Case{"LF only", lines.substr(0, 78) + "\n" + row("b"),
+                  "line 1 is not 78 bytes and CR LF"},
+             Case{"end mark before a line", row("a") + "\x1a\r\n" + row("b"),
+                  "line 2 is not 78 bytes and CR LF"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string damage;
+        EXPECT_EQ(schedule_kind().check(c.bytes, damage), c.damage.empty());
+        EXPECT_EQ(damage, c.damage);
+    }
+}
+
 }  // namespace
