@@ -25,10 +25,11 @@ address_book g_book;
 
 bool split_records(std::string_view bytes, Units& units);
 std::string join_records(const Units& units);
+bool whole_records(std::string_view bytes, std::string& damage);
 
 }  // namespace
 
-const FileKind kAddressFileKind{split_records, join_records, kReadLimit, true};
+const FileKind kAddressFileKind{split_records, join_records, kReadLimit, true, whole_records};
 
 namespace {
 
@@ -99,6 +100,30 @@ std::string join_records(const Units& units) {
     std::string out;
     for (const std::string& record : units) out += record;
     return out + kEndLine + "\r\n";
+}
+
+// An address file as a save writes it: whole records of 400 bytes, then the end line where a
+// record would start, ended by CR LF, as the last bytes.
+bool whole_records(std::string_view bytes, std::string& damage) {
+    const int size = static_cast<int>(bytes.size());
+    const EndLine end = end_line_in(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+    if (end.first < 0) {
+        const int records = size / kRecordSize;
+        const int rest = size % kRecordSize;
+        damage = "cut short: " + std::to_string(records) + " whole record" +
+                 (records == 1 ? "" : "s") +
+                 (rest ? " and " + std::to_string(rest) + " bytes" : " and no end line");
+        return false;
+    }
+    if (end.after < size) {
+        damage = std::to_string(size - end.after) + " bytes after the end line";
+        return false;
+    }
+    if (bytes.find("\r\n", static_cast<std::size_t>(end.first)) + 2 != bytes.size()) {
+        damage = "cut short: the end line has no CR LF";
+        return false;
+    }
+    return true;
 }
 
 // The explicit path, else $ZKM_ADD (the whole path), else the home directory's file; then

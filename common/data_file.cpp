@@ -89,6 +89,107 @@ bool same_read(const host::WholeRead& a, const host::WholeRead& b) {
     return a.found == b.found && a.bytes == b.bytes;
 }
 
+// ---- The record of a rescue file: NAME.rescue.check, three lines. ----
+
+constexpr char kRecordHeader[] = "zk rescue record 1";
+constexpr std::size_t kRecordLimit = 4096;
+const char* const kSidecars[] = {".base", ".check"};
+
+uint64_t content_hash(std::string_view bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// "rescue 48000 0123456789abcdef": what the record says of one of the files.
+std::string record_line(const char* what, std::string_view bytes) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %zu %016llx", what, bytes.size(),
+                  static_cast<unsigned long long>(content_hash(bytes)));
+    return line;
+}
+
+std::string rescue_record(std::string_view ours, std::string_view base) {
+    return std::string(kRecordHeader) + "\n" + record_line("rescue", ours) + "\n" +
+           record_line("base", base) + "\n";
+}
+
+struct Record {
+    std::string rescue, base;  // the lines, as record_line makes them
+};
+
+bool parse_record(std::string_view bytes, Record& record) {
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) return false;
+        lines.emplace_back(bytes.substr(0, lf));
+        bytes.remove_prefix(lf + 1);
+    }
+    if (lines.size() != 3 || lines[0] != kRecordHeader) return false;
+    if (lines[1].compare(0, 7, "rescue ") != 0 || lines[2].compare(0, 5, "base ") != 0)
+        return false;
+    record = {lines[1], lines[2]};
+    return true;
+}
+
+// How bytes differ from what a record line says was written.
+std::string differs(const std::string& line, std::string_view bytes) {
+    const std::size_t space = line.find(' ');
+    const unsigned long long written = std::strtoull(line.c_str() + space + 1, nullptr, 10);
+    if (written == bytes.size()) return "its bytes are not those written";
+    const std::string held = std::to_string(bytes.size());
+    if (bytes.size() < written)
+        return "cut short: " + held + " of the " + std::to_string(written) + " bytes written";
+    return "holds " + held + " bytes, not the " + std::to_string(written) + " written";
+}
+
+struct RescueRead {
+    std::string ours;
+    std::string base;
+    bool base_known = false;
+};
+
+// Reads a rescue file with its base and record: empty when it may be merged, else what is
+// wrong with it.
+std::string read_rescue(const std::string& rescue, const FileKind& kind, RescueRead& read) {
+    const host::WholeRead ours = host::file_read_whole(rescue.c_str(), kind.limit);
+    if (ours.found == host::WholeRead::kMissing) return "is gone";
+    if (ours.found == host::WholeRead::kRefused) return "cannot be read: " + ours.reason;
+    if (!ours.whole) return too_large(kind.limit);
+    const std::string base_name = rescue + ".base";
+    const host::WholeRead base = host::file_read_whole(base_name.c_str(), kind.limit);
+    const std::string record_name = rescue + ".check";
+    const host::WholeRead record = host::file_read_whole(record_name.c_str(), kRecordLimit);
+    std::string structure;
+    const bool whole = !kind.check || kind.check(ours.bytes, structure);
+    if (record.found == host::WholeRead::kMissing) {
+        // Written by an older version, which kept no record: its bytes must be a whole file.
+        if (!whole) return structure;
+        if (ours.bytes.empty()) return "is empty";
+        read.base_known = base.found == host::WholeRead::kRead && base.whole;
+    } else {
+        // The record decides: bytes as written are what a save of the program would write.
+        Record said;
+        if (record.found != host::WholeRead::kRead || !record.whole ||
+            !parse_record(record.bytes, said))
+            return "its record file cannot be read";
+        if (record_line("rescue", ours.bytes) != said.rescue)
+            return whole ? differs(said.rescue, ours.bytes) : structure;
+        if (base.found == host::WholeRead::kMissing) return "its base file is gone";
+        if (base.found != host::WholeRead::kRead || !base.whole)
+            return "its base file cannot be read";
+        if (record_line("base", base.bytes) != said.base)
+            return "its base file is not as written (" + differs(said.base, base.bytes) + ")";
+        read.base_known = true;
+    }
+    Units units;
+    if (!kind.split(ours.bytes, units)) return "is no file of its kind";
+    read.ours = ours.bytes;
+    read.base = read.base_known ? base.bytes : std::string();
+    return "";
+}
+
 }  // namespace
 
 bool data_file_load(DataFile& file, const char* path, const FileKind& kind, std::string& bytes) {
@@ -150,17 +251,11 @@ SaveResult data_file_save(DataFile& file, std::string_view ours, const FileKind&
         }
         const host::WholeRead again = host::file_read_whole(path, kind.limit);
         if (!same_read(now, again) && round < kSaveRounds) {
-            if (!copy.empty()) {
-                host::file_remove(copy);
-                host::file_remove(copy + ".base");
-            }
+            if (!copy.empty()) remove_rescue_file(copy);
             continue;
         }
         if (!host::save_commit(pending, result.reason)) return result;
-        if (!copy.empty()) {
-            host::file_remove(copy);
-            host::file_remove(copy + ".base");
-        }
+        if (!copy.empty()) remove_rescue_file(copy);
         file.base = content;
         file.base_known = true;
         result.written = std::move(content);
@@ -171,19 +266,34 @@ SaveResult data_file_save(DataFile& file, std::string_view ours, const FileKind&
 
 std::string write_rescue_file(const std::string& path, std::string_view ours,
                               std::string_view base) {
+    const std::string record = rescue_record(ours, base);
     for (const RescuePlace& place : rescue_places(path)) {
         for (int number = 0; number < kRescueNames; ++number) {
             const std::string name = rescue_name(place, number);
-            if (host::file_write_new(name, ours)) {
-                // A base left by a rescue that was cut short belongs to no rescue file now.
-                host::file_remove(name + ".base");
-                host::file_write_new(name + ".base", base);
-                return name;
+            if (host::name_taken(name)) continue;
+            // A base or record left by a rescue file that was removed, or cut short while being
+            // written, belongs to no rescue file now. Both are in place before the rescue file
+            // appears, so that it is never seen without them.
+            for (const char* side : kSidecars) host::file_remove(name + side);
+            if (!host::file_write_new(name + ".base", base) ||
+                !host::file_write_new(name + ".check", record)) {
+                if (errno == EEXIST) continue;  // another writer's, made just now
+                for (const char* side : kSidecars) host::file_remove(name + side);
+                break;
             }
-            if (errno != EEXIST) break;
+            if (host::file_write_new(name, ours)) return name;
+            const int error = errno;
+            if (error == EEXIST) continue;  // taken meanwhile, with a base and record of its own
+            for (const char* side : kSidecars) host::file_remove(name + side);
+            break;
         }
     }
     return "";
+}
+
+void remove_rescue_file(const std::string& rescue) {
+    host::file_remove(rescue);
+    for (const char* side : kSidecars) host::file_remove(rescue + side);
 }
 
 std::vector<std::string> find_rescue_files(const std::string& path) {
@@ -201,25 +311,47 @@ std::vector<std::string> find_rescue_files(const std::string& path) {
     return found;
 }
 
+RescueCheck check_rescue_file(const std::string& rescue, const FileKind& kind) {
+    RescueRead read;
+    RescueCheck check;
+    check.damage = read_rescue(rescue, kind, read);
+    check.sound = check.damage.empty();
+    return check;
+}
+
+std::string put_rescue_file_aside(const std::string& rescue) {
+    for (int number = 0; number < kRescueNames; ++number) {
+        std::string aside = rescue + ".damaged";
+        if (number > 0) aside += "." + std::to_string(number);
+        if (!host::file_move_new(rescue, aside)) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        // The base and record go with it; one that cannot stays where it was, unused.
+        for (const char* side : kSidecars) host::file_move_new(rescue + side, aside + side);
+        return aside;
+    }
+    return "";
+}
+
 bool merge_rescue_file(const std::string& path, const std::string& rescue, const FileKind& kind,
                        std::string& reason) {
-    const host::WholeRead ours = host::file_read_whole(rescue.c_str(), kind.limit);
-    if (ours.found != host::WholeRead::kRead || !ours.whole) {
-        reason = ours.found == host::WholeRead::kRefused ? ours.reason : "cannot be read whole";
+    RescueRead read;
+    const std::string damage = read_rescue(rescue, kind, read);
+    if (!damage.empty()) {
+        reason = "its rescue file is damaged (" + damage + ")";
         return false;
     }
-    const host::WholeRead base = host::file_read_whole((rescue + ".base").c_str(), kind.limit);
     DataFile file;
     file.path = path;
-    file.base_known = base.found == host::WholeRead::kRead && base.whole;
-    file.base = base.bytes;
-    const SaveResult saved = data_file_save(file, ours.bytes, kind);
+    file.base_known = read.base_known;
+    file.base = read.base;
+    const SaveResult saved = data_file_save(file, read.ours, kind);
     if (!saved.ok) {
         reason = saved.reason;
         return false;
     }
-    host::file_remove(rescue);
-    host::file_remove(rescue + ".base");
+    remove_rescue_file(rescue);
     return true;
 }
 

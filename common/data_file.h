@@ -16,12 +16,16 @@
 using SplitUnits = bool (*)(std::string_view bytes, Units& units);
 // Joins merged units into the bytes of the file.
 using JoinUnits = std::string (*)(const Units& units);
+// Whether the bytes are a whole file of the format, as a save writes it; false with what is
+// wrong ("cut short: 12 whole lines and 37 bytes") otherwise.
+using CheckWhole = bool (*)(std::string_view bytes, std::string& damage);
 
 struct FileKind {
     SplitUnits split;
     JoinUnits join;
-    std::size_t limit;  // the largest file read whole
-    bool read_only;     // the file's write bits stay cleared between saves
+    std::size_t limit;           // the largest file read whole
+    bool read_only;              // the file's write bits stay cleared between saves
+    CheckWhole check = nullptr;  // nullptr: any bytes the split takes count as whole
 };
 
 struct DataFile {
@@ -52,16 +56,35 @@ SaveResult data_file_save(DataFile& file, std::string_view ours, const FileKind&
 
 // ---- Rescue files: NAME.rescue, NAME.rescue.1 ... beside the data file, or in the first
 // writable of the home, $XDG_STATE_HOME/zk and /tmp; each with NAME.rescue.base, the base
-// that its changes were made to. ----
+// that its changes were made to, and NAME.rescue.check, the record of what both held when
+// written (their sizes and hashes). Both are there before the rescue file appears. ----
 
 // Writes ours (changes made to base) to a new rescue file of the data file at path; its path,
 // or empty when none could be written anywhere.
 std::string write_rescue_file(const std::string& path, std::string_view ours,
                               std::string_view base);
+// Removes a rescue file, then its base and record.
+void remove_rescue_file(const std::string& rescue);
 // The rescue files of the data file at path, oldest first.
 std::vector<std::string> find_rescue_files(const std::string& path);
-// Merges a rescue file into the data file at path and removes it (and its base) once the
-// data file holds it. false with the reason when the data file could not be written.
+
+// Whether a rescue file may be merged: with a record, the rescue file and its base must be
+// what the record says was written; without one (a rescue file of an older version), the
+// rescue file must be a whole file of its kind. Anything else is damage from outside, which
+// is never merged: damage says what is wrong.
+struct RescueCheck {
+    bool sound = false;
+    std::string damage;
+};
+RescueCheck check_rescue_file(const std::string& rescue, const FileKind& kind);
+// Moves a rescue file with its base and record to a name that no start offers again:
+// NAME.rescue.damaged (or NAME.rescue.damaged.1 ...), never replacing a file. The new path,
+// or empty when it could not be moved (it then stays where it is).
+std::string put_rescue_file_aside(const std::string& rescue);
+
+// Merges a rescue file into the data file at path and removes it (and its base and record)
+// once the data file holds it. false with the reason when the rescue file is damaged (see
+// check_rescue_file; it is then left as it is) or the data file could not be written.
 bool merge_rescue_file(const std::string& path, const std::string& rescue, const FileKind& kind,
                        std::string& reason);
 

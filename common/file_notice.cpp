@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kLastColumn = 80;
 constexpr int kShownRescues = 6;
+constexpr int kShownDamaged = 4;  // two lines each
 
 // A path or a system message as the screen shows it: Shift-JIS, cut to the line.
 std::string screen_text(const std::string& text, int columns = kLastColumn) {
@@ -90,18 +91,57 @@ bool offer_rescue_files(const std::vector<RescueTarget>& targets) {
         const RescueTarget* target;
         std::string rescue;
     };
+    struct Damaged {
+        std::string shown;  // where it is kept now
+        std::string damage;
+    };
+    // A damaged one is never merged: it is put aside at once, under a name no start offers.
     std::vector<Found> found;
+    std::vector<Damaged> damaged;
     for (const RescueTarget& t : targets)
-        for (std::string& rescue : find_rescue_files(t.path)) found.push_back({&t, rescue});
-    if (found.empty()) return false;
+        for (std::string& rescue : find_rescue_files(t.path)) {
+            const RescueCheck check = check_rescue_file(rescue, *t.kind);
+            if (check.sound) {
+                found.push_back({&t, rescue});
+                continue;
+            }
+            const std::string aside = put_rescue_file_aside(rescue);
+            damaged.push_back({aside.empty() ? rescue : aside,
+                               check.damage + (aside.empty() ? "; it stays where it is" : "")});
+        }
+    if (found.empty() && damaged.empty()) return false;
 
     txt_clear(1, 6, kLastColumn, 22);
-    line(6, kYellow, "Changes of an earlier run that did not reach their files are kept in:");
-    const int shown = std::min(static_cast<int>(found.size()), kShownRescues);
-    for (int i = 0; i < shown; ++i) line(8 + i, kWhite, found[i].rescue);
-    if (static_cast<int>(found.size()) > shown)
-        line(8 + shown, kWhite, "and " + std::to_string(found.size() - shown) + " more");
-    line(16, kCyan, "Y = merge them into the data now    N = keep them aside");
+    int row = 6;
+    if (!found.empty()) {
+        line(row, kYellow, "Changes of an earlier run that did not reach their files are kept in:");
+        row += 2;
+        const int room = damaged.empty() ? kShownRescues : kShownRescues / 2;
+        const int shown = std::min(static_cast<int>(found.size()), room);
+        for (int i = 0; i < shown; ++i) line(row++, kWhite, found[i].rescue);
+        if (static_cast<int>(found.size()) > shown)
+            line(row++, kWhite, "and " + std::to_string(found.size() - shown) + " more");
+        row = damaged.empty() ? 16 : row + 1;
+    }
+    if (!damaged.empty()) {
+        line(row, kRed, "Damaged rescue files of an earlier run, never merged, are kept aside as:");
+        row += 2;
+        const int room = found.empty() ? kShownDamaged : kShownDamaged / 2;
+        const int shown = std::min(static_cast<int>(damaged.size()), room);
+        for (int i = 0; i < shown; ++i) {
+            line(row++, kWhite, damaged[i].shown);
+            line(row++, kRed, "  " + damaged[i].damage);
+        }
+        if (static_cast<int>(damaged.size()) > shown)
+            line(row++, kWhite, "and " + std::to_string(damaged.size() - shown) + " more");
+        ++row;
+    }
+    if (found.empty()) {
+        wait_any_key(row);
+        txt_clear(1, 6, kLastColumn, 22);
+        return false;
+    }
+    line(row, kCyan, "Y = merge them into the data now    N = keep them aside");
     key_flush();
     int scan;
     do {

@@ -33,5 +33,7 @@ struct RescueTarget {
     const FileKind* kind;
 };
 // Lists the rescue files of the targets' data files and asks whether to merge them into the
-// data now or keep them aside; merges on Yes. True when a data file was changed.
+// data now or keep them aside; merges on Yes. Damaged ones (see check_rescue_file) are put
+// aside at once and listed with what is wrong; they are never offered, and with only those
+// nothing is asked but a key. True when a data file was changed.
 bool offer_rescue_files(const std::vector<RescueTarget>& targets);

@@ -164,7 +164,30 @@ std::string join_schedule(const Units& units) {
     return out;
 }
 
-const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false};
+// A schedule file as a save writes it: whole lines of 78 bytes (no CR or LF among them) and
+// CR LF, then at most the end-of-file mark.
+bool whole_schedule(std::string_view bytes, std::string& damage) {
+    for (std::size_t pos = 0; pos < bytes.size(); pos += kLineSize) {
+        const std::string_view rest = bytes.substr(pos);
+        const std::size_t lf = rest.find('\n');
+        const bool last_line = lf == std::string_view::npos || lf + 1 == rest.size();
+        if (static_cast<uint8_t>(rest[0]) == kEndOfFile && last_line) return true;
+        const std::size_t lines = pos / kLineSize;
+        if (rest.size() < kLineSize) {
+            damage = "cut short: " + std::to_string(lines) + " whole line" +
+                     (lines == 1 ? "" : "s") + " and " + std::to_string(rest.size()) + " bytes";
+            return false;
+        }
+        if (rest.substr(0, kLineText).find_first_of("\r\n") != std::string_view::npos ||
+            rest.substr(kLineText, 2) != "\r\n") {
+            damage = "line " + std::to_string(lines + 1) + " is not 78 bytes and CR LF";
+            return false;
+        }
+    }
+    return true;
+}
+
+const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false, whole_schedule};
 
 // The path of image index: its variable's complete path, else the home directory's file,
 // then as found on disk in any letter case. False when there is none.

@@ -82,6 +82,11 @@ bool save_commit(PendingSave& save, std::string& reason);
 // Creates path with bytes, mode 0600, flushed, never replacing a file that exists (false with
 // errno EEXIST then); the file appears whole or not at all.
 bool file_write_new(const std::string& path, std::string_view bytes);
+// Gives the file at from the name to, never replacing a file that exists (false with errno
+// EEXIST then); false with the file still at from on failure.
+bool file_move_new(const std::string& from, const std::string& to);
+// True when anything has the name: a file, a folder, a symbolic link (even a dangling one).
+bool name_taken(const std::string& path);
 
 // The names in a folder (no "." or ".."); empty when it cannot be read.
 std::vector<std::string> folder_entries(const std::string& folder);

@@ -294,6 +294,23 @@ bool file_write_new(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
+bool file_move_new(const std::string& from, const std::string& to) {
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    if (unlink(from.c_str()) != 0) {
+        const int error = errno;
+        unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    sync_folder(folder_of(to));
+    return true;
+}
+
+bool name_taken(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 std::vector<std::string> folder_entries(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());

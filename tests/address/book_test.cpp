@@ -258,6 +258,36 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     EXPECT_EQ(find_rescue_files(path), std::vector<std::string>{rescue});
 }
 
+TEST_F(BookTest, AWholeAddressFileIsWholeRecordsThenTheEndLineWithCrLf) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string damage;  // empty: whole
+    };
+    const std::string three = numbered_records(3);
+    for (const Case& c : {
+             Case{"records", three + kEnd, ""},
+             Case{"no records", kEnd, ""},
+             Case{"end line after blanks", three + "  " + kEnd, ""},
+             Case{"cut mid-record", (three + kEnd).substr(0, 2 * kRecordSize + 120),
+                  "cut short: 2 whole records and 120 bytes"},
+             Case{"missing end line", three, "cut short: 3 whole records and no end line"},
+             Case{"empty", "", "cut short: 0 whole records and no end line"},
+             Case{"cut in the end line", three.substr(0, kRecordSize) + "ADDRES_DAT_E",
+                  "cut short: 1 whole record and 12 bytes"},
+             Case{"end line without CR LF",
+                  three + "ADDRES_DAT_END:", "cut short: the end line has no CR LF"},
+             Case{"end line with LF only", three + "ADDRES_DAT_END:\n",
+                  "cut short: the end line has no CR LF"},
+             Case{"bytes after the end line", three + kEnd + "xyz", "3 bytes after the end line"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string damage;
+        EXPECT_EQ(kAddressFileKind.check(c.bytes, damage), c.damage.empty());
+        EXPECT_EQ(damage, c.damage);
+    }
+}
+
 TEST_F(BookTest, SwitchToAFileThatCannotBeOpenedLeavesThePreviousBookUsable) {
     open_with(record({"ABE"}) + record({"BAN"}) + kEnd);
     book().current = kRecordSize;

@@ -161,5 +161,62 @@ TEST_F(AddressScreenTest, AFailedWriteAtTheEndIsRetriedOrLeavesTheChangesInAResc
     EXPECT_EQ(seen_text(6, 1, 12, static_cast<int>(rescues[0].size())), rescues[0]);
 }
 
+// The text of a line from column 1, without the blanks after it.
+std::string seen_line(const std::vector<Seen>& screens, std::size_t k, int line) {
+    std::string text = line_text(screens.at(k).text, 1, line, 80);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST_F(AddressScreenTest, ARescueFileCutShortIsNamedKeptAsideAndNeverMerged) {
+    const std::string before = numbered_records(2) + kEnd;
+    write_data(before);
+    const std::string path = data_path();
+    const std::string rescued = numbered_records(3) + kEnd;
+    ASSERT_EQ(write_rescue_file(path, rescued, before), path + ".rescue");
+    std::ofstream(path + ".rescue", std::ios::binary) << rescued.substr(0, 2 * kRecordSize + 120);
+    play({kY, kSpace, kQ});
+    EXPECT_EQ(run_program({}), 0);
+    ASSERT_EQ(screens_.size(), 3u) << "Y is no answer to the notice";
+    EXPECT_EQ(seen_line(screens_, 0, 6),
+              "Damaged rescue files of an earlier run, never merged, are kept aside as:");
+    EXPECT_EQ(seen_line(screens_, 0, 8), path + ".rescue.damaged");
+    EXPECT_EQ(seen_line(screens_, 0, 9), "  cut short: 2 whole records and 120 bytes");
+    EXPECT_EQ(seen_line(screens_, 0, 11), "Please Hit Anykey.");
+    EXPECT_EQ(seen_text(2, 66, 15, 10), "DA:  1/  2");
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(read_file(path + ".rescue.damaged"), rescued.substr(0, 2 * kRecordSize + 120));
+    EXPECT_TRUE(find_rescue_files(path).empty());
+
+    // The next start offers nothing.
+    play({kQ});
+    EXPECT_EQ(run_program({}), 0);
+    EXPECT_EQ(screens_.size(), 1u);
+    EXPECT_EQ(read_file(path), before);
+}
+
+TEST_F(AddressScreenTest, ASoundRescueBesideADamagedOneIsStillMergedOnYes) {
+    const std::string before = numbered_records(2) + kEnd;
+    write_data(before);
+    const std::string path = data_path();
+    const std::string rescued = numbered_records(3) + kEnd;
+    ASSERT_EQ(write_rescue_file(path, rescued, before), path + ".rescue");
+    // An older version's, without a record: its end line is gone.
+    std::ofstream(path + ".rescue.1", std::ios::binary) << numbered_records(1);
+    play({kY, kQ});
+    EXPECT_EQ(run_program({}), 0);
+    ASSERT_EQ(screens_.size(), 2u);
+    EXPECT_EQ(seen_line(screens_, 0, 8), path + ".rescue");
+    EXPECT_EQ(seen_line(screens_, 0, 10),
+              "Damaged rescue files of an earlier run, never merged, are kept aside as:");
+    EXPECT_EQ(seen_line(screens_, 0, 12), path + ".rescue.1.damaged");
+    EXPECT_EQ(seen_line(screens_, 0, 13), "  cut short: 1 whole record and no end line");
+    EXPECT_EQ(seen_line(screens_, 0, 15),
+              "Y = merge them into the data now    N = keep them aside");
+    EXPECT_EQ(seen_text(1, 66, 15, 10), "DA:  1/  3");
+    EXPECT_EQ(read_file(path), rescued);
+    EXPECT_EQ(read_file(path + ".rescue.1.damaged"), numbered_records(1));
+    EXPECT_TRUE(find_rescue_files(path).empty());
+}
+
 }  // namespace
 }  // namespace address_test

@@ -136,8 +136,11 @@ TEST_F(DataFileTest, ASaveKeepsLinksModeAndTheReadOnlyBits) {
     ASSERT_TRUE(load_and_save(dir_ / "HARD.DAT", "both\n").ok);
     EXPECT_EQ(read_file(target), "both\n");
     EXPECT_EQ(stat_of(target).st_nlink, 2u);
-    // The copy kept while rewriting in place is gone once the rewrite is done.
+    // The copy kept while rewriting in place is gone once the rewrite is done, with its base
+    // and record.
     EXPECT_TRUE(find_rescue_files(dir_ / "HARD.DAT").empty());
+    for (const char* side : {".rescue", ".rescue.base", ".rescue.check"})
+        EXPECT_FALSE(fs::exists(dir_ / ("HARD.DAT" + std::string(side)))) << side;
 
     ASSERT_TRUE(load_and_save(target, "kept read-only\n", kReadOnlyLines).ok);
     EXPECT_EQ(stat_of(target).st_mode & 07777, 0440u);
@@ -170,6 +173,9 @@ TEST_F(DataFileTest, AFileInAFolderWeMayNotWriteIsRewrittenInPlace) {
     ASSERT_TRUE(saved.ok) << saved.reason;
     EXPECT_EQ(read_file(folder + "/ZKM_SCHE.DAT"), "new\n");
     EXPECT_TRUE(find_rescue_files(folder + "/ZKM_SCHE.DAT").empty());
+    // The copy went to the home, with its base and record; all three are gone again.
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().string().find(".rescue"), std::string::npos) << entry.path();
 }
 
 TEST_F(DataFileTest, ChangesMadeElsewhereSinceTheLoadAreMerged) {
@@ -250,6 +256,8 @@ TEST_F(DataFileTest, RescueFilesAreNeverReplacedAndMergeBackOnlyWhatChanged) {
     EXPECT_EQ(read_file(path), "b\nelsewhere\nfirst\nsecond\n");
     EXPECT_TRUE(find_rescue_files(path).empty());
     EXPECT_FALSE(fs::exists(path + ".rescue.base"));
+    EXPECT_FALSE(fs::exists(path + ".rescue.check"));
+    EXPECT_FALSE(fs::exists(path + ".rescue.1.check"));
 }
 
 TEST_F(DataFileTest, ARescueWithoutItsBaseDropsNothingAndAFailedMergeKeepsIt) {
@@ -266,6 +274,126 @@ TEST_F(DataFileTest, ARescueWithoutItsBaseDropsNothingAndAFailedMergeKeepsIt) {
     EXPECT_FALSE(merge_rescue_file(path, path + ".rescue", kLines, reason));
     EXPECT_EQ(reason, "is a folder, not a file");
     EXPECT_EQ(read_file(path + ".rescue"), "d\n");
+}
+
+// Units of four bytes ("abc\n"): a file of them is whole when its size is a multiple of four.
+bool whole_units(std::string_view bytes, std::string& damage) {
+    if (bytes.size() % 4 == 0) return true;
+    damage = "cut short: " + std::to_string(bytes.size() / 4) + " whole units and " +
+             std::to_string(bytes.size() % 4) + " bytes";
+    return false;
+}
+
+const FileKind kUnits{split_lines, join_lines, 1024, false, whole_units};
+
+TEST_F(DataFileTest, ARescueFileAppearsWithItsBaseAndRecordWhichNoSearchListsAsRescues) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    // Left by a rescue file removed by hand: they belong to no rescue file now.
+    write(path + ".rescue.base", "stale\n");
+    write(path + ".rescue.check", "stale\n");
+    ASSERT_EQ(write_rescue_file(path, "abc\nnew\n", "abc\n"), path + ".rescue");
+    EXPECT_EQ(read_file(path + ".rescue.base"), "abc\n");
+    const std::string record = read_file(path + ".rescue.check");
+    EXPECT_EQ(record.rfind("zk rescue record 1\nrescue 8 ", 0), 0u) << record;
+    EXPECT_NE(record.find("\nbase 4 "), std::string::npos) << record;
+    EXPECT_EQ(find_rescue_files(path), std::vector<std::string>{path + ".rescue"});
+    EXPECT_TRUE(check_rescue_file(path + ".rescue", kUnits).sound);
+
+    remove_rescue_file(path + ".rescue");
+    for (const char* side : {".rescue", ".rescue.base", ".rescue.check"})
+        EXPECT_FALSE(fs::exists(path + side)) << side;
+}
+
+struct RescueCase {
+    const char* name;
+    bool record;               // written by write_rescue_file, else by an older version
+    std::string rescue, base;  // as they are on disk at the next start
+    std::string damage;        // empty: sound
+};
+
+class RescueCheckTest : public DataFileTest, public testing::WithParamInterface<RescueCase> {};
+
+// What was written: "abc\ndef\n" made from the base "abc\n".
+TEST_P(RescueCheckTest, OnlyWholeRescuesAsWrittenAreMergedAndTheDamagedAreLeftAsTheyAre) {
+    const RescueCase& c = GetParam();
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    const std::string rescue = path + ".rescue";
+    write(path, "abc\n");
+    if (c.record) {
+        ASSERT_EQ(write_rescue_file(path, "abc\ndef\n", "abc\n"), rescue);
+        if (c.base == "gone") {
+            fs::remove(rescue + ".base");
+        } else {
+            write(rescue + ".base", c.base);
+        }
+        if (c.damage == "its record file cannot be read") write(rescue + ".check", "rescue 8\n");
+    } else {
+        write(rescue + ".base", c.base);
+    }
+    write(rescue, c.rescue);
+
+    const RescueCheck check = check_rescue_file(rescue, kUnits);
+    EXPECT_EQ(check.sound, c.damage.empty());
+    EXPECT_EQ(check.damage, c.damage);
+    std::string reason;
+    const bool merged = merge_rescue_file(path, rescue, kUnits, reason);
+    EXPECT_EQ(merged, c.damage.empty());
+    if (merged) {
+        EXPECT_EQ(read_file(path), c.rescue);
+        EXPECT_FALSE(fs::exists(rescue));
+        EXPECT_FALSE(fs::exists(rescue + ".check"));
+    } else {
+        EXPECT_EQ(reason, "its rescue file is damaged (" + c.damage + ")");
+        EXPECT_EQ(read_file(path), "abc\n");
+        EXPECT_EQ(read_file(rescue), c.rescue);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RescueCheckTest,
+    testing::Values(
+        RescueCase{"AsWritten", true, "abc\ndef\n", "abc\n", ""},
+        RescueCase{"CutMidUnit", true, "abc\nde", "abc\n", "cut short: 1 whole units and 2 bytes"},
+        RescueCase{"CutOnAUnit", true, "abc\n", "abc\n", "cut short: 4 of the 8 bytes written"},
+        RescueCase{"Longer", true, "abc\ndef\nghi\n", "abc\n", "holds 12 bytes, not the 8 written"},
+        RescueCase{"Changed", true, "abc\nxyz\n", "abc\n", "its bytes are not those written"},
+        RescueCase{"BaseNotAsRecorded", true, "abc\ndef\n", "ab",
+                   "its base file is not as written (cut short: 2 of the 4 bytes written)"},
+        RescueCase{"BaseGone", true, "abc\ndef\n", "gone", "its base file is gone"},
+        RescueCase{"RecordUnreadable", true, "abc\ndef\n", "abc\n",
+                   "its record file cannot be read"},
+        RescueCase{"OlderVersionWhole", false, "abc\ndef\n", "abc\n", ""},
+        RescueCase{"OlderVersionCut", false, "abc\nd", "abc\n",
+                   "cut short: 1 whole units and 1 bytes"},
+        RescueCase{"OlderVersionEmpty", false, "", "abc\n", "is empty"}),
+    [](const testing::TestParamInfo<RescueCase>& p) { return p.param.name; });
+
+// Bytes that were odd already in the data file (here: not whole units) are written as they
+// were; the record tells that they are what was written.
+TEST_F(DataFileTest, ARescueAsItsRecordSaysIsMergedEvenWhenItsFileWasOddAlready) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "ab\n");
+    const std::string rescue = write_rescue_file(path, "ab\ncd\n", "ab\n");
+    EXPECT_TRUE(check_rescue_file(rescue, kUnits).sound);
+    std::string reason;
+    ASSERT_TRUE(merge_rescue_file(path, rescue, kUnits, reason)) << reason;
+    EXPECT_EQ(read_file(path), "ab\ncd\n");
+}
+
+TEST_F(DataFileTest, ADamagedRescueIsPutAsideWithItsBaseAndRecordUnderANameNeverOffered) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path + ".rescue.damaged", "put aside before");
+    const std::string rescue = write_rescue_file(path, "abc\ndef\n", "abc\n");
+    write(rescue, "abc\nd");
+    EXPECT_EQ(put_rescue_file_aside(rescue), path + ".rescue.damaged.1");
+    EXPECT_EQ(read_file(path + ".rescue.damaged"), "put aside before");
+    EXPECT_EQ(read_file(path + ".rescue.damaged.1"), "abc\nd");
+    EXPECT_EQ(read_file(path + ".rescue.damaged.1.base"), "abc\n");
+    EXPECT_TRUE(fs::exists(path + ".rescue.damaged.1.check"));
+    for (const char* side : {".rescue", ".rescue.base", ".rescue.check"})
+        EXPECT_FALSE(fs::exists(path + side)) << side;
+    EXPECT_TRUE(find_rescue_files(path).empty());
+    EXPECT_EQ(put_rescue_file_aside(rescue), "");
 }
 
 TEST_F(DataFileTest, ALoadRemovesTheTemporaryFilesOfKilledSavesOnly) {

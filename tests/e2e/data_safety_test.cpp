@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,6 +68,49 @@ TEST(DataSafety, ClosingTheTerminalKeepsTheEntryAndTheNextStartMergesItOnYes) {
     t.settle();
     t.send("q");
     EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// The rescue file of a hang-up, cut short from outside before the next start: it is named as
+// damaged and put aside, and nothing is offered to merge; the data file keeps its 600 lines.
+TEST(DataSafety, ARescueFileCutShortIsNamedKeptAsideAndNeverMerged) {
+    const std::string home = temp_home();
+    const std::string data = home + "/ZKM_SCHE.DAT";
+    std::string lines;
+    char text[32];
+    for (int i = 1; i <= 600; ++i) {
+        std::snprintf(text, sizeof text, "2026/01/01 %03d", i);
+        lines += schedule_line(text);
+    }
+    std::ofstream(data, std::ios::binary) << lines;
+    {
+        TermSession t = start_manager(home, "/T");
+        add_entry(t, "dentist");
+        t.hang_up();
+        EXPECT_EQ(t.wait_exit(), 128 + SIGHUP);
+    }
+    ASSERT_EQ(read_file(data + ".rescue"), lines + schedule_line("2026/12/21 dentist"));
+    const std::string cut = lines.substr(0, 12 * 80 + 37);
+    std::ofstream(data + ".rescue", std::ios::binary) << cut;
+
+    for (int start = 0; start < 2; ++start) {
+        TermSession t = start_manager(home);
+        if (start == 0) {
+            ASSERT_TRUE(t.wait_until([&] { return shown(t, "Damaged rescue files"); })) << t.row(5);
+            EXPECT_TRUE(shown(t, "ZKM_SCHE.DAT.rescue.damaged"));
+            EXPECT_TRUE(shown(t, "cut short: 12 whole lines and 37 bytes"));
+            EXPECT_FALSE(shown(t, "Y = merge"));
+            t.settle();
+            t.send("y");
+        }
+        ASSERT_TRUE(t.wait_until([&] { return shown(t, "ver1.84"); })) << t.row(17);
+        EXPECT_FALSE(shown(t, "Changes of an earlier run"));
+        t.settle();
+        t.send("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+        EXPECT_EQ(read_file(data), lines);
+        EXPECT_FALSE(fs::exists(data + ".rescue"));
+        EXPECT_EQ(read_file(data + ".rescue.damaged"), cut);
+    }
 }
 
 TEST(DataSafety, TerminatingTheAddressBookKeepsTheChangeAsideUntilTheUserSaysYes) {

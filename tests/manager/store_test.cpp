@@ -18,6 +18,7 @@
 
 #include "config.h"
 #include "data_file.h"
+#include "file_notice.h"
 #include "keys.h"
 #include "sjis.h"
 #include "support/files.h"
@@ -457,6 +458,114 @@ TEST_F(StoreTest, ARescueOnHangUpHoldsOnlyImagesWithChangedLines) {
     EXPECT_EQ(read("ZKM_PLAN.DAT.rescue"), row("1994/03 plan") + row("1994/04 more"));
     EXPECT_EQ(read("ZKM_PLAN.DAT.rescue.base"), row("1994/03 plan"));
     EXPECT_EQ(read("ZKM_PLAN.DAT"), row("1994/03 plan"));
+}
+
+// How the schedule files are checked before a rescue file of theirs may be merged.
+const FileKind& schedule_kind() {
+    static const FileKind* kind = nullptr;
+    if (!kind) {
+        load_schedule_files();
+        kind = schedule_rescue_targets().at(0).kind;
+    }
+    return *kind;
+}
+
+TEST_F(StoreTest, AWholeScheduleFileIsWholeLinesOf78BytesAndCrLfAndAtMostTheEndMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string damage;  // empty: whole
+    };
+    const std::string lines = numbered_rows(1, 12);
+    for (const Case& c : {
+             Case{"lines", lines, ""},
+             Case{"empty", "", ""},
+             Case{"end mark", lines + "\x1a", ""},
+             Case{"end mark line", lines + "\x1a\r\n", ""},
+             Case{"cut mid-line", lines + row("1994/01/02 cut").substr(0, 37),
+                  "cut short: 12 whole lines and 37 bytes"},
+             Case{"one line and a part", row("a") + "1994", "cut short: 1 whole line and 4 bytes"},
+             Case{"a short line", row("a") + "1994/01/02 b\r\n" + lines,
+                  "line 2 is not 78 bytes and CR LF"},
+             Case{"LF only", lines.substr(0, 78) + "\n" + row("b"),
+                  "line 1 is not 78 bytes and CR LF"},
+             Case{"end mark before a line", row("a") + "\x1a\r\n" + row("b"),
+                  "line 2 is not 78 bytes and CR LF"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string damage;
+        EXPECT_EQ(schedule_kind().check(c.bytes, damage), c.damage.empty());
+        EXPECT_EQ(damage, c.damage);
+    }
+}
+
+// The damage seen from outside: ZKM_SCHE.DAT of 600 lines has a rescue file cut to 12 lines
+// and a part (and one of an older version, without record, cut too); ZKM_PLAN.DAT has a
+// sound one.
+TEST_F(StoreTest, ADamagedRescueIsNamedAndPutAsideAndASoundOneBesideItIsStillMerged) {
+    const std::string schedule = numbered_rows(1, 600);
+    const std::string path = write("ZKM_SCHE.DAT", schedule);
+    const std::string plans = write("ZKM_PLAN.DAT", row("1994/03 plan"));
+    const std::string added = schedule + row("1994/12/31 rescued");
+    ASSERT_EQ(write_rescue_file(path, added, schedule), path + ".rescue");
+    write("ZKM_SCHE.DAT.rescue", added.substr(0, 12 * kLineSize + 37));
+    write("ZKM_SCHE.DAT.rescue.1", added.substr(0, 3 * kLineSize + 5));
+    ASSERT_EQ(
+        write_rescue_file(plans, row("1994/03 plan") + row("1994/04 more"), row("1994/03 plan")),
+        plans + ".rescue");
+    load_schedule_files();
+
+    std::vector<std::string> seen;
+    answer({kY}, [&] {
+        for (int line = 6; line <= 22; ++line) seen.push_back(screen_text(1, line, 80));
+    });
+    EXPECT_TRUE(offer_rescue_files(schedule_rescue_targets()));
+    ASSERT_EQ(seen.size(), 17u);
+    auto at = [&](int line) {
+        std::string text = seen[static_cast<std::size_t>(line - 6)];
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(at(6), "Changes of an earlier run that did not reach their files are kept in:");
+    EXPECT_EQ(at(8), plans + ".rescue");
+    EXPECT_EQ(at(10), "Damaged rescue files of an earlier run, never merged, are kept aside as:");
+    EXPECT_EQ(at(12), path + ".rescue.damaged");
+    EXPECT_EQ(at(13), "  cut short: 12 whole lines and 37 bytes");
+    EXPECT_EQ(at(14), path + ".rescue.1.damaged");
+    EXPECT_EQ(at(15), "  cut short: 3 whole lines and 5 bytes");
+    EXPECT_EQ(at(17), "Y = merge them into the data now    N = keep them aside");
+
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), schedule);
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue.damaged"), added.substr(0, 12 * kLineSize + 37));
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue.damaged.base"), schedule);
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue.1.damaged"), added.substr(0, 3 * kLineSize + 5));
+    EXPECT_TRUE(find_rescue_files(path).empty());
+    EXPECT_EQ(read("ZKM_PLAN.DAT"), row("1994/03 plan") + row("1994/04 more"));
+    EXPECT_TRUE(find_rescue_files(plans).empty());
+
+    // The next start finds nothing to offer, and waits for no key.
+    answer({});
+    EXPECT_FALSE(offer_rescue_files(schedule_rescue_targets()));
+}
+
+TEST_F(StoreTest, WithOnlyADamagedRescueNothingIsOfferedButAKeyToGoOn) {
+    const std::string schedule = numbered_rows(1, 20);
+    const std::string path = write("ZKM_SCHE.DAT", schedule);
+    ASSERT_EQ(write_rescue_file(path, schedule + row("1994/12/31 rescued"), schedule),
+              path + ".rescue");
+    // Cut on a line: whole lines, but not all that were written.
+    write("ZKM_SCHE.DAT.rescue", schedule.substr(0, 12 * kLineSize));
+    load_schedule_files();
+    std::string damage, prompt;
+    answer({kY, kSpace}, [&] {
+        damage = screen_text(1, 9, 80);
+        prompt = screen_text(1, 11, 18);
+    });
+    EXPECT_FALSE(offer_rescue_files(schedule_rescue_targets()));
+    EXPECT_EQ(damage.substr(0, damage.find_last_not_of(' ') + 1),
+              "  cut short: 960 of the 1680 bytes written");
+    EXPECT_EQ(prompt, "Please Hit Anykey.");
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), schedule);
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue.damaged"), schedule.substr(0, 12 * kLineSize));
 }
 
 }  // namespace
