@@ -6,14 +6,9 @@
 //
 // Run by hand: build/tests/zk_startbench [runs]. Every program gets the same full-size data,
 // made here: 799 schedule lines and 161 address cards.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,15 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "pty_program.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kScheduleLines = 799;
 constexpr int kCards = 161;
-// Output that stops for this long counts as a complete screen.
-constexpr int kQuietMs = 300;
 constexpr int kIdleSeconds = 3;
 
 std::string padded(std::string text, std::size_t width) {
@@ -75,12 +69,6 @@ void make_data(const fs::path& home) {
     }
     book << "ADDRES_DAT_END:\r\n";
 }
-
-struct Program {
-    std::string label;
-    std::vector<std::string> argv;
-    std::vector<std::string> env;
-};
 
 struct Figures {
     double start_ms = 0;
@@ -139,78 +127,22 @@ pid_t drawing_process(int master, pid_t fallback) {
     return newest;
 }
 
-// Reads the terminal until it has been quiet for quiet_ms; the time of the last byte drawn.
-// A clock's tick (a few bytes, more than a few milliseconds after the last of the drawing) is
-// no part of the drawing; a drawing comes in writes that follow each other within
-// milliseconds.
-Clock::time_point drain(int master, int quiet_ms, Clock::time_point last,
-                        std::string* shown = nullptr) {
-    constexpr ssize_t kTickBytes = 48;
-    constexpr auto kTickGap = std::chrono::milliseconds(20);
-    char buf[65536];
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, quiet_ms) <= 0) return last;
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) return last;
-        const Clock::time_point now = Clock::now();
-        if (n > kTickBytes || now - last < kTickGap) last = now;
-        if (shown) shown->append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-// Reads whatever the terminal gets for ms, so that the program never blocks on output.
-void read_for(int master, int ms) {
-    char buf[65536];
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        pollfd p{master, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-        if (poll(&p, 1, static_cast<int>(left.count()) + 1) > 0 &&
-            read(master, buf, sizeof buf) <= 0)
-            return;
-    }
-}
-
-double ms_since(Clock::time_point t0, Clock::time_point t1) {
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-// Types keys and waits for the screen they bring, which shows the text mark: the time to its
-// last byte drawn, or a negative time when the mark did not come.
-double keys_to_screen(int master, const char* keys, const char* mark) {
-    const Clock::time_point sent = Clock::now();
-    if (write(master, keys, std::char_traits<char>::length(keys)) < 0) return -1;
-    std::string shown;
-    const Clock::time_point last = drain(master, kQuietMs, sent, &shown);
-    return shown.find(mark) == std::string::npos ? -1e6 : ms_since(sent, last);
-}
-
-Figures run(const Program& p, bool idle_figures, bool round_trip = false) {
-    winsize size{25, 80, 0, 0};
-    int master = -1;
-    const Clock::time_point started = Clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        for (const std::string& e : p.env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : p.argv) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+Figures run(const BenchProgram& p, bool idle_figures, bool round_trip = false) {
+    PtyProgram program(p);
     Figures f;
-    const Clock::time_point last = drain(master, kQuietMs, started);
-    f.start_ms = ms_since(started, last);
+    f.start_ms = program.first_screen_ms();
     // A on the main menu starts the address book through the loader; Q brings the manager
     // back.
-    if (round_trip)
-        f.round_trip_ms = keys_to_screen(master, "a", "DA:") + keys_to_screen(master, "q", "ver");
+    if (round_trip) {
+        const double there = program.keys_to_screen("a", "DA:");
+        const double back = program.keys_to_screen("q", "ver");
+        f.round_trip_ms = there < 0 || back < 0 ? -1 : there + back;
+    }
     if (idle_figures) {
-        const pid_t drawer = drawing_process(master, pid);
+        const pid_t drawer = drawing_process(program.master(), program.pid());
         const long long ns = cpu_ns(drawer);
         const long switches = status_field(drawer, "voluntary_ctxt_switches");
-        read_for(master, kIdleSeconds * 1000);
+        program.read_for(kIdleSeconds * 1000);
         f.cpu_ms_per_s = static_cast<double>(cpu_ns(drawer) - ns) / 1e6 / kIdleSeconds;
         f.wakeups_per_s =
             static_cast<double>(status_field(drawer, "voluntary_ctxt_switches") - switches) /
@@ -218,15 +150,7 @@ Figures run(const Program& p, bool idle_figures, bool round_trip = false) {
         f.peak_kb = status_field(drawer, "VmHWM");
         f.objects = mapped_objects(drawer);
     }
-    kill(-pid, SIGKILL);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(master);
     return f;
-}
-
-bool installed(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace
@@ -240,7 +164,7 @@ int main(int argc, char** argv) {
     const std::string zk_home = "ZK_HOME=" + home.string();
     const std::vector<std::string> zk_env = {zk_home, "ZK_DISPLAY=term", "TERM=xterm-256color",
                                              "ZK_AMBIGUOUS_WIDTH=1", "ZKM_ADD="};
-    std::vector<Program> programs = {
+    std::vector<BenchProgram> programs = {
         {"zkmadd", {(bin / "zkmadd").string()}, zk_env},
         {"zkmanag (loader)", {(bin / "zkmanag").string()}, zk_env},
         // Today mode shows no clock: its idle screen should not wake at all.
@@ -262,7 +186,7 @@ int main(int argc, char** argv) {
         "| program | start (ms) | wake-ups/s | CPU ms/s | peak memory (MB) | shared objects |\n");
     std::printf("|---|---|---|---|---|---|\n");
     std::vector<std::pair<std::string, Figures>> results;
-    for (const Program& p : programs) {
+    for (const BenchProgram& p : programs) {
         std::vector<double> starts;
         Figures idle = run(p, true);
         starts.push_back(idle.start_ms);
