@@ -2,8 +2,10 @@
 # Sets up a fresh Debian 12 machine for the organiser.
 #   bash setup.sh run    install what is missing, build, start zkmanag in this terminal
 #   bash setup.sh test   install what is missing, build, run every test, then the fuzz targets
+#                        and a quick run of the scale benchmark
 #   bash setup.sh bench  install what is missing and the peers abook and calcurse, build, run
-#                        the start benchmark (build/tests/zk_startbench)
+#                        the start benchmark (build/tests/zk_startbench) and the scale
+#                        benchmark (build/tests/zk_scalebench)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -57,15 +59,18 @@ case "${1:-}" in
         exec build/bin/zkmanag "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${fuzz_packages[@]}"
+        install_missing "${packages[@]}" "${fuzz_packages[@]}" "${bench_packages[@]}"
         build
         ctest --test-dir build --output-on-failure -j"$(nproc)"
         bash tests/fuzz/run.sh
+        # A quick look at how the programs grow with the data, beside calcurse and abook.
+        build/tests/zk_scalebench --quick
         ;;
     bench)
         install_missing "${packages[@]}" "${bench_packages[@]}"
         build >/dev/null
         build/tests/zk_startbench
+        build/tests/zk_scalebench
         ;;
     *)
         echo "usage: bash setup.sh run | test | bench" >&2

@@ -86,6 +86,7 @@ bool write_vdir(const char* program, const char* folder_given, const std::vector
         if (kind == host::ItemFolder::Kind::kFile &&
             ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
             folder.remove(name, reason);
+    folder.flush();
     return ok;
 }
 

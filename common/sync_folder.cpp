@@ -155,6 +155,7 @@ bool change_there(const SyncSetup& setup, SyncSide& side, const host::ItemFolder
             ok = false;
         }
     }
+    folder.flush();
     return ok;
 }
 

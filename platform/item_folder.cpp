@@ -165,9 +165,12 @@ bool ItemFolder::write(const std::string& name, std::string_view bytes, std::str
     ok = ok && renameat(fd_, temp.c_str(), fd_, name.c_str()) == 0;
     const int error = errno;
     if (!ok) unlinkat(fd_, temp.c_str(), 0);
-    if (ok) fsync(fd_);
     errno = error;
     return ok || fail(reason);
+}
+
+bool ItemFolder::flush() const {
+    return fsync(fd_) == 0;
 }
 
 bool ItemFolder::remove(const std::string& name, std::string& reason) const {

@@ -41,6 +41,10 @@ class ItemFolder {
     // name is no plain name or stands for anything but a regular file. false with the reason.
     bool write(const std::string& name, std::string_view bytes, std::string& reason) const;
 
+    // Puts the folder's new names on disk: once after a batch of writes and removals, as
+    // each write puts only its file's bytes there.
+    bool flush() const;
+
     // Removes a regular file; a link, a folder or a special file is left. false with the reason.
     bool remove(const std::string& name, std::string& reason) const;
 

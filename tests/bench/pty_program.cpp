@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -98,9 +99,11 @@ void PtyProgram::read_for(int ms) {
 
 double time_command(const std::string& command) {
     const BenchClock::time_point started = BenchClock::now();
-    const int status = std::system((command + " </dev/null >/dev/null 2>&1").c_str());
+    const int status = std::system(("(" + command + ") </dev/null >/dev/null 2>&1").c_str());
     const double ms = ms_since(started, BenchClock::now());
-    return status == 0 ? ms : -1;
+    if (status == 0) return ms;
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return -1;
 }
 
 bool installed(const std::string& name) {
