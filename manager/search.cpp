@@ -1,12 +1,17 @@
 #include "search.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "console.h"
 #include "entry.h"
+#include "help.h"
 #include "lineedit.h"
 #include "mode_state.h"
 #include "store.h"
@@ -15,8 +20,8 @@
 
 namespace {
 
-constexpr int kHits = 16;
-constexpr int kHitSize = 128;
+// The DOS program's table held 16 hits: 15 to choose from, and a 16th that refuses the search.
+constexpr std::size_t kDosHits = 16;
 constexpr int kFieldSize = 30;
 constexpr int kFieldWidth = 20;
 constexpr int kFieldColumn = 19;
@@ -24,21 +29,27 @@ constexpr int kPromptLine = 5;
 constexpr int kPresetBytes = 18;
 constexpr int kHitColumn = 7;
 constexpr int kFirstHitLine = 7;
+constexpr int kPageHits = 16;  // lines 7-22
 constexpr int kHitShown = 70;
 constexpr int kBarLast = 74;
+constexpr int kPlaceLine = 23;     // below the page, right-aligned to the bar
 constexpr int kDayKeyLength = 10;  // "1994/03/05"
 
-struct SearchState {
+struct SearchView {
     char field[kFieldSize] = {};
-    char hits[kHits][kHitSize] = {};
-    int hit_offsets[kHits] = {};  // where each hit's line starts in the image
-    int hit_count = 0;
+    // Where each hit's line starts in the image: the lines are read from there when shown,
+    // chosen or written, so a search over a large file keeps no copies of them.
+    std::vector<int> hit_offsets;
+    int first_shown = 0;  // the hit on the page's first line
     int cursor = 0;
-    int previous = 0;
-    bool refused = false;  // nothing found, or the limit reached
+    bool refused = false;  // nothing found, or the DOS limit reached
 };
 
-SearchState g_search;
+SearchView g_search;
+
+int hit_count(const SearchView& v) {
+    return static_cast<int>(v.hit_offsets.size());
+}
 
 void draw_frames() {
     draw_screen_shell();
@@ -46,25 +57,57 @@ void draw_frames() {
     frame_panel(39, 92, 599, 372);
 }
 
-void highlight(int index) {
-    SearchState& s = g_search;
-    const int old_line = kFirstHitLine + s.previous;
-    txt_attr(kHitColumn, old_line, kBarLast, old_line, kWhite, kNoEffect);
-    s.cursor = index;
-    txt_attr(kHitColumn, kFirstHitLine + index, kBarLast, kFirstHitLine + index, kWhite, kReverse);
-    s.previous = index;
+void set_bar(const SearchView& v, int effect) {
+    const int line = kFirstHitLine + v.cursor - v.first_shown;
+    txt_attr(kHitColumn, line, kBarLast, line, kWhite, effect);
+}
+
+// "Hits 17-32 of 40" under the page; the DOS program's screen had no such line.
+void show_place(const SearchView& v) {
+    if (config().dos_limits) return;
+    char place[48];
+    const int last = std::min(v.first_shown + kPageHits, hit_count(v));
+    std::snprintf(place, sizeof place, "Hits %d-%d of %d", v.first_shown + 1, last, hit_count(v));
+    txt_clear(kHitColumn, kPlaceLine, kBarLast, kPlaceLine);
+    txt_print(kBarLast + 1 - static_cast<int>(std::strlen(place)), kPlaceLine, kYellow, place,
+              kNoEffect);
+}
+
+void show_page(SearchView& v, int first) {
+    v.first_shown = first;
+    txt_clear(kHitColumn, kFirstHitLine, kHitColumn + kHitShown - 1, kFirstHitLine + kPageHits - 1);
+    const int end = std::min(first + kPageHits, hit_count(v));
+    char line[kValueSize];
+    for (int i = first; i < end; ++i) {
+        image_read_line(kImageSchedule, v.hit_offsets[static_cast<std::size_t>(i)], line);
+        sjis_cut(line, kHitShown);
+        txt_print(kHitColumn, kFirstHitLine + i - first, kWhite, line, kNoEffect);
+    }
+    show_place(v);
+}
+
+// The bar on a hit, on the page that holds it.
+void move_to(SearchView& v, int index) {
+    const int first = index / kPageHits * kPageHits;
+    if (first != v.first_shown) {
+        show_page(v, first);
+    } else {
+        set_bar(v, kNoEffect);
+    }
+    v.cursor = index;
+    set_bar(v, kReverse);
 }
 
 // The field for the next search: the text handed over (once), then typed unless the program
 // was started to search it. false when the user left with ESC.
-bool take_search_text() {
-    SearchState& s = g_search;
+bool take_search_text(SearchView& s) {
     txt_clear(1, 5, 80, 25);
     txt_print(7, kPromptLine, kYellow, "Search Date:", kNoEffect);
     txt_print(48, kPromptLine, kYellow, "[R] Resear", kNoEffect);
     txt_print(64, kPromptLine, kYellow, "[ESC] End", kNoEffect);
     std::memset(s.field, 0, sizeof s.field);
-    s.cursor = s.previous = 0;
+    s.hit_offsets.clear();
+    s.first_shown = s.cursor = 0;
     s.refused = false;
 
     ModeState& mode = mode_state();
@@ -78,49 +121,42 @@ bool take_search_text() {
     return finished == 1;
 }
 
-// Every line of the personal schedule image that holds the field's text, key included, up to
-// the limit.
-void scan_schedules() {
-    SearchState& s = g_search;
-    std::memset(s.hits, 0, sizeof s.hits);
-    s.hit_count = 0;
+// Every line of the personal schedule image that holds the field's text, key included; with
+// DOS_LIMITS:+ up to the DOS program's limit.
+void scan_schedules(SearchView& v) {
+    const std::size_t limit =
+        config().dos_limits ? kDosHits : std::numeric_limits<std::size_t>::max();
     const FileImage& image = file_image(kImageSchedule);
-    char line[kHitSize];
-    for (int offset = 0; offset < image.used && s.hit_count < kHits;) {
+    char line[kValueSize];
+    for (int offset = 0; offset < image.used && v.hit_offsets.size() < limit;) {
         const int next = image_read_line(kImageSchedule, offset, line);
-        if (std::strstr(line, s.field) != nullptr) {
-            std::memcpy(s.hits[s.hit_count], line, kHitSize);
-            s.hit_offsets[s.hit_count] = offset;
-            char shown[kHitSize];
-            std::memcpy(shown, line, kHitSize);
-            sjis_cut(shown, kHitShown);
-            txt_print(kHitColumn, kFirstHitLine + s.hit_count, kWhite, shown, kNoEffect);
-            ++s.hit_count;
-        }
+        if (std::strstr(line, v.field) != nullptr) v.hit_offsets.push_back(offset);
         if (next <= offset) break;
         offset = next;
     }
 }
 
-void search() {
-    SearchState& s = g_search;
+void search(SearchView& v) {
     key_click();
     cursor_show(0);
     txt_clear(54, 2, 70, 2);
     txt_print(55, 2, kCyan, "Searching .....", kBlink);
-    scan_schedules();
-    if (s.hit_count == 0) {
+    scan_schedules(v);
+    if (v.hit_offsets.empty()) {
         txt_print(25, 12, kRed, "Can Not Find Search Date", kBlink);
-        s.refused = true;
-    } else if (s.hit_count == kHits) {
-        txt_print(7, 23, kRed, "Search Over try agin ", kBlink);
-        s.refused = true;
+        v.refused = true;
+    } else {
+        show_page(v, 0);
+        if (v.hit_offsets.size() == kDosHits && config().dos_limits) {
+            txt_print(7, 23, kRed, "Search Over try agin ", kBlink);
+            v.refused = true;
+        }
     }
     beep_long();
     txt_clear(54, 2, 70, 2);
     ModeState& mode = mode_state();
     if (mode.start_mode == kModeSearch) mode.start_mode = 0;
-    if (!s.refused) highlight(0);
+    if (!v.refused) set_bar(v, kReverse);
     key_flush();
 }
 
@@ -131,19 +167,30 @@ int end_view() {
     return 0;
 }
 
-Reaction leave_hits() {
+Reaction leave_hits(SearchView&) {
     return leave(end_view());
 }
 
-Reaction previous_hit() {
-    const SearchState& s = g_search;
-    if (!s.refused) highlight(s.cursor == 0 ? s.hit_count - 1 : s.cursor - 1);
+// The hit cursor runs over every page, and from either end round to the other.
+Reaction previous_hit(SearchView& v) {
+    if (!v.refused) move_to(v, v.cursor == 0 ? hit_count(v) - 1 : v.cursor - 1);
     return stay();
 }
 
-Reaction next_hit() {
-    const SearchState& s = g_search;
-    if (!s.refused) highlight(s.cursor + 1 >= s.hit_count ? 0 : s.cursor + 1);
+Reaction next_hit(SearchView& v) {
+    if (!v.refused) move_to(v, v.cursor + 1 >= hit_count(v) ? 0 : v.cursor + 1);
+    return stay();
+}
+
+// A whole page on, the bar on the same line or the last hit; the last page stays.
+Reaction next_page(SearchView& v) {
+    if (!v.refused && v.first_shown + kPageHits < hit_count(v))
+        move_to(v, std::min(v.cursor + kPageHits, hit_count(v) - 1));
+    return stay();
+}
+
+Reaction previous_page(SearchView& v) {
+    if (!v.refused && v.first_shown > 0) move_to(v, v.cursor - kPageHits);
     return stay();
 }
 
@@ -168,18 +215,18 @@ bool key_date(const char* line, Date& date) {
 }
 
 // The hit's day becomes the shown date, and its text the entry Today mode puts its cursor on.
-Reaction choose_hit() {
-    const SearchState& s = g_search;
+Reaction choose_hit(SearchView& s) {
     if (s.refused) return stay();
-    const char* line = s.hits[s.cursor];
+    const int offset = s.hit_offsets[static_cast<std::size_t>(s.cursor)];
+    char line[kValueSize];
+    image_read_line(kImageSchedule, offset, line);
     Date date;
     char key[kDayKeyLength + 1] = {};
     std::memcpy(key, line, kDayKeyLength);
     ModeState& mode = mode_state();
     // The text as the day's list reads it from the image, so that Today mode finds it.
-    if (!key_date(line, date) ||
-        image_find_entry(kImageSchedule, s.hit_offsets[s.cursor], key, mode.search_hit_text,
-                         sizeof mode.search_hit_text) == 0) {
+    if (!key_date(line, date) || image_find_entry(kImageSchedule, offset, key, mode.search_hit_text,
+                                                  sizeof mode.search_hit_text) == 0) {
         beep_long();
         return stay();
     }
@@ -193,40 +240,52 @@ Reaction choose_hit() {
     return leave(1);
 }
 
-Reaction write_file() {
-    if (!g_search.refused) write_search_file();
+Reaction write_file(SearchView& v) {
+    if (!v.refused) write_search_file();
     return stay();
 }
 
-Reaction search_again() {
+Reaction search_again(SearchView&) {
     return restart();
 }
 
-struct SearchKey {
-    uint8_t scan;
-    Reaction (*run)();
-};
+void show_key_help();  // below the key table, which it reads
 
-constexpr SearchKey kKeys[] = {
-    {kScanUp, previous_hit},   {kScanDown, next_hit},   {kScanSpace, next_hit},
-    {kScanReturn, choose_hit}, {kScanF, write_file},    {kScanR, search_again},
-    {kScanEsc, leave_hits},    {kScanBs, leave_hits},   {kScanQ, leave_hits},
-    {kScanE, leave_hits},      {kScanHome, leave_hits},
+Reaction help(SearchView&) {
+    show_key_help();
+    return stay();
+}
+
+constexpr ViewKey<SearchView> kKeys[] = {
+    {kScanUp, previous_hit, "[↑][↓][SPACE]  検索データーの選択"},
+    {kScanDown, next_hit},
+    {kScanSpace, next_hit},
+    {kScanRollUp, next_page, "[ROLL UP/DOWN ]  ページ切り替え"},
+    {kScanRollDown, previous_page},
+    {kScanReturn, choose_hit, "[ RET ]          その日の当日モード"},
+    {kScanF, write_file, "[ F ]            SEARCH.TXT への書き込み"},
+    {kScanR, search_again, "[ R ]            再検索"},
+    {kScanEsc, leave_hits, "[ESC][ Q ][ E ]  検索の終了"},
+    {kScanBs, leave_hits},
+    {kScanQ, leave_hits},
+    {kScanE, leave_hits},
+    {kScanHome, leave_hits},
+    {kScanHelp, help},
 };
+static_assert(scans_unique(kKeys));
+
+void show_key_help() {
+    show_help_window(key_help(kKeys));
+}
 
 // The keys on a result list until one leaves it (with 0 or 1) or asks for another search.
-Reaction run_hit_list() {
+Reaction run_hit_list(SearchView& v) {
     for (;;) {
         const uint16_t key = key_wait();
         key_click();
         key_flush();
-        const auto scan = static_cast<uint8_t>(key >> 8);
-        for (const SearchKey& k : kKeys) {
-            if (k.scan != scan) continue;
-            const Reaction next = k.run();
-            if (next.kind != Reaction::Stay) return next;
-            break;
-        }
+        const Reaction next = run_view_key(kKeys, static_cast<uint8_t>(key >> 8), v);
+        if (next.kind != Reaction::Stay) return next;
     }
 }
 
@@ -235,14 +294,17 @@ void tell(const char* utf8) {
 }
 
 int write_hits() {
-    const SearchState& s = g_search;
-    if (s.hit_count == 0) {
+    const SearchView& s = g_search;
+    if (s.hit_offsets.empty()) {
         tell("検索処理が、行われていません  ");
         return 0;
     }
     std::string bytes;
-    for (int i = 0; i < s.hit_count; ++i) {
-        bytes.append(s.hits[i], strnlen(s.hits[i], kHitSize));
+    bytes.reserve(s.hit_offsets.size() * kLineSize);
+    char line[kValueSize];
+    for (const int offset : s.hit_offsets) {
+        image_read_line(kImageSchedule, offset, line);
+        bytes += line;
         bytes += "\r\n";
     }
     char path[kPathBufferSize];
@@ -258,7 +320,7 @@ int write_hits() {
 }  // namespace
 
 int run_search() {
-    g_search = SearchState{};
+    g_search = SearchView{};
     mode_state().search_hit = false;
     clear_screen();
     draw_frames();
@@ -268,14 +330,14 @@ int run_search() {
     draw_title_art(31, schedule.first_cell, schedule.cells - 1);
     Reaction reaction = restart();
     while (reaction.kind == Reaction::Restart) {
-        if (!take_search_text()) {
+        if (!take_search_text(g_search)) {
             reaction = leave(end_view());
             break;
         }
-        search();
-        reaction = run_hit_list();
+        search(g_search);
+        reaction = run_hit_list(g_search);
     }
-    g_search = SearchState{};
+    g_search = SearchView{};
     return reaction.result;
 }
 

@@ -1,5 +1,6 @@
-// Search on the headless machine: the scan over whole lines, the hit limit and the refusals,
-// the hit cursor, the /S start, choosing a hit for Today mode and SEARCH.TXT.
+// Search on the headless machine: the scan over whole lines, the pages of hits and the DOS
+// limit with its refusals, the hit cursor, the /S start, choosing a hit for Today mode and
+// SEARCH.TXT.
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace manager_test {
 namespace {
 
 constexpr int kFirstHitLine = 7;
+constexpr int kPageHits = 16;
 
 std::string numbered(const char* format, int n) {
     char text[32];
@@ -27,11 +29,20 @@ std::string numbered(const char* format, int n) {
     return text;
 }
 
-// count entries "hit 01" ... on successive days of March 1994.
+// The day of hit n (1-61): successive days from 1 March 1994.
+std::string hit_day(int n) {
+    return n <= 31 ? numbered("1994/03/%02d", n) : numbered("1994/04/%02d", n - 31);
+}
+
+// The text of hit n as the list shows it.
+std::string hit_line(int n) {
+    return hit_day(n) + numbered(" hit %02d", n);
+}
+
+// count entries "hit 01" ... on successive days.
 std::string hits(int count) {
     std::string file;
-    for (int n = 1; n <= count; ++n)
-        file += schedule_line(numbered("1994/03/%02d", n), numbered("hit %02d", n));
+    for (int n = 1; n <= count; ++n) file += schedule_line(hit_day(n), numbered("hit %02d", n));
     return file;
 }
 
@@ -69,6 +80,21 @@ class SearchTest : public ManagerScreenTest {
     }
 
     std::string read_home_file(const char* name) const { return read_file(home_ + "/" + name); }
+
+    // The screen after k presses shows the page of total hits from hit first on (numbers from
+    // 1), the bar on hit bar and the place right-aligned to the bar's end under the page.
+    void expect_page(size_t k, int total, int first, int bar, const std::string& place) const {
+        SCOPED_TRACE("screen " + std::to_string(k));
+        for (int row = 0; row < kPageHits; ++row) {
+            const int n = first + row;
+            EXPECT_EQ(text(k, 7, kFirstHitLine + row, 17),
+                      n <= total ? hit_line(n) : std::string(17, ' '))
+                << "row " << row;
+        }
+        EXPECT_EQ(highlighted(k), std::vector<int>{bar - first});
+        EXPECT_EQ(text(k, 7, 23, 68), std::string(68 - place.size(), ' ') + place);
+        EXPECT_EQ(colour_at(seen(k), 74, 23), kYellow);
+    }
 };
 
 TEST_F(SearchTest, TheKeyIsPartOfTheSearchedTextAndHitsComeInFileOrder) {
@@ -92,10 +118,12 @@ struct LimitCase {
     bool refused;
 };
 
-class SearchLimitTest : public SearchTest, public ::testing::WithParamInterface<LimitCase> {};
+// DOS_LIMITS:+ keeps the DOS program's table of hits.
+class SearchDosLimitTest : public SearchTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(SearchLimitTest, FifteenHitsCanBeChosenSixteenAreRefused) {
+TEST_P(SearchDosLimitTest, FifteenHitsCanBeChosenSixteenAreRefused) {
     const LimitCase& c = GetParam();
+    config().dos_limits = true;
     load(hits(c.entries));
     preset(c.search);
     EXPECT_EQ(run({kReturn, kReturn, kEsc}), c.refused ? 0 : 1);
@@ -107,14 +135,104 @@ TEST_P(SearchLimitTest, FifteenHitsCanBeChosenSixteenAreRefused) {
     EXPECT_EQ(text(1, 7, 23, 21), c.refused ? "Search Over try agin " : std::string(21, ' '));
     EXPECT_EQ(highlighted(1).empty(), c.refused);
     EXPECT_EQ(mode_state().search_hit, !c.refused);
+    EXPECT_EQ(text(1, 28, 23, 47), std::string(47, ' '));  // no place line
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SearchLimitTest,
+INSTANTIATE_TEST_SUITE_P(Counts, SearchDosLimitTest,
                          ::testing::Values(LimitCase{15, "hit", 15, false},
                                            LimitCase{16, "hit", 16, true},
                                            LimitCase{20, "hit", 16, true},
                                            // An empty field matches every line.
                                            LimitCase{20, "", 16, true}));
+
+TEST_F(SearchTest, CursorAndRollKeysTurnPagesOfSixteenAndStopAtTheEnds) {
+    load(hits(40));
+    preset("hit");
+    std::vector<uint16_t> keys = {kReturn, kUp, kDown};
+    keys.insert(keys.end(), 15, kDown);
+    for (uint16_t key : {kDown, kUp, kRollUp, kRollUp, kRollUp, kRollDown, kRollDown, kRollDown})
+        keys.push_back(key);
+    keys.push_back(kEsc);
+    EXPECT_EQ(run(keys), 0);
+
+    struct Step {
+        size_t seen;
+        int first, bar;
+        const char* place;
+    };
+    const Step steps[] = {
+        {1, 1, 1, "Hits 1-16 of 40"},
+        {2, 33, 40, "Hits 33-40 of 40"},  // UP from the first hit wraps
+        {3, 1, 1, "Hits 1-16 of 40"},     // and DOWN back
+        {18, 1, 16, "Hits 1-16 of 40"},
+        {19, 17, 17, "Hits 17-32 of 40"},  // DOWN past the page
+        {20, 1, 16, "Hits 1-16 of 40"},    // UP before it
+        {21, 17, 32, "Hits 17-32 of 40"},  // ROLL UP keeps the bar's line
+        {22, 33, 40, "Hits 33-40 of 40"},  // ... or takes the last hit
+        {23, 33, 40, "Hits 33-40 of 40"},  // and stops there
+        {24, 17, 24, "Hits 17-32 of 40"},
+        {25, 1, 8, "Hits 1-16 of 40"},
+        {26, 1, 8, "Hits 1-16 of 40"},  // ROLL DOWN stops at the first page
+    };
+    for (const Step& step : steps) expect_page(step.seen, 40, step.first, step.bar, step.place);
+}
+
+struct EdgeCase {
+    int entries;
+    uint16_t key;
+    int first, bar;
+    const char* place;
+};
+
+class SearchPageEdgeTest : public SearchTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(SearchPageEdgeTest, AFullPageAndOneMore) {
+    const EdgeCase& c = GetParam();
+    load(hits(c.entries));
+    preset("hit");
+    run({kReturn, c.key, kEsc});
+    expect_page(2, c.entries, c.first, c.bar, c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SearchPageEdgeTest,
+                         ::testing::Values(EdgeCase{16, kRollUp, 1, 1, "Hits 1-16 of 16"},
+                                           EdgeCase{16, kUp, 1, 16, "Hits 1-16 of 16"},
+                                           EdgeCase{17, kRollUp, 17, 17, "Hits 17-17 of 17"},
+                                           EdgeCase{17, kUp, 17, 17, "Hits 17-17 of 17"},
+                                           EdgeCase{17, kDown, 1, 2, "Hits 1-16 of 17"}));
+
+TEST_F(SearchTest, ReturnOnAHitOfTheSecondPageOpensItsDay) {
+    load(hits(40));
+    preset("hit");
+    ASSERT_EQ(run({kReturn, kRollUp, kRollUp, kUp, kReturn}), 1);
+
+    expect_page(4, 40, 17, 32, "Hits 17-32 of 40");
+    EXPECT_EQ(date_state().shown.month, 4);
+    EXPECT_EQ(date_state().shown.day, 1);
+    EXPECT_TRUE(mode_state().search_hit);
+    std::string entry = " hit 32";
+    entry.resize(68, ' ');
+    EXPECT_EQ(std::string(mode_state().search_hit_text), entry);
+}
+
+TEST_F(SearchTest, SearchFileHoldsEveryHitWhicheverPageIsShown) {
+    load(hits(40) + schedule_line("1994/04/30", "other"));
+    preset("hit");
+    EXPECT_EQ(run({kReturn, kRollUp, kF, kSpace, kEsc}), 0);
+
+    EXPECT_EQ(read_home_file("SEARCH.TXT"), hits(40));
+}
+
+TEST_F(SearchTest, HelpListsThePageKeysAndGivesThePageBack) {
+    load(hits(20));
+    preset("hit");
+    run({kReturn, kRollUp, kHelp, kSpace, kEsc});
+
+    EXPECT_EQ(text(3, 16, 12, 31), "[ROLL UP/DOWN ]  ページ切り替え");
+    EXPECT_EQ(seen(4).chars, seen(2).chars);
+    EXPECT_EQ(seen(4).attrs, seen(2).attrs);
+    EXPECT_EQ(seen_.at(4).pixels, seen_.at(2).pixels);
+}
 
 TEST_F(SearchTest, NothingFoundIsRefused) {
     load(hits(3));
