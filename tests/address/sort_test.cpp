@@ -77,17 +77,19 @@ TEST_F(SortTest, EqualKeysEndInTheOrderThePassesGive) {
     EXPECT_EQ(names(), (std::vector<std::string>{"1", "2", "5", "4", "3"}));
 }
 
-TEST_F(SortTest, SortWithoutRoomForTheScratchSlotChangesNothing) {
+TEST_F(SortTest, WithDosLimitsASortWithoutRoomForTheScratchSlotChangesNothing) {
+    config().dos_limits = true;
     open_with(numbered_records(162) + kEnd);
     // An end line whose LF lies 400 bytes on leaves too little room behind it.
-    std::memset(book().image + kMaxRecordStart + 15, ' ', 400);
-    book().image[kMaxRecordStart + 415] = '\n';
-    const std::string before = image_bytes(0, kImageSize);
+    const int full = kDosRecords * kRecordSize;
+    std::memset(book().image + full + 15, ' ', 400);
+    book().image[full + 415] = '\n';
+    const std::string before = image_bytes(0, kDosImageSize);
     feed({kEsc});
     EXPECT_FALSE(sort_records(kSortRead));
     EXPECT_EQ(seen_.size(), 1U);
     EXPECT_EQ(line_text(seen_[0], 25, 17, 18), "Please Hit Anykey.");
-    EXPECT_EQ(image_bytes(0, kImageSize), before);
+    EXPECT_EQ(image_bytes(0, kDosImageSize), before);
     EXPECT_FALSE(book().modified);
     EXPECT_EQ(long_beeps(), 1);
 }
