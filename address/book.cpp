@@ -41,31 +41,29 @@ struct EndLine {
     int after = -1;
 };
 
-// Just past the end line when one begins at start (after blanks), else -1.
-int end_line_after(const uint8_t* data, int size, int start) {
-    int p = start;
-    while (p < size && is_blank(data[p])) ++p;
-    if (p + kEndLineText > size || std::memcmp(data + p, kEndLine, kEndLineText) != 0) return -1;
-    int q = p + kEndLineText;
-    while (q < size && data[q] != '\0' && data[q] != '\n') ++q;
-    if (q < size && data[q] == '\n') ++q;
-    return q;
-}
-
 // The end line, looked for where a record would start within size bytes of data.
 EndLine end_line_in(const uint8_t* data, int size) {
     for (int start = 0; start < size; start += kRecordSize) {
-        const int after = end_line_after(data, size, start);
-        if (after >= 0) return {start, after};
+        int p = start;
+        while (p < size && is_blank(data[p])) ++p;
+        if (p + kEndLineText > size || std::memcmp(data + p, kEndLine, kEndLineText) != 0) continue;
+        int q = p + kEndLineText;
+        while (q < size && data[q] != '\0' && data[q] != '\n') ++q;
+        if (q < size && data[q] == '\n') ++q;
+        return {start, q};
     }
     return {};
 }
 
-// The open book's end line, found once at load and moved by each record added or deleted,
-// so that no step through the records has to look for it.
 EndLine find_end_line(const address_book& b) {
     if (b.image == nullptr || b.end < 0) return {};
-    return {b.end, end_line_after(b.image, b.capacity - 1, b.end)};
+    return {b.end, b.end_after};
+}
+
+// The end line and what follows it moved by a number of bytes.
+void move_end_line(address_book& b, int by) {
+    b.end += by;
+    b.end_after += by;
 }
 
 // The lines of text from..to, each ended by CR LF.
@@ -165,7 +163,7 @@ void release(address_book& b) {
     mem_free(b.image);
     b.image = nullptr;
     b.capacity = 0;
-    b.end = -1;
+    b.end = b.end_after = -1;
     b.modified = false;
 }
 
@@ -204,7 +202,9 @@ Loaded load_into(address_book& b) {
     if (!grow_image(b, size + 1)) return Loaded::kNoMemory;
     std::memcpy(b.image, bytes.data(), bytes.size());
     b.image[size] = '\0';
-    b.end = end_line_in(b.image, size).first;
+    const EndLine end = end_line_in(b.image, size);
+    b.end = end.first;
+    b.end_after = end.after;
     if (b.end >= 0) return Loaded::kOpen;
     release(b);
     return Loaded::kNoEndLine;
@@ -437,7 +437,7 @@ void commit_new_record() {
         return;
     far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
              static_cast<std::size_t>(end.first + kRecordSize), g_book.image);
-    g_book.end = end.first + kRecordSize;
+    move_end_line(g_book, kRecordSize);
     g_book.current = end.first;
     write_current_record(true);
 }
@@ -453,7 +453,7 @@ void delete_current_record() {
     far_move(static_cast<std::size_t>(g_book.current + kRecordSize),
              static_cast<std::size_t>(end_after), static_cast<std::size_t>(g_book.current),
              g_book.image);
-    g_book.end -= kRecordSize;
+    move_end_line(g_book, -kRecordSize);
     g_book.modified = true;
 }
 
@@ -472,6 +472,6 @@ void delete_records(const std::vector<bool>& marked) {
     if (kept * kRecordSize == end.first) return;
     far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
              static_cast<std::size_t>(kept * kRecordSize), g_book.image);
-    g_book.end = kept * kRecordSize;
+    move_end_line(g_book, kept * kRecordSize - end.first);
     g_book.modified = true;
 }

@@ -37,7 +37,11 @@ struct address_record {
 struct address_book {
     uint8_t* image = nullptr;  // while open: the bytes read, a NUL, room to grow
     int capacity = 0;          // bytes the image holds, at least kDosImageSize
-    int end = -1;              // the offset of the end line, where a record would start
+    // The end line: where it starts (where a record would) and just past its LF, found at
+    // load and moved by each record added or deleted, so that no step through the records
+    // has to look for it.
+    int end = -1;
+    int end_after = -1;
     std::string path;
     bool explicit_path = false;
     bool modified = false;

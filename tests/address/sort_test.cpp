@@ -85,6 +85,7 @@ TEST_F(SortTest, WithDosLimitsASortWithoutRoomForTheScratchSlotChangesNothing) {
     const int full = kDosRecords * kRecordSize;
     std::memset(book().image + full + 15, ' ', 400);
     book().image[full + 415] = '\n';
+    book().end_after = full + 416;
     const std::string before = image_bytes(0, kDosImageSize);
     feed({kEsc});
     EXPECT_FALSE(sort_records(kSortRead));
