@@ -132,7 +132,7 @@ enum class ListStep { Stay, Take, Direct, Leave };
 
 struct ListKey {
     uint8_t scan;
-    int move;  // the highlight one row on or back, going round at either end
+    int move;  // rows to move the highlight, with wrap-around
     ListStep step;
 };
 
