@@ -99,6 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
                     // A deletion from 100000 narrows the counter and its panel again.
                     CounterCase{100000, {kRollDown, kD, kY}, "     1/99999 ", 609}));
 
+// The whole program on a book far beyond the DOS program's: the last card shows under its
+// counter, an edit of it reaches the file, and every other byte stays.
+TEST_F(MainScreenTest, ABookOf2000CardsShowsEditsAndSavesOneCard) {
+    const std::string bytes = numbered_records(2000) + kEnd;
+    write_data(bytes);
+    play(script({{kRollDown, kE}, typed("X"), repeated(kReturn, 7), {kQ, kY}}));
+    EXPECT_EQ(run_program({}), 0);
+    EXPECT_EQ(seen_text(1, 16, 5, 5), "R2000");
+    EXPECT_EQ(seen_text(1, 63, 15, 15), "  DA:2000/2000 ");
+    std::string expected = bytes;
+    expected.replace(1999 * kRecordSize + kFieldLine, kFieldLine, field_line("XR2000"));
+    EXPECT_EQ(read_file(data_path()), expected);
+}
+
 struct HighlightCase {
     bool flat;
     std::vector<uint16_t> keys;
