@@ -2,10 +2,12 @@
 // record would start, so a field whose text reads "ADDRES_DAT_END:" never cuts the book.
 #include "book.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "backups.h"
+#include "config.h"
 #include "file_notice.h"
 #include "files.h"
 #include "keys.h"
@@ -27,11 +29,8 @@ bool split_records(std::string_view bytes, Units& units);
 std::string join_records(const Units& units);
 bool whole_records(std::string_view bytes, std::string& damage);
 
-}  // namespace
-
-const FileKind kAddressFileKind{split_records, join_records, kReadLimit, true, whole_records};
-
-namespace {
+const FileKind kBookFileKind{split_records, join_records, kReadLimit, true, whole_records};
+const FileKind kDosBookFileKind{split_records, join_records, kDosReadLimit, true, whole_records};
 
 bool is_blank(uint8_t byte) {
     return byte == ' ' || byte == '\t';
@@ -44,7 +43,7 @@ struct EndLine {
 
 // The end line, looked for where a record would start within size bytes of data.
 EndLine end_line_in(const uint8_t* data, int size) {
-    for (int start = 0; start <= kMaxRecordStart && start < size; start += kRecordSize) {
+    for (int start = 0; start < size; start += kRecordSize) {
         int p = start;
         while (p < size && is_blank(data[p])) ++p;
         if (p + kEndLineText > size || std::memcmp(data + p, kEndLine, kEndLineText) != 0) continue;
@@ -56,9 +55,15 @@ EndLine end_line_in(const uint8_t* data, int size) {
     return {};
 }
 
-EndLine find_end_line(const uint8_t* image) {
-    if (image == nullptr) return {};
-    return end_line_in(image, kImageSize - 1);
+EndLine find_end_line(const address_book& b) {
+    if (b.image == nullptr || b.end < 0) return {};
+    return {b.end, b.end_after};
+}
+
+// The end line and what follows it moved by a number of bytes.
+void move_end_line(address_book& b, int by) {
+    b.end += by;
+    b.end_after += by;
 }
 
 // The lines of text from..to, each ended by CR LF.
@@ -154,24 +159,55 @@ void show_failure(int column, int colour, const char* message) {
 
 enum class Loaded { kOpen, kNoMemory, kUnreadable, kNoEndLine };
 
-// Reads the file of b into a new image, saying nothing; on failure b holds no image.
-Loaded load_into(address_book& b) {
-    b.image = mem_alloc(kImageSize);
-    if (b.image == nullptr) return Loaded::kNoMemory;
-    std::string bytes;
-    const bool known =
-        resolve_path(b) && data_file_load(b.file, b.path.c_str(), kAddressFileKind, bytes);
-    // A book that does not exist yet is empty; its file is made by the first save.
-    if (known && !b.file.exists) bytes = std::string(kEndLine) + "\r\n";
-    const bool read = known && !bytes.empty();
-    if (read) {
-        std::memcpy(b.image, bytes.data(), bytes.size());
-        b.image[bytes.size()] = '\0';
-        if (find_end_line(b.image).first >= 0) return Loaded::kOpen;
-    }
+void release(address_book& b) {
     mem_free(b.image);
     b.image = nullptr;
-    return read ? Loaded::kNoEndLine : Loaded::kUnreadable;
+    b.capacity = 0;
+    b.end = b.end_after = -1;
+    b.modified = false;
+}
+
+// A file refused as too large (read up to the limit) says how many records a book holds.
+void tell_too_large(DataFile& file, std::size_t bytes_read, const FileKind& kind) {
+    if (!file.refused || bytes_read < kind.limit) return;
+    const std::string records = std::to_string(record_limit()) + " cards)";
+    file.reason += config().dos_limits ? ", more than DOS_LIMITS:+ takes (" + records
+                                       : ", more than a book holds (" + records;
+}
+
+// Doubling, so that adding records one by one copies the image only now and then.
+bool grow_image(address_book& b, int bytes) {
+    if (bytes <= b.capacity) return true;
+    constexpr int kLargest = static_cast<int>(kReadLimit) + kRecordSize + 1;
+    const int capacity = std::max({bytes, kDosImageSize, std::min(2 * b.capacity, kLargest)});
+    uint8_t* image = mem_alloc(static_cast<std::size_t>(capacity));
+    if (image == nullptr) return false;
+    if (b.image != nullptr) std::memcpy(image, b.image, static_cast<std::size_t>(b.capacity));
+    mem_free(b.image);
+    b.image = image;
+    b.capacity = capacity;
+    return true;
+}
+
+// Reads the file of b into a new image, saying nothing; on failure b holds no image.
+Loaded load_into(address_book& b) {
+    std::string bytes;
+    const FileKind& kind = address_file_kind();
+    const bool known = resolve_path(b) && data_file_load(b.file, b.path.c_str(), kind, bytes);
+    tell_too_large(b.file, bytes.size(), kind);
+    // A book that does not exist yet is empty; its file is made by the first save.
+    if (known && !b.file.exists) bytes = std::string(kEndLine) + "\r\n";
+    if (!known || bytes.empty()) return Loaded::kUnreadable;
+    const int size = static_cast<int>(bytes.size());
+    if (!grow_image(b, size + 1)) return Loaded::kNoMemory;
+    std::memcpy(b.image, bytes.data(), bytes.size());
+    b.image[size] = '\0';
+    const EndLine end = end_line_in(b.image, size);
+    b.end = end.first;
+    b.end_after = end.after;
+    if (b.end >= 0) return Loaded::kOpen;
+    release(b);
+    return Loaded::kNoEndLine;
 }
 
 // The same on screen: a failure to read is shown and waits for a key.
@@ -190,12 +226,6 @@ bool open_into(address_book& b) {
         txt_clear(24, 9, 72, 9);
     }
     return loaded == Loaded::kOpen;
-}
-
-void release(address_book& b) {
-    mem_free(b.image);
-    b.image = nullptr;
-    b.modified = false;
 }
 
 bool save_and_say_so() {
@@ -248,6 +278,14 @@ void write_current_record(bool whole) {
 
 }  // namespace
 
+const FileKind& address_file_kind() {
+    return config().dos_limits ? kDosBookFileKind : kBookFileKind;
+}
+
+int record_limit() {
+    return config().dos_limits ? kDosRecords : kMaxRecords;
+}
+
 address_book& book() {
     return g_book;
 }
@@ -279,7 +317,7 @@ bool open_address_book_from_shell(std::string& failure) {
 
 bool save_address_book() {
     if (end_offset_after() < 0) return false;
-    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
+    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), address_file_kind());
     if (!saved.ok) {
         g_book.save_error = saved.reason;
         show_failure(24, kYellow, "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
@@ -295,7 +333,7 @@ bool save_address_book_from_shell(std::string& failure) {
         failure = g_book.file.path + ": " + failure;
         return false;
     }
-    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), kAddressFileKind);
+    const SaveResult saved = data_file_save(g_book.file, address_file_bytes(), address_file_kind());
     if (!saved.ok) failure = g_book.file.path + ": " + saved.reason;
     return saved.ok;
 }
@@ -324,7 +362,7 @@ bool switch_address_book(const char* path) {
 }
 
 std::string address_file_bytes() {
-    const EndLine end = find_end_line(g_book.image);
+    const EndLine end = find_end_line(g_book);
     return end.first < 0 ? std::string() : file_bytes(g_book.image, end);
 }
 
@@ -341,11 +379,11 @@ void rescue_address_book() {
 }
 
 int end_offset() {
-    return find_end_line(g_book.image).first;
+    return find_end_line(g_book).first;
 }
 
 int end_offset_after() {
-    return find_end_line(g_book.image).after;
+    return find_end_line(g_book).after;
 }
 
 int record_count() {
@@ -374,23 +412,32 @@ void store_current_record() {
     if (current_is_record()) write_current_record(false);
 }
 
+bool reserve_image(int bytes) {
+    return g_book.image != nullptr && grow_image(g_book, bytes);
+}
+
 bool begin_new_record() {
-    const int end = end_offset();
-    if (end < 0 || end >= kMaxRecordStart) return false;
+    const EndLine end = find_end_line(g_book);
+    if (end.first < 0 || end.first / kRecordSize >= record_limit()) return false;
+    // The end line and the NUL after it move one record on.
+    if (!grow_image(g_book, end.after + kRecordSize + 1)) return false;
     g_book.before_new = g_book.current;
     g_book.record = address_record{};
     std::memcpy(g_book.record.separator, kSeparator, sizeof kSeparator);
-    g_book.current = end;
+    g_book.current = end.first;
     return true;
 }
 
 // The end line and the byte after it (the image's terminator) move one record on; the old
 // copy of the end line is then written over by the new record.
 void commit_new_record() {
-    const EndLine end = find_end_line(g_book.image);
-    if (end.first < 0 || end.first >= kMaxRecordStart) return;
+    const EndLine end = find_end_line(g_book);
+    if (end.first < 0 || end.first / kRecordSize >= record_limit() ||
+        end.after + kRecordSize >= g_book.capacity)
+        return;
     far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
              static_cast<std::size_t>(end.first + kRecordSize), g_book.image);
+    move_end_line(g_book, kRecordSize);
     g_book.current = end.first;
     write_current_record(true);
 }
@@ -406,5 +453,25 @@ void delete_current_record() {
     far_move(static_cast<std::size_t>(g_book.current + kRecordSize),
              static_cast<std::size_t>(end_after), static_cast<std::size_t>(g_book.current),
              g_book.image);
+    move_end_line(g_book, -kRecordSize);
+    g_book.modified = true;
+}
+
+void delete_records(const std::vector<bool>& marked) {
+    const EndLine end = find_end_line(g_book);
+    if (end.first < 0) return;
+    int kept = 0;
+    for (int r = 0; r < end.first / kRecordSize; ++r) {
+        if (static_cast<std::size_t>(r) < marked.size() && marked[static_cast<std::size_t>(r)])
+            continue;
+        if (kept != r)
+            std::memmove(g_book.image + kept * kRecordSize, g_book.image + r * kRecordSize,
+                         kRecordSize);
+        ++kept;
+    }
+    if (kept * kRecordSize == end.first) return;
+    far_move(static_cast<std::size_t>(end.first), static_cast<std::size_t>(end.after),
+             static_cast<std::size_t>(kept * kRecordSize), g_book.image);
+    move_end_line(g_book, kept * kRecordSize - end.first);
     g_book.modified = true;
 }

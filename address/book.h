@@ -1,22 +1,31 @@
-// The address file ZKMADD.DAT held whole in one 64 KB image: records of 8 lines of 50 bytes
+// The address file ZKMADD.DAT held whole in one image: records of 8 lines of 50 bytes
 // (48 bytes of text and CR LF), the first a separator, then Read, Name, Post, Tel1, Tel2,
-// Addr, Note; then the end line "ADDRES_DAT_END:" CR LF.
+// Addr, Note; then the end line "ADDRES_DAT_END:" CR LF. The image grows with the book up to
+// kMaxRecords records; with DOS_LIMITS:+ the book keeps within the DOS program's 64 KB image.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data_file.h"
 
-constexpr int kImageSize = 65536;
-constexpr int kReadLimit = 65000;
 constexpr int kRecordSize = 400;
 constexpr int kFieldLine = 50;
 constexpr int kFieldText = 48;
 constexpr int kFields = 7;
-constexpr int kMaxRecordStart = 64800;  // a new record must start below this
 enum : int { kRead = 0, kName, kPost, kTel1, kTel2, kAddr, kNote };
+
+constexpr int kMaxRecords = 100000;
+// The largest file read: the records and less than one more for the end line and a tail after
+// it (which a save drops), so that a file of one record too many is refused.
+constexpr std::size_t kReadLimit = std::size_t{kMaxRecords + 1} * kRecordSize - 1;
+static_assert(kReadLimit < 0x7FFFFFFF, "offsets into the image are ints");
+// The DOS program's image of 64 KB: 65000 bytes read at most, 162 records.
+constexpr int kDosImageSize = 65536;
+constexpr std::size_t kDosReadLimit = 65000;
+constexpr int kDosRecords = 162;
 
 // The current record: the separator line and the seven field buffers, each up to 48 bytes of
 // text, CR LF when padded for storing, and a NUL.
@@ -26,7 +35,13 @@ struct address_record {
 };
 
 struct address_book {
-    uint8_t* image = nullptr;  // kImageSize bytes while open, NUL after the bytes read
+    uint8_t* image = nullptr;  // while open: the bytes read, a NUL, room to grow
+    int capacity = 0;          // bytes the image holds, at least kDosImageSize
+    // The end line: where it starts (where a record would) and just past its LF, found at
+    // load and moved by each record added or deleted, so that no step through the records
+    // has to look for it.
+    int end = -1;
+    int end_after = -1;
     std::string path;
     bool explicit_path = false;
     bool modified = false;
@@ -37,8 +52,11 @@ struct address_book {
     std::string save_error;  // why the last save failed
 };
 
-// How the address file is read, merged (by records, the end line last) and written.
-extern const FileKind kAddressFileKind;
+// How the address file is read, merged (by records, the end line last) and written: up to
+// kReadLimit bytes, or kDosReadLimit with DOS_LIMITS:+.
+const FileKind& address_file_kind();
+// The records a book may hold: kMaxRecords, or kDosRecords with DOS_LIMITS:+.
+int record_limit();
 
 address_book& book();
 // Back to the state before opening (tests).
@@ -80,15 +98,21 @@ void rescue_address_book();
 int end_offset();        // the first byte of the end line, or -1 when there is none
 int end_offset_after();  // just past the end line's LF, or -1
 int record_count();
+// Makes the image hold at least bytes (the bytes it holds stay); false without the memory.
+bool reserve_image(int bytes);
 // True when the current offset names a record, not the end line (an empty book has none):
 // only then may store_current_record and delete_current_record act.
 bool current_is_record();
 
 void load_current_record();
 void store_current_record();
-// false (and nothing changes) when the book is full; the caller shows the capacity message.
+// false (and nothing changes) when the book holds record_limit() records or the image cannot
+// grow; the caller shows the capacity message.
 bool begin_new_record();
 void commit_new_record();
 // Back to the record that was current before begin_new_record, reloaded from the image.
 void cancel_new_record();
 void delete_current_record();
+// Deletes the records whose indices are marked (a shorter list marks none of the rest) in one
+// pass over the image.
+void delete_records(const std::vector<bool>& marked);

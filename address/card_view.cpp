@@ -1,11 +1,14 @@
 #include "card_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "book.h"
 #include "config.h"
 #include "console.h"
+#include "list_cursor.h"
 #include "title_art.h"
 
 namespace {
@@ -123,11 +126,25 @@ void show_card_values() {
     }
 }
 
+// The counter's panel right of the Note field holds twelve columns (65 to 76); the Note's
+// editor shows column 63, so the panel can only grow to the right, by the one column (77)
+// left inside the body's frame. "DA:" and the blanks around the numbers go as they need room:
+// " DA:  1/162 ", "DA:1000/1000", " 10000/10000", "100000/100000".
 void show_record_counter() {
-    char counter[24];
-    std::snprintf(counter, sizeof counter, " DA:%3d/%3d ", book().current / kRecordSize + 1,
-                  record_count());
-    txt_print(65, 15, kYellow, counter, kNoEffect);
+    constexpr int kColumn = 65, kLine = 15, kCells = 12;
+    const int width = number_width(record_count());
+    char numbers[24];
+    std::snprintf(numbers, sizeof numbers, "%*d/%*d", width, book().current / kRecordSize + 1,
+                  width, record_count());
+    std::string counter = numbers;
+    if (counter.size() + 3 <= kCells) counter = "DA:" + counter;
+    if (counter.size() + 2 <= kCells) counter = " " + counter + " ";
+    if (counter.size() < kCells) counter = " " + counter;
+    const int extra = static_cast<int>(counter.size()) - kCells;
+    gr_box(508, 220, 617, 244, 0);
+    frame_panel(508, 220, 609 + 8 * std::max(extra, 0), 244);
+    txt_clear(kColumn, kLine, kColumn + kCells, kLine);
+    txt_print(kColumn, kLine, kYellow, counter.c_str(), kNoEffect);
 }
 
 // The old item is put back first, so that redrawing the same item leaves it highlighted.

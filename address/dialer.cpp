@@ -12,6 +12,7 @@
 #include "gr.h"
 #include "keys.h"
 #include "lineedit.h"
+#include "list_cursor.h"
 #include "modem.h"
 #include "serial.h"
 #include "services.h"
@@ -148,26 +149,27 @@ void list_number_text(const char* data, char* out) {
     std::snprintf(out, kListNumberLimit + 1, "%s", data);
 }
 
-// An empty list has nothing to highlight or take; TAB still leads to direct input.
-ListStep choose_from_list(const DialList& list, int& row) {
+// An empty list has nothing to highlight or take; TAB still leads to direct input. The list
+// holds no more entries than rows, so the cursor never leaves its one page.
+ListStep choose_from_list(ListCursor& cursor) {
     txt_clear(kInfoColumn, kPromptLine, 80, kPromptLine);
     print_at(kInfoColumn, kPromptLine, kCyan, "相手先　を選択してください");
     print_at(kInfoColumn, kTabLine, kCyan, "[TAB] 直接入力モード");
-    if (list.count > 0) mark_row(row, true);
+    if (cursor.count > 0) mark_row(cursor.row(), true);
     for (;;) {
         const uint8_t scan = next_scan();
         const auto* key = std::find_if(std::begin(kListKeys), std::end(kListKeys),
                                        [scan](const ListKey& k) { return k.scan == scan; });
         if (key == std::end(kListKeys)) continue;
         if (key->step == ListStep::Stay) {
-            if (list.count == 0) continue;
-            mark_row(row, false);
-            row = (row + key->move + list.count) % list.count;
-            mark_row(row, true);
+            const int old_row = cursor.row();
+            if (step(cursor, key->move, true) == Moved::kNothing) continue;
+            mark_row(old_row, false);
+            mark_row(cursor.row(), true);
             continue;
         }
-        if (key->step == ListStep::Take && list.count == 0) continue;
-        if (list.count > 0 && key->step != ListStep::Take) mark_row(row, false);
+        if (key->step == ListStep::Take && cursor.count == 0) continue;
+        if (cursor.count > 0 && key->step != ListStep::Take) mark_row(cursor.row(), false);
         return key->step;
     }
 }
@@ -191,13 +193,14 @@ TypedStep type_number(char* typed) {
 // The dial list with direct input.
 Chosen choose_number(const DialList& list, char* number) {
     char typed[kTypedLimit + 1] = {};
-    int row = 0;
+    ListCursor cursor{list.count, kDialEntries};
     for (;;) {
-        const ListStep step = choose_from_list(list, row);
-        if (step == ListStep::Leave) return Chosen::Leave;
-        if (step == ListStep::Take) {
+        const ListStep chosen = choose_from_list(cursor);
+        if (chosen == ListStep::Leave) return Chosen::Leave;
+        if (chosen == ListStep::Take) {
             char text[kListNumberLimit + 1];
-            list_number_text(config().dials[list.index[static_cast<std::size_t>(row)]].data, text);
+            const int entry = list.index[static_cast<std::size_t>(cursor.current)];
+            list_number_text(config().dials[entry].data, text);
             return take_number(text, number);
         }
         const TypedStep typed_step = type_number(typed);

@@ -1,5 +1,3 @@
-// The list keeps its place as record numbers counted from 1: the
-// current record l, the top and bottom records o and n, and the highlighted row r.
 #include "list.h"
 
 #include <array>
@@ -13,6 +11,7 @@
 #include "frames.h"
 #include "gr.h"
 #include "keys.h"
+#include "list_cursor.h"
 #include "services.h"
 #include "sjis.h"
 #include "sort.h"
@@ -26,15 +25,8 @@ constexpr int kRows = 17;
 constexpr int kFirstLine = 7;
 constexpr int kLastLine = kFirstLine + kRows - 1;
 
-struct ListState {
-    int count = 0;       // N
-    int current = 1;     // l
-    int top = 1;         // o
-    int bottom = kRows;  // n
-    int row = 1;         // r
-};
-
-ListState g_list;
+// Record indices from 0; a row is shown for each record from the top one on.
+ListCursor g_list;
 
 // Where each field of a row stands and how many bytes of it are shown.
 struct RowField {
@@ -44,15 +36,15 @@ constexpr std::array<RowField, 4> kRowFields{
     {{kRead, 6, 16}, {kName, 22, 16}, {kTel1, 38, 14}, {kAddr, 52, 24}}};
 constexpr int kRowWidth = 70;
 
-void select_record(int number) {
-    book().current = (number - 1) * kRecordSize;
+void select_record(int index) {
+    book().current = index * kRecordSize;
     load_current_record();
 }
 
 // A record's row, columns 6 to 75, each field cut on a character boundary and the rest of
 // its columns blank.
-void row_text(int number, char (&out)[kRowWidth + 1]) {
-    select_record(number);
+void row_text(int index, char (&out)[kRowWidth + 1]) {
+    select_record(index);
     std::memset(out, ' ', kRowWidth);
     out[kRowWidth] = '\0';
     for (const RowField& f : kRowFields) {
@@ -67,10 +59,10 @@ void row_text(int number, char (&out)[kRowWidth + 1]) {
 // Rows of the records from first on, lines first_line to last_line, stopping after the
 // last record. Characters only, or drawn in white.
 void put_rows(int first_line, int last_line, int first, bool characters_only) {
-    for (int line = first_line, number = first; line <= last_line; ++line, ++number) {
-        if (number > g_list.count) break;
+    for (int line = first_line, index = first; line <= last_line; ++line, ++index) {
+        if (index >= g_list.count) break;
         char text[kRowWidth + 1];
-        row_text(number, text);
+        row_text(index, text);
         if (characters_only) {
             txt_put(6, line, text);
         } else {
@@ -86,23 +78,20 @@ void draw_page(int first) {
 }
 
 void highlight(int row, bool on) {
-    const int line = row + kFirstLine - 1;
+    const int line = row + kFirstLine;
     txt_attr(6, line, 75, line, kWhite, on ? kReverse : kNoEffect);
 }
 
-void move_highlight(int to) {
-    highlight(g_list.row, false);
-    g_list.row = to;
-    highlight(to, true);
-}
-
+// "[ DATE:  l/  N  ]": both numbers three columns wide, or as wide as N needs, which moves
+// what follows them on; the two columns a deletion from 1000 to 999 records leaves are cleared.
 void show_position() {
-    txt_print(27, 4, kYellow, "[ DATE:    /     ]", kNoEffect);
-    char number[8];
-    std::snprintf(number, sizeof number, "%3d", g_list.current % 1000);
-    txt_print(35, 4, kYellow, number, kNoEffect);
-    std::snprintf(number, sizeof number, "%3d", g_list.count % 1000);
-    txt_print(39, 4, kYellow, number, kNoEffect);
+    char text[40];
+    const int width = number_width(g_list.count);
+    const int length = std::snprintf(text, sizeof text, "[ DATE: %*d/%*d  ]", width,
+                                     g_list.current + 1, width, g_list.count);
+    constexpr int kColumn = 27;
+    txt_clear(kColumn + length, 4, kColumn + length + 1, 4);
+    txt_print(kColumn, 4, kYellow, text, kNoEffect);
 }
 
 void show_help_line() {
@@ -114,12 +103,10 @@ uint8_t wait_scan() {
 }
 
 void first_page() {
-    draw_page(1);
-    g_list.current = 1;
-    g_list.top = 1;
-    g_list.bottom = kRows;
-    g_list.row = 1;
-    select_record(1);
+    draw_page(0);
+    g_list.current = 0;
+    g_list.top = 0;
+    select_record(0);
 }
 
 void draw_screen() {
@@ -144,77 +131,41 @@ void draw_screen() {
 
 enum class After { Stay, Leave };
 
-After next_record() {
-    ListState& s = g_list;
-    if (s.count == 0 || s.current >= s.count) return After::Stay;
-    ++s.current;
-    if (s.row < kRows && s.row < s.count) move_highlight(s.row + 1);
-    if (s.current - s.top >= kRows && s.row == kRows) {
-        ++s.top;
-        put_rows(kFirstLine, kLastLine - 1, s.top, true);
-        put_rows(kLastLine, kLastLine, s.current, false);
-        s.bottom = s.current;
-        highlight(kRows, true);
+// A step of the bar: the rows scroll by one under it at the first and last row.
+After move_by_one(int direction) {
+    ListCursor& c = g_list;
+    const int old_row = c.row();
+    switch (step(c, direction, false)) {
+        case Moved::kBar:
+            highlight(old_row, false);
+            highlight(c.row(), true);
+            break;
+        case Moved::kScrolledDown:
+            put_rows(kFirstLine, kLastLine - 1, c.top, true);
+            put_rows(kLastLine, kLastLine, c.current, false);
+            highlight(kRows - 1, true);
+            break;
+        case Moved::kScrolledUp:
+            put_rows(kFirstLine + 1, kLastLine, c.top + 1, true);
+            put_rows(kFirstLine, kFirstLine, c.current, false);
+            highlight(0, true);
+            break;
+        case Moved::kNothing:
+        case Moved::kPage:
+            break;
     }
-    select_record(s.current);
+    select_record(c.current);
     return After::Stay;
 }
 
-After previous_record() {
-    ListState& s = g_list;
-    if (s.count == 0 || s.current <= 1) return After::Stay;
-    --s.current;
-    if (s.row > 1) move_highlight(s.row - 1);
-    if (s.bottom - s.current == kRows && s.row == 1) {
-        s.top = s.current;
-        --s.bottom;
-        put_rows(kFirstLine + 1, kLastLine, s.top + 1, true);
-        put_rows(kFirstLine, kFirstLine, s.current, false);
-        highlight(1, true);
+After turn_list_page(int direction) {
+    if (turn_page(g_list, direction) == Moved::kNothing) {
+        beep_long();
+        return After::Stay;
     }
-    select_record(s.current);
-    return After::Stay;
-}
-
-void show_page_at_top() {
     draw_page(g_list.top);
-    g_list.current = g_list.top;
-    g_list.row = 1;
     select_record(g_list.current);
-    highlight(1, true);
-}
-
-After next_page() {
-    ListState& s = g_list;
-    if (s.count < kRows + 1 || s.top == s.count - (kRows - 1)) {
-        beep_long();
-        return After::Stay;
-    }
-    if (s.bottom + kRows >= s.count) {
-        s.bottom = s.count;
-        s.top = s.count - (kRows - 1);
-    } else {
-        s.top += kRows;
-        s.bottom += kRows;
-    }
-    show_page_at_top();
-    return After::Stay;
-}
-
-After previous_page() {
-    ListState& s = g_list;
-    if (s.count < kRows + 1 || s.bottom == kRows) {
-        beep_long();
-        return After::Stay;
-    }
-    if (s.top - kRows <= 0) {
-        s.top = 1;
-        s.bottom = kRows;
-    } else {
-        s.top -= kRows;
-        s.bottom -= kRows;
-    }
-    show_page_at_top();
+    highlight(0, true);
     return After::Stay;
 }
 
@@ -224,7 +175,7 @@ void sort_by(int key_offset) {
     first_page();
     show_position();
     if (config().beeps_on) beep_long();
-    highlight(1, true);
+    highlight(0, true);
 }
 
 // The two buttons of the bar: Sort and Esc.
@@ -248,7 +199,7 @@ void draw_bar(int selected) {
 }
 
 After button_bar() {
-    highlight(g_list.row, false);
+    highlight(g_list.row(), false);
     int selected = 0;
     for (;;) {
         draw_bar(selected);
@@ -263,33 +214,27 @@ After button_bar() {
         draw_bar(-1);
         if (cancel || selected == 1) return After::Leave;
         sort_by(kSortRead);
-        highlight(g_list.row, true);
+        highlight(g_list.row(), true);
         return After::Stay;
     }
 }
 
 After delete_from_list() {
-    ListState& s = g_list;
-    select_record(s.current);
+    ListCursor& c = g_list;
+    select_record(c.current);
     if (delete_dialog(show_list_clock) != 0) {
         show_position();
         show_help_line();
         return After::Stay;
     }
     delete_current_record();
-    const int old_count = s.count;
-    if (s.top != 1 && s.current != 1) --s.top;
-    // The bottom record follows the top one, so that the row tests of the arrow keys still
-    // find the highlighted record after the page moved.
-    const bool bottom_is_count = s.bottom == old_count || s.current == old_count;
-    if (!bottom_is_count) s.bottom = s.top + kRows - 1;
-    if (s.current == old_count) --s.current;
-    s.count = record_count();
-    draw_page(s.top);
-    select_record(s.current);
-    if (bottom_is_count) s.bottom = s.count;
-    s.row = s.current - s.top + 1;
-    highlight(s.row, true);
+    // The top follows the deletion up the book, unless it is the first record already.
+    if (c.top != 0 && c.current != 0) --c.top;
+    if (c.current == c.count - 1) --c.current;
+    c.count = record_count();
+    draw_page(c.top);
+    select_record(c.current);
+    highlight(c.row(), true);
     show_position();
     show_help_line();
     return After::Stay;
@@ -301,13 +246,13 @@ struct ListKey {
 };
 
 const std::array<ListKey, 16> kKeys{{
-    {kScanDown, next_record},
-    {kScanSpace, next_record},
-    {kScanUp, previous_record},
-    {kScanRollUp, next_page},
-    {kScanRight, next_page},
-    {kScanRollDown, previous_page},
-    {kScanLeft, previous_page},
+    {kScanDown, [] { return move_by_one(1); }},
+    {kScanSpace, [] { return move_by_one(1); }},
+    {kScanUp, [] { return move_by_one(-1); }},
+    {kScanRollUp, [] { return turn_list_page(1); }},
+    {kScanRight, [] { return turn_list_page(1); }},
+    {kScanRollDown, [] { return turn_list_page(-1); }},
+    {kScanLeft, [] { return turn_list_page(-1); }},
     {kScanS,
      [] {
          sort_by(kSortRead);
@@ -342,12 +287,11 @@ void leave() {
 }  // namespace
 
 void show_list() {
-    g_list = ListState{};
-    g_list.count = record_count();
+    g_list = ListCursor{record_count(), kRows};
     draw_screen();
     first_page();
     if (config().beeps_on) beep_long();
-    highlight(1, true);
+    highlight(0, true);
     show_position();
     key_flush();
     for (;;) {

@@ -11,6 +11,7 @@
 #include "gr.h"
 #include "keys.h"
 #include "lineedit.h"
+#include "list_cursor.h"
 #include "modem.h"
 #include "serial.h"
 #include "services.h"
@@ -125,12 +126,13 @@ void show_value(const Side& side) {
 
 enum class Outcome { Stay, StartOver, Send, Leave };
 
-Outcome move_by(Chooser& ch, int step) {
+// The list holds no more entries than rows: the bar goes round on its one page.
+Outcome move_by(Chooser& ch, int direction) {
     Side& side = ch.current();
-    const int count = entries(side);
-    if (count == 0) return Outcome::Stay;
+    ListCursor cursor{entries(side), kPagerEntries, side.row};
+    if (step(cursor, direction, true) == Moved::kNothing) return Outcome::Stay;
     paint_row(side, kWhite, kNoEffect);
-    side.row = (side.row + step + count) % count;
+    side.row = cursor.current;
     highlight(side);
     return Outcome::Stay;
 }

@@ -4,24 +4,27 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "book.h"
 #include "card_view.h"
 #include "config.h"
 #include "console.h"
 #include "lineedit.h"
+#include "list_cursor.h"
 #include "options.h"
 #include "title_art.h"
 
 namespace {
 
-constexpr int kHitLimit = 19;
+// Lines 5 to 23 show the hits. The DOS program listed no more than fit, and at that many
+// told the user to search again: as it still does with DOS_LIMITS:+.
+constexpr int kHitRows = 19;
 constexpr int kFirstHitLine = 5;
 
 struct SearchState {
     char text[kFieldText] = {};
-    int hits[kHitLimit] = {};
-    int count = 0;
+    std::vector<int> hits;  // the offsets of the records found, in file order
 };
 
 SearchState g_search;
@@ -87,50 +90,78 @@ void draw_search_screen() {
     txt_print(43, 2, kYellow, "Searching", kBlink);
 }
 
-// Every record whose field holds the text, in file order, up to the limit; each hit becomes
-// the current record as it is listed.
+bool hit_limited() {
+    return config().dos_limits;
+}
+
+// Every record whose field holds the text, in file order; with DOS_LIMITS:+ no more than a
+// page.
 void scan_records(int number) {
     const std::string_view wanted(g_search.text);
     const int field_offset = kFieldLine * number;
-    address_book& b = book();
+    const uint8_t* image = book().image;
     const int count = record_count();
-    for (int r = 0; r < count && g_search.count < kHitLimit; ++r) {
+    const std::size_t limit = hit_limited() ? kHitRows : static_cast<std::size_t>(count);
+    for (int r = 0; r < count && g_search.hits.size() < limit; ++r) {
         const int offset = r * kRecordSize;
-        const std::string_view line(reinterpret_cast<const char*>(b.image + offset + field_offset),
+        const std::string_view line(reinterpret_cast<const char*>(image + offset + field_offset),
                                     kFieldText);
-        if (line.find(wanted) == std::string_view::npos) continue;
-        g_search.hits[g_search.count] = offset;
-        b.current = offset;
-        load_current_record();
-        show_hit_line(kFirstHitLine + g_search.count);
-        ++g_search.count;
+        if (line.find(wanted) != std::string_view::npos) g_search.hits.push_back(offset);
     }
 }
 
-void highlight_hit(int hit, bool on) {
-    const int line = kFirstHitLine + hit;
+// The page of hits from the top one on; each becomes the current record as it is shown.
+void show_hits(int top) {
+    const int count = static_cast<int>(g_search.hits.size());
+    for (int row = 0; row < kHitRows && top + row < count; ++row) {
+        const int line = kFirstHitLine + row;
+        txt_clear(6, line, 75, line);
+        book().current = g_search.hits[static_cast<std::size_t>(top + row)];
+        load_current_record();
+        show_hit_line(line);
+    }
+}
+
+void highlight_hit(int row, bool on) {
+    const int line = kFirstHitLine + row;
     txt_attr(6, line, 75, line, kWhite, on ? kReverse : kNoEffect);
 }
 
+struct HitKey {
+    uint8_t scan;
+    Moved (*move)(ListCursor&);
+};
+
+constexpr HitKey kHitKeys[] = {
+    {kScanUp, [](ListCursor& c) { return step(c, -1, true); }},
+    {kScanDown, [](ListCursor& c) { return step(c, 1, true); }},
+    {kScanSpace, [](ListCursor& c) { return step(c, 1, true); }},
+    {kScanRollUp, [](ListCursor& c) { return turn_page(c, 1); }},
+    {kScanRollDown, [](ListCursor& c) { return turn_page(c, -1); }},
+};
+
 // The user picks one of the hits: 1 with it current, 0 when giving up.
 int choose_hit() {
-    int hit = 0;
-    highlight_hit(hit, true);
+    ListCursor cursor{static_cast<int>(g_search.hits.size()), kHitRows};
+    highlight_hit(0, true);
     if (beeps()) beep_short();
     for (;;) {
         const uint8_t scan = static_cast<uint8_t>(wait_key_with_clock(show_main_clock) >> 8);
         if (scan == kScanReturn) {
-            book().current = g_search.hits[hit];
+            book().current = g_search.hits[static_cast<std::size_t>(cursor.current)];
             load_current_record();
             return 1;
         }
         if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) return 0;
-        if (g_search.count < 2) continue;
-        const int old = hit;
-        if (scan == kScanUp) hit = (hit + g_search.count - 1) % g_search.count;
-        if (scan == kScanDown || scan == kScanSpace) hit = (hit + 1) % g_search.count;
-        highlight_hit(old, false);
-        highlight_hit(hit, true);
+        const auto* key = std::find_if(std::begin(kHitKeys), std::end(kHitKeys),
+                                       [scan](const HitKey& k) { return k.scan == scan; });
+        if (key == std::end(kHitKeys)) continue;
+        const int old_row = cursor.row();
+        const Moved moved = key->move(cursor);
+        if (moved == Moved::kNothing) continue;
+        highlight_hit(old_row, false);
+        if (moved != Moved::kBar) show_hits(cursor.top);
+        highlight_hit(cursor.row(), true);
     }
 }
 
@@ -167,19 +198,22 @@ int search_field(int number) {
     cursor_show(0);
     draw_search_screen();
     scan_records(std::clamp(number, 1, kFields));
+    show_hits(0);
     if (from_command_line) options.start_mode = kStartNone;
-    if (g_search.count == 0) {
+    const std::size_t count = g_search.hits.size();
+    const bool over = hit_limited() && count == kHitRows;
+    if (count == 0) {
         txt_print(25, 10, kRed, "Can Not Find Search Date", kBlink);
-    } else if (g_search.count == kHitLimit) {
+    } else if (over) {
         txt_clear(5, 10, 75, 10);
         txt_print(25, 10, kRed, "Search Over try agin ", kBlink);
     }
     beep_long();
     txt_clear(43, 2, 58, 2);
     int result = 0;
-    if (g_search.count == 0 || g_search.count == kHitLimit) {
+    if (count == 0 || over) {
         key_wait();
-    } else if (from_command_line && g_search.count == 1) {
+    } else if (from_command_line && count == 1) {
         result = 1;
     } else {
         result = choose_hit();

@@ -7,5 +7,6 @@ void search_records();
 
 // Searches field number (1 Read ... 7 Note) for a text entered at the field, or for the
 // start-up text of the "A" option the first time: 1 when a record was chosen (it is then
-// the current record), 0 otherwise. At most 19 hits are listed.
+// the current record), 0 otherwise. The hits are listed 19 to a page, ROLL UP and ROLL DOWN
+// turning them; with DOS_LIMITS:+ no more than 19 are found, and 19 ask for another search.
 int search_field(int number);

@@ -120,7 +120,7 @@ int run_address_program(int argc, const char* const* argv) {
     read_address_menu();
     set_end_rescue(rescue_address_book);
     if (const std::string path = address_file_path(); !path.empty())
-        offer_rescue_files({{path, &kAddressFileKind}});
+        offer_rescue_files({{path, &address_file_kind()}});
     if (!open_address_book()) {
         tell_book_unusable();
         leave_address_program();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+// Room for the cards of a full book, at most about 800 bytes each.
+constexpr std::size_t kVcardReadLimit = std::size_t{kMaxRecords} * 1024;
 
 using Counts = ImportCounts;
 
@@ -49,10 +51,14 @@ int with_cards(Write write) {
 std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
     std::vector<CardFields> cards;
     for (const std::string& file : import_files(path, ".vcf")) {
-        const WholeFile read = read_whole_file(file, kReadLimit);
+        const WholeFile read = read_whole_file(file, kVcardReadLimit);
         const std::vector<CardFields> found =
             read.found == WholeFile::kWhole ? read_vcards(read.bytes) : std::vector<CardFields>{};
-        if (found.empty()) {
+        if (read.found == WholeFile::kUnreadable && read.reason.empty()) {
+            std::fprintf(stderr, "zkmadd: %s is larger than %zu bytes; no card of it is read\n",
+                         file.c_str(), kVcardReadLimit);
+            ++counts.unreadable;
+        } else if (found.empty()) {
             std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", file.c_str());
             ++counts.unreadable;
         }
@@ -72,10 +78,10 @@ std::string record_field(const std::string& utf8, int& replaced) {
     return trimmed(cut);
 }
 
-void add_card(const CardFields& card, std::vector<CardFields>& present, Counts& counts) {
+void add_card(const CardFields& card, std::set<CardFields>& present, Counts& counts) {
     int replaced = 0;
     const CardFields fields = record_fields(card, replaced);
-    if (std::find(present.begin(), present.end(), fields) != present.end()) {
+    if (present.contains(fields)) {
         ++counts.present;
         return;
     }
@@ -83,7 +89,7 @@ void add_card(const CardFields& card, std::vector<CardFields>& present, Counts& 
         ++counts.refused;
         return;
     }
-    present.push_back(fields);
+    present.insert(fields);
     ++counts.added;
     counts.replaced += replaced;
 }
@@ -148,7 +154,8 @@ int import_vcf(const char* path) {
     Counts counts;
     const std::vector<CardFields> cards = read_cards(absolute_path(path), counts);
     if (!open_book_from_shell()) return 1;
-    std::vector<CardFields> present = book_records();
+    const std::vector<CardFields> records = book_records();
+    std::set<CardFields> present(records.begin(), records.end());
     for (const CardFields& card : cards) add_card(card, present, counts);
     std::string failure;
     const bool saved = counts.added == 0 || save_address_book_from_shell(failure);

@@ -73,23 +73,32 @@ class BookSide : public SyncSide {
         return write_vcard(utf8_of(fields_of(units_[unit].bytes)), uid);
     }
 
+    // Unit k is record k of the book as it was read. The sync removes before it adds, so the
+    // removals wait for the first addition or the save and are made in one pass.
     void remove_unit(int unit) override {
-        const CardFields wanted = fields_of(units_[unit].bytes);
-        const std::vector<CardFields> records = book_records();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (records[i] != wanted) continue;
-            book().current = static_cast<int>(i) * kRecordSize;
-            delete_current_record();
-            return;
-        }
+        removed_.resize(units_.size());
+        removed_[static_cast<std::size_t>(unit)] = true;
     }
 
-    bool add_unit(const std::string& unit) override { return add_record(fields_of(unit)); }
+    bool add_unit(const std::string& unit) override {
+        make_removals();
+        return add_record(fields_of(unit));
+    }
 
-    bool save(std::string& failure) override { return save_address_book_from_shell(failure); }
+    bool save(std::string& failure) override {
+        make_removals();
+        return save_address_book_from_shell(failure);
+    }
 
   private:
+    void make_removals() {
+        if (removed_.empty()) return;
+        delete_records(removed_);
+        removed_.clear();
+    }
+
     std::vector<SyncUnit> units_;
+    std::vector<bool> removed_;
 };
 
 }  // namespace

@@ -42,12 +42,13 @@ inline std::string record(std::vector<std::string> fields) {
     return bytes;
 }
 
-// count records whose Read is "R" and the number, three digits.
+// count records whose Read is "R" and the number, at least three digits.
 inline std::string numbered_records(int count) {
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * kRecordSize);
     for (int k = 1; k <= count; ++k) {
         char read[16];
-        std::snprintf(read, sizeof read, "R%03d", k % 1000);
+        std::snprintf(read, sizeof read, "R%03d", k);
         bytes += record({read, "Name"});
     }
     return bytes;

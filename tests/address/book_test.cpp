@@ -88,19 +88,21 @@ TEST_F(BookTest, EmptyBookKeepsItsEndLineUntilARecordIsAdded) {
     EXPECT_EQ(read_file(data_path()), record({"ABE"}) + kEnd);
 }
 
-TEST_F(BookTest, The162ndRecordIsTheLast) {
+TEST_F(BookTest, WithDosLimitsThe162ndRecordIsTheLast) {
+    config().dos_limits = true;
     open_with(numbered_records(161) + kEnd);
     ASSERT_TRUE(begin_new_record());
     set_field(kRead, "LAST");
     commit_new_record();
     EXPECT_EQ(record_count(), 162);
-    EXPECT_EQ(end_offset(), kMaxRecordStart);
+    const int full = kDosRecords * kRecordSize;
+    EXPECT_EQ(end_offset(), full);
 
     book().current = 5 * kRecordSize;
-    const std::string before = image_bytes(0, kMaxRecordStart + 17);
+    const std::string before = image_bytes(0, full + 17);
     EXPECT_FALSE(begin_new_record());
     EXPECT_EQ(book().current, 5 * kRecordSize);
-    EXPECT_EQ(image_bytes(0, kMaxRecordStart + 17), before);
+    EXPECT_EQ(image_bytes(0, full + 17), before);
     ASSERT_TRUE(save_address_book());
     EXPECT_EQ(read_file(data_path()), numbered_records(161) + record({"LAST"}) + kEnd);
 }
@@ -170,11 +172,88 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     ::testing::Values(BadFile{"Empty", "", true}, BadFile{"NoEndLine", record({"ABE"}), false},
                       // A record one byte short puts the end line off the record boundary.
-                      BadFile{"EndLineOffBoundary", record({"ABE"}).substr(1) + kEnd, false},
-                      // Larger than the image takes: refused, never cut.
-                      BadFile{"LargerThanTheImage",
-                              numbered_records(162) + std::string(400, ' ') + kEnd, true}),
+                      BadFile{"EndLineOffBoundary", record({"ABE"}).substr(1) + kEnd, false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A book far beyond the DOS program's 162 records: every record reads, one edit changes only
+// its field, and a save writes the rest byte for byte.
+TEST_F(BookTest, ABookOf2000RecordsLoadsEditsOneAndSavesTheRestByteForByte) {
+    const std::string bytes = numbered_records(2000) + kEnd;
+    open_with(bytes);
+    ASSERT_EQ(record_count(), 2000);
+    book().current = 1999 * kRecordSize;
+    load_current_record();
+    EXPECT_EQ(field_of(kRead), field_line("R2000").substr(0, kFieldText));
+    book().current = 1234 * kRecordSize;
+    load_current_record();
+    set_field(kTel1, "03-1235");
+    store_current_record();
+    ASSERT_TRUE(save_address_book());
+    std::string expected = bytes;
+    expected.replace(1234 * kRecordSize + 4 * kFieldLine, kFieldLine, field_line("03-1235"));
+    EXPECT_EQ(read_file(data_path()), expected);
+
+    // Past the DOS program's image a new record still goes before the end line.
+    ASSERT_TRUE(begin_new_record());
+    set_field(kRead, "NEW");
+    commit_new_record();
+    ASSERT_TRUE(close_address_book());
+    EXPECT_EQ(read_file(data_path()),
+              expected.substr(0, 2000 * kRecordSize) + record({"NEW"}) + kEnd);
+}
+
+// A file is refused whole, never cut to the records that fit, and stays as it is.
+TEST_F(BookTest, ABookBeyondItsLimitIsRefusedWithItsFileUntouched) {
+    struct Case {
+        bool dos_limits;
+        int records;  // the most a book takes
+        const char* says;
+    };
+    for (const Case& c : {Case{true, kDosRecords, "more than DOS_LIMITS:+ takes (162 cards)"},
+                          Case{false, kMaxRecords, "more than a book holds (100000 cards)"}}) {
+        SCOPED_TRACE(c.records);
+        config().dos_limits = c.dos_limits;
+        const std::string full = numbered_records(c.records);
+        open_with(full + kEnd);
+        EXPECT_EQ(record_count(), c.records);
+        EXPECT_FALSE(begin_new_record());
+        book_reset();
+
+        const std::string over = full + record({"ONE MORE"}) + kEnd;
+        write_data(over);
+        std::string failure;
+        EXPECT_FALSE(open_address_book_from_shell(failure));
+        EXPECT_EQ(book().image, nullptr);
+        EXPECT_NE(failure.find(data_path() + ": it is larger than "), std::string::npos) << failure;
+        EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+        EXPECT_EQ(read_file(data_path()), over);
+        book_reset();
+        std::filesystem::remove(data_path());
+    }
+    // Without DOS_LIMITS:+ the 163rd record is one like any other.
+    config().dos_limits = false;
+    open_with(numbered_records(kDosRecords + 1) + kEnd);
+    EXPECT_EQ(record_count(), kDosRecords + 1);
+}
+
+// Rescue files hold the book whole at any size, and merge back into it.
+TEST_F(BookTest, ARescueFileOfALargeBookIsSoundAndMergesBack) {
+    const std::string bytes = numbered_records(2000) + kEnd;
+    open_with(bytes);
+    book().current = 1500 * kRecordSize;
+    delete_current_record();
+    rescue_address_book();
+    const std::vector<std::string> rescues = find_rescue_files(data_path());
+    ASSERT_EQ(rescues.size(), 1u);
+    EXPECT_TRUE(check_rescue_file(rescues[0], address_file_kind()).sound);
+    book_reset();
+    std::string reason;
+    ASSERT_TRUE(merge_rescue_file(data_path(), rescues[0], address_file_kind(), reason)) << reason;
+    std::string expected = bytes;
+    expected.erase(1500 * kRecordSize, kRecordSize);
+    EXPECT_EQ(read_file(data_path()), expected);
+    EXPECT_TRUE(find_rescue_files(data_path()).empty());
+}
 
 // Only the system limits a path: a home folder of more than 200 bytes opens, changes and
 // saves its book like any other.
@@ -283,7 +362,7 @@ TEST_F(BookTest, AWholeAddressFileIsWholeRecordsThenTheEndLineWithCrLf) {
          }) {
         SCOPED_TRACE(c.name);
         std::string damage;
-        EXPECT_EQ(kAddressFileKind.check(c.bytes, damage), c.damage.empty());
+        EXPECT_EQ(address_file_kind().check(c.bytes, damage), c.damage.empty());
         EXPECT_EQ(damage, c.damage);
     }
 }

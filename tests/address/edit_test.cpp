@@ -68,8 +68,9 @@ struct CapacityCase {
 
 class CapacityTest : public AddressScreenTest, public testing::WithParamInterface<CapacityCase> {};
 
-TEST_P(CapacityTest, TheBookHoldsAt162Records) {
+TEST_P(CapacityTest, WithDosLimitsTheBookHoldsAt162Records) {
     const CapacityCase& c = GetParam();
+    config().dos_limits = true;
     run_main(numbered_records(c.records) + kEnd,
              c.added ? script({{kN}, typed("NEW"), {kReturn}, repeated(kHome, 6)})
                      : std::vector<uint16_t>{kN, kSpace});

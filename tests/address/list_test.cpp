@@ -58,6 +58,36 @@ TEST_F(ListTest, PagingStopsWithRecordNMinus16OnTop) {
     EXPECT_EQ(std::string(book().record.fields[kRead], 4), "R007");
 }
 
+// ROLL UP and ROLL DOWN reach either end of any book, and the position's numbers are as wide
+// as the count: three columns up to 999 records, as they always were, four for 1000.
+TEST_F(ListTest, PagesReachTheEndOfALargeBookAndThePositionWidensWithTheCount) {
+    open_with(numbered_records(1000) + kEnd);
+    std::vector<uint16_t> keys = {kRollDown};
+    const std::vector<uint16_t> pages = repeat(kRollUp, 59);
+    keys.insert(keys.end(), pages.begin(), pages.end());
+    keys.insert(keys.end(), {kDown, kD, kY, kEsc});
+    feed(keys);
+    show_list();
+    ASSERT_EQ(seen_.size(), 64U);
+    EXPECT_EQ(line_text(seen_[0], 27, 4, 20), "[ DATE:    1/1000  ]");
+    EXPECT_EQ(row_read(seen_[1], 23), "R017");
+    EXPECT_EQ(line_text(seen_[2], 27, 4, 20), "[ DATE:   18/1000  ]");
+    EXPECT_EQ(row_read(seen_[2], 7), "R018");
+    // The last page is a full one: the 58th page down stops at record 984 on top.
+    EXPECT_EQ(row_read(seen_[59], 7), "R984");
+    EXPECT_EQ(line_text(seen_[59], 6, 23, 5), "R1000");
+    EXPECT_EQ(seen_[60].chars, seen_[59].chars);
+    EXPECT_TRUE(highlighted(seen_[60], 7));
+    EXPECT_EQ(long_beeps(), 3);  // the start, and paging before the first and past the last
+    // Deleting record 985 brings the count to 999: the position is as narrow as before 1000.
+    EXPECT_EQ(line_text(seen_[63], 27, 4, 20), "[ DATE: 985/999  ]  ");
+    EXPECT_EQ(row_read(seen_[63], 7), "R983");
+    EXPECT_EQ(row_read(seen_[63], 8), "R984");
+    EXPECT_EQ(row_read(seen_[63], 9), "R986");
+    EXPECT_TRUE(highlighted(seen_[63], 9));
+    EXPECT_EQ(std::string(book().record.fields[kRead], 4), "R986");
+}
+
 TEST_F(ListTest, ArrowsScrollTheRowsAndKeepTheBarOnTheEdgeRow) {
     open_with(numbered_records(20) + kEnd);
     std::vector<uint16_t> keys = repeat(kDown, 17);

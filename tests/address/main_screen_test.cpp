@@ -49,6 +49,70 @@ TEST_F(MainScreenTest, RollInABookWithoutRecordsStaysOnItsOnlySlot) {
     EXPECT_EQ(end_offset(), 0);
 }
 
+// The counter's panels on the drawn page: right of the Note field, on its line.
+std::vector<pc98::Drawing> counter_panels() {
+    const pc98::Machine& m = pc98::machine();
+    std::vector<pc98::Drawing> found;
+    for (const pc98::Drawing& d : m.pages[static_cast<std::size_t>(m.drawn_page)].drawings)
+        if (d.figure == pc98::Figure::Panel && d.y1 == 220 && d.x1 > 495) found.push_back(d);
+    return found;
+}
+
+struct CounterCase {
+    int records;
+    std::vector<uint16_t> keys;
+    const char* counter;  // from column 65 to 77
+    int panel_right;
+};
+
+class RecordCounterTest : public MainScreenTest, public testing::WithParamInterface<CounterCase> {};
+
+// The counter keeps the DOS program's twelve columns and panel up to 9999 records; six digits
+// take the one column left before the body's frame, and nothing reaches the Note field's
+// columns (63 and before) or the frame.
+TEST_P(RecordCounterTest, FitsItsPanelAtAnySize) {
+    const CounterCase& c = GetParam();
+    run_main(numbered_records(c.records) + kEnd, c.keys);
+    EXPECT_EQ(text(63, 15, 15), std::string("  ") + c.counter);
+    EXPECT_EQ(colour(65, 15), kYellow);
+    const std::vector<pc98::Drawing> panels = counter_panels();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].x1, 508);
+    EXPECT_EQ(panels[0].x2, c.panel_right);
+    EXPECT_EQ(panels[0].y2, 244);
+    const int last_cell = 64 + static_cast<int>(std::string(c.counter).find_last_not_of(' ')) + 1;
+    EXPECT_LE(8 * last_cell, c.panel_right);  // the panel edge right of the last glyph
+    EXPECT_LT(c.panel_right, 619);            // inside the sunken frame
+    EXPECT_EQ(pixel(c.panel_right, 232), frame_style().dark + 2);
+    EXPECT_EQ(pixel(c.panel_right + 1, 232), 0);
+    EXPECT_EQ(pixel(619, 232), frame_style().light);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RecordCounterTest,
+    testing::Values(CounterCase{9, {kRollDown}, " DA:  9/  9  ", 609},
+                    CounterCase{999, {kRollDown}, " DA:999/999  ", 609},
+                    CounterCase{1000, {kRollDown}, "DA:1000/1000 ", 609},
+                    CounterCase{99999, {kRollDown}, " 99999/99999 ", 609},
+                    CounterCase{100000, {}, "     1/100000", 617},
+                    CounterCase{100000, {kRollDown}, "100000/100000", 617},
+                    // A deletion from 100000 narrows the counter and its panel again.
+                    CounterCase{100000, {kRollDown, kD, kY}, "     1/99999 ", 609}));
+
+// The whole program on a book far beyond the DOS program's: the last card shows under its
+// counter, an edit of it reaches the file, and every other byte stays.
+TEST_F(MainScreenTest, ABookOf2000CardsShowsEditsAndSavesOneCard) {
+    const std::string bytes = numbered_records(2000) + kEnd;
+    write_data(bytes);
+    play(script({{kRollDown, kE}, typed("X"), repeated(kReturn, 7), {kQ, kY}}));
+    EXPECT_EQ(run_program({}), 0);
+    EXPECT_EQ(seen_text(1, 16, 5, 5), "R2000");
+    EXPECT_EQ(seen_text(1, 63, 15, 15), "  DA:2000/2000 ");
+    std::string expected = bytes;
+    expected.replace(1999 * kRecordSize + kFieldLine, kFieldLine, field_line("XR2000"));
+    EXPECT_EQ(read_file(data_path()), expected);
+}
+
 struct HighlightCase {
     bool flat;
     std::vector<uint16_t> keys;

@@ -1,5 +1,6 @@
-// Sear and the start-up search: the field chooser, the hit list and its limit of 19, the
-// messages, and the "A" option that takes its one hit at once.
+// Sear and the start-up search: the field chooser, the hit list and its pages (with
+// DOS_LIMITS:+ its limit of 19), the messages, and the "A" option that takes its one hit at
+// once.
 #include "search.h"
 
 #include "address_screen.h"
@@ -23,8 +24,9 @@ struct LimitCase {
 class HitLimitTest : public AddressScreenTest, public testing::WithParamInterface<LimitCase> {};
 
 // An empty search text occurs in every record.
-TEST_P(HitLimitTest, EighteenHitsAreListedNineteenAreTooMany) {
+TEST_P(HitLimitTest, WithDosLimitsEighteenHitsAreListedNineteenAreTooMany) {
     const LimitCase& c = GetParam();
+    config().dos_limits = true;
     run_main(numbered_records(c.records) + kEnd, script({{kS, kReturn, kReturn}, c.after_hits}));
     const std::size_t hits = 3;
     EXPECT_EQ(seen_text(hits, 6, 5, 36), "R001            Name            " + std::string(4, ' '));
@@ -51,6 +53,36 @@ INSTANTIATE_TEST_SUITE_P(Limit, HitLimitTest,
                          testing::Values(LimitCase{18, {kDown, kUp, kUp, kReturn}, false, "R018"},
                                          LimitCase{19, {kSpace, kEsc}, true, "R001"},
                                          LimitCase{25, {kSpace, kEsc}, true, "R001"}));
+
+// Every hit is kept, 19 to a page: ROLL UP and ROLL DOWN turn the pages (the last one full),
+// the bar goes round from either end to the other and scrolls the page past its last row.
+TEST_F(AddressScreenTest, HitsAreShownNineteenToAPage) {
+    const std::vector<uint16_t> turns = {kRollUp,   kRollUp, kRollUp, kRollDown,
+                                         kRollDown, kUp,     kDown};
+    run_main(numbered_records(50) + kEnd,
+             script({{kS, kReturn, kReturn}, turns, repeated(kDown, 19), {kReturn}}));
+    struct Page {
+        std::size_t screen;
+        const char* top;  // the hit on line 5
+        int bar;          // the highlighted line
+    };
+    for (const Page& p :
+         {Page{3, "R001", 5}, Page{4, "R020", 5}, Page{5, "R032", 5}, Page{6, "R032", 5},
+          Page{7, "R013", 5}, Page{8, "R001", 5}, Page{9, "R032", 23}, Page{10, "R001", 5},
+          Page{28, "R001", 23}, Page{29, "R002", 23}}) {
+        SCOPED_TRACE(p.screen);
+        const pc98::TextVram& shown = screens_.at(p.screen).text;
+        EXPECT_EQ(seen_text(p.screen, 6, 5, 4), p.top);
+        const int top = std::stoi(p.top + 1);
+        EXPECT_EQ(seen_text(p.screen, 6, 23, 4), "R0" + std::to_string(top + 18));
+        for (int line = 5; line <= 23; ++line) {
+            EXPECT_EQ((attr_at(shown, 6, line) & pc98::kAttrReverse) != 0, line == p.bar) << line;
+            EXPECT_EQ((attr_at(shown, 75, line) & pc98::kAttrReverse) != 0, line == p.bar) << line;
+        }
+    }
+    EXPECT_EQ(text(16, 5, 4), "R020");
+    EXPECT_EQ(book().current, 19 * kRecordSize);
+}
 
 struct TextCase {
     const char* text;

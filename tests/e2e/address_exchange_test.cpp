@@ -1,6 +1,7 @@
 // The address book as vCards, from a shell: what khard and python3-vobject make of an export,
 // what an import makes of the cards Google, an iPhone and a vCard 4.0 writer give, a round
-// trip that gives the book back byte for byte, and the book's limit of 162 cards.
+// trip that gives the book back byte for byte, a book far larger than the DOS program's, and
+// with DOS_LIMITS:+ its limit of 162 cards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,8 +170,14 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
     }
 }
 
+// With DOS_LIMITS:+ the book keeps to what the DOS program reads.
+void set_dos_limits(const std::string& home) {
+    write_file(home + "/ZKMENU.DAT", "DOS_LIMITS:+\r\n");
+}
+
 TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
     const std::string home = temp_home();
+    set_dos_limits(home);
     std::string book;
     for (int n = 0; n < 161; ++n)
         book += address_record({"", ("old " + std::to_string(n)).c_str(), "", "", "", "", ""});
@@ -186,6 +193,89 @@ TEST(AddressImport, TheHundredAndSixtySecondCardIsTheLastAndTheRestAreRefused) {
               "form written as 〓, 2 refused\n");
     EXPECT_EQ(read_file(home + "/ZKMADD.DAT"),
               book + address_record({"", "new one", "", "", "", "", ""}) + kAddressEnd);
+}
+
+// Cards whose names tell them apart: "card 1", "card 2" ...
+std::string numbered_cards(int count) {
+    std::string book;
+    for (int n = 1; n <= count; ++n)
+        book += address_record({"", ("card " + std::to_string(n)).c_str(), "", "03-0000", "", "",
+                                std::to_string(n % 7).c_str()});
+    return book;
+}
+
+TEST(AddressExchange, ABookOf2000CardsIsExportedImportedAndSyncedWhole) {
+    const std::string home = temp_home();
+    const std::string bytes = numbered_cards(2000) + kAddressEnd;
+    write_file(home + "/ZKMADD.DAT", bytes);
+    const std::string out = temp_home();
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + out + "/all.vcf")).status, 0);
+    const std::string fresh = temp_home();
+    const ShellRun imported = shell_run(book_command(fresh, "--import-vcf " + out + "/all.vcf"));
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_EQ(imported.output.rfind("zkmadd: 2000 added, 0 already present", 0), 0u)
+        << imported.output;
+    EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), bytes);
+
+    const std::string vdir = out + "/cards";
+    ASSERT_EQ(shell_run(book_command(home, "--export-vdir " + vdir)).status, 0);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(vdir))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 2000u);
+
+    // A sync sends every card, and takes back the removal of some of them.
+    const std::string synced = temp_home() + "/synced";
+    const ShellRun first = shell_run(book_command(home, "--sync-vdir " + synced));
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("there 2000 added"), std::string::npos) << first.output;
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(synced))
+        names.push_back(entry.path());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2000u);
+    std::vector<std::string> removed;
+    for (std::size_t k = 0; k < 10; ++k) {
+        const std::string card = read_file(names[k * 150].string());
+        const std::size_t fn = card.find("FN:");
+        removed.push_back(card.substr(fn + 3, card.find("\r\n", fn) - fn - 3));
+        std::filesystem::remove(names[k * 150]);
+    }
+    const ShellRun second = shell_run(book_command(home, "--sync-vdir " + synced));
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("here 0 added, 0 changed, 10 removed"), std::string::npos)
+        << second.output;
+    std::string expected;
+    for (int n = 1; n <= 2000; ++n) {
+        const std::string name = "card " + std::to_string(n);
+        if (std::find(removed.begin(), removed.end(), name) == removed.end())
+            expected += address_record(
+                {"", name.c_str(), "", "03-0000", "", "", std::to_string(n % 7).c_str()});
+    }
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), expected + kAddressEnd);
+}
+
+// Every option that reads the book stops at a book the DOS program could not read, says why
+// and ends with status 1, never using the cards that would fit.
+TEST(AddressExchange, WithDosLimitsEveryOptionRefusesABookOf163Cards) {
+    const std::string home = temp_home();
+    set_dos_limits(home);
+    const std::string bytes = numbered_cards(163) + kAddressEnd;
+    write_file(home + "/ZKMADD.DAT", bytes);
+    write_file(home + "/in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\nEND:VCARD\r\n");
+    const std::string out = temp_home();
+    for (const std::string& option :
+         {"--export-vcf " + out + "/all.vcf", "--export-vdir " + out + "/cards",
+          "--import-vcf " + home + "/in.vcf", "--sync-vdir " + out + "/synced"}) {
+        SCOPED_TRACE(option);
+        const ShellRun r = shell_run(book_command(home, option));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "zkmadd: cannot read the address book: " + home +
+                                "/ZKMADD.DAT: it is larger than 65000 bytes, more than "
+                                "DOS_LIMITS:+ takes (162 cards)\n");
+        EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), bytes);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace

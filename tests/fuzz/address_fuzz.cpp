@@ -44,7 +44,7 @@ Fields read_record(int k) {
 std::vector<Fields> read_all() {
     const int end = end_offset();
     const int count = record_count();
-    if (end < 0 || end % kRecordSize != 0 || end > kMaxRecordStart || end_offset_after() <= end)
+    if (end < 0 || end % kRecordSize != 0 || count > record_limit() || end_offset_after() <= end)
         fail("the end line is not where a record starts", count);
     if (count != end / kRecordSize) fail("record_count does not count to the end line", count);
     std::vector<Fields> records;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         added[kName].replace(0, 4, "Fuzz");
         records.push_back(added);
         if (read_all() != records) fail("adding a record changed the book otherwise", -1);
-    } else if (end_offset() < kMaxRecordStart) {
+    } else if (record_count() < record_limit()) {
         fail("a book with room refused a new record", record_count());
     }
 
