@@ -76,7 +76,7 @@ bool write_vdir(const char* program, const char* folder_given, const std::vector
         if (there != present.end() && there->second != host::ItemFolder::Kind::kFile) {
             tell_not_an_item_file(program, folder_given, name, host::item_kind_text(there->second));
             ok = false;
-        } else if (!folder.write(name, item.text, reason)) {
+        } else if (!folder.stage(name, item.text, reason)) {
             std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", program, folder_given,
                          name.c_str(), reason.c_str());
             ok = false;
@@ -86,7 +86,11 @@ bool write_vdir(const char* program, const char* folder_given, const std::vector
         if (kind == host::ItemFolder::Kind::kFile &&
             ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
             folder.remove(name, reason);
-    folder.flush();
+    for (const host::ItemFolder::Failed& failed : folder.commit()) {
+        std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", program, folder_given,
+                     failed.name.c_str(), failed.reason.c_str());
+        ok = false;
+    }
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "host.h"
 #include "item_folder.h"
@@ -127,20 +128,26 @@ bool change_here(const SyncSetup& setup, SyncSide& side, SyncPlan& plan, SyncCou
     return true;
 }
 
+void tell_unwritten(const SyncSetup& setup, const char* shown, const std::string& name,
+                    const std::string& reason) {
+    std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", setup.program, shown, name.c_str(),
+                 reason.c_str());
+}
+
 // The folder's part; false when a file could not be written or removed.
-bool change_there(const SyncSetup& setup, SyncSide& side, const host::ItemFolder& folder,
+bool change_there(const SyncSetup& setup, SyncSide& side, host::ItemFolder& folder,
                   const char* shown, SyncPlan& plan, SyncCounts& done) {
     bool ok = true;
     std::string reason;
+    std::vector<const SyncPlan::WriteThere*> staged;
     for (const SyncPlan::WriteThere& write : plan.write_there) {
         SyncPlan::Record& record = plan.records[write.record];
         const std::string text = side.file_text(write.unit, record.now->uid);
-        if (folder.write(record.now->name, text, reason)) {
+        if (folder.stage(record.now->name, text, reason)) {
             record.now->file_hash = content_hash(text);
-            count(done, write.count);
+            staged.push_back(&write);
         } else {
-            std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", setup.program, shown,
-                         record.now->name.c_str(), reason.c_str());
+            tell_unwritten(setup, shown, record.now->name, reason);
             put_back(record);
             ok = false;
         }
@@ -155,7 +162,19 @@ bool change_there(const SyncSetup& setup, SyncSide& side, const host::ItemFolder
             ok = false;
         }
     }
-    folder.flush();
+    std::set<std::string> unwritten;
+    for (const host::ItemFolder::Failed& failed : folder.commit()) {
+        tell_unwritten(setup, shown, failed.name, failed.reason);
+        unwritten.insert(failed.name);
+        ok = false;
+    }
+    for (const SyncPlan::WriteThere* write : staged) {
+        SyncPlan::Record& record = plan.records[write->record];
+        if (unwritten.contains(record.now->name))
+            put_back(record);
+        else
+            count(done, write->count);
+    }
     return ok;
 }
 

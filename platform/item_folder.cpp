@@ -76,6 +76,7 @@ const char* item_kind_text(ItemFolder::Kind kind) {
 }
 
 ItemFolder::~ItemFolder() {
+    for (const Staged& s : staged_) unlinkat(fd_, s.temp.c_str(), 0);
     if (fd_ >= 0) close(fd_);
 }
 
@@ -143,34 +144,56 @@ WholeRead ItemFolder::read(const std::string& name, std::size_t limit) const {
     return read_whole_from(fd, limit);
 }
 
-bool ItemFolder::write(const std::string& name, std::string_view bytes, std::string& reason) const {
+bool ItemFolder::stage(const std::string& name, std::string_view bytes, std::string& reason) {
     if (!plain_name(name)) return fail(reason, "is no name of a file in the folder");
     Kind kind;
     bool exists;
     if (!lookup(fd_, name, kind, exists)) return fail(reason);
     if (kind != Kind::kFile) return fail(reason, item_kind_text(kind));
-    static unsigned written = 0;
+    static unsigned made = 0;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = kTempPrefix + std::to_string(getpid()) + "." + std::to_string(++written);
+        temp = kTempPrefix + std::to_string(getpid()) + "." + std::to_string(++made);
         fd = openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return fail(reason);
     }
     if (fd < 0) return fail(reason);
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = write_all(fd, bytes.data(), bytes.size());
     ok = close(fd) == 0 && ok;
-    // A rename replaces whatever took the name meanwhile, a link included, and never writes
-    // through it.
-    ok = ok && renameat(fd_, temp.c_str(), fd_, name.c_str()) == 0;
-    const int error = errno;
-    if (!ok) unlinkat(fd_, temp.c_str(), 0);
-    errno = error;
-    return ok || fail(reason);
+    if (!ok) {
+        const int error = errno;
+        unlinkat(fd_, temp.c_str(), 0);
+        errno = error;
+        return fail(reason);
+    }
+    staged_.push_back({temp, name});
+    return true;
 }
 
-bool ItemFolder::flush() const {
-    return fsync(fd_) == 0;
+std::vector<ItemFolder::Failed> ItemFolder::commit() {
+    std::vector<Failed> failed;
+    // Every staged file's bytes reach the disk before any name changes, in one pass rather
+    // than one wait per file; a file system that cannot sync as a whole is synced file by file.
+    if (!staged_.empty() && syncfs(fd_) != 0) {
+        for (const Staged& s : staged_) {
+            const int fd = openat(fd_, s.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                fsync(fd);
+                close(fd);
+            }
+        }
+    }
+    for (const Staged& s : staged_) {
+        // A rename replaces whatever took the name meanwhile, a link included, and never
+        // writes through it.
+        if (renameat(fd_, s.temp.c_str(), fd_, s.name.c_str()) == 0) continue;
+        failed.push_back({s.name, error_text(errno)});
+        unlinkat(fd_, s.temp.c_str(), 0);
+    }
+    staged_.clear();
+    fsync(fd_);
+    return failed;
 }
 
 bool ItemFolder::remove(const std::string& name, std::string& reason) const {

@@ -37,19 +37,29 @@ class ItemFolder {
     // special file is refused unread.
     WholeRead read(const std::string& name, std::size_t limit) const;
 
-    // Replaces or makes the file whole (a temporary file renamed over it); refused when the
-    // name is no plain name or stands for anything but a regular file. false with the reason.
-    bool write(const std::string& name, std::string_view bytes, std::string& reason) const;
+    // Writes the bytes into a new hidden file that takes the name at the next commit;
+    // refused when the name is no plain name or stands for anything but a regular file.
+    // false with the reason (a full disk says so here).
+    bool stage(const std::string& name, std::string_view bytes, std::string& reason);
 
-    // Puts the folder's new names on disk: once after a batch of writes and removals, as
-    // each write puts only its file's bytes there.
-    bool flush() const;
+    struct Failed {
+        std::string name, reason;
+    };
+    // Puts every staged file under its name, each whole or not at all, with its bytes on disk
+    // before any name changes; then the folder's names (and removals) on disk. The names that
+    // could not be given.
+    std::vector<Failed> commit();
 
-    // Removes a regular file; a link, a folder or a special file is left. false with the reason.
+    // Removes a regular file at once; a link, a folder or a special file is left. false with
+    // the reason.
     bool remove(const std::string& name, std::string& reason) const;
 
   private:
+    struct Staged {
+        std::string temp, name;
+    };
     int fd_ = -1;
+    std::vector<Staged> staged_;  // removed unless committed
 };
 
 // What an entry of that kind is, for a message: "is a symbolic link".

@@ -51,7 +51,7 @@ TEST_F(ItemFolderTest, OnlyPlainNamesOfRegularFilesAreReadWrittenOrRemoved) {
          {"link.ics", "sub.ics", "pipe.ics", "../x", "a/b", "..", ".", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(items_.read(name, 1000).found, host::WholeRead::kRefused);
-        EXPECT_FALSE(items_.write(name, "new", reason));
+        EXPECT_FALSE(items_.stage(name, "new", reason));
         EXPECT_FALSE(items_.remove(name, reason));
     }
     EXPECT_EQ(read_file(outside_ / "secret"), "keep");
@@ -60,14 +60,24 @@ TEST_F(ItemFolderTest, OnlyPlainNamesOfRegularFilesAreReadWrittenOrRemoved) {
     EXPECT_FALSE(fs::exists(folder_ / "x"));
 
     EXPECT_EQ(items_.read("plain.ics", 1000).bytes, "plain");
-    ASSERT_TRUE(items_.write("plain.ics", "changed", reason)) << reason;
+    ASSERT_TRUE(items_.stage("plain.ics", "changed", reason)) << reason;
+    ASSERT_TRUE(items_.stage("new.ics", "made", reason)) << reason;
+    // Nothing takes its name before the commit.
+    EXPECT_EQ(read_file(folder_ / "items/plain.ics"), "plain");
+    EXPECT_FALSE(fs::exists(folder_ / "items/new.ics"));
+    EXPECT_TRUE(items_.commit().empty());
     EXPECT_EQ(read_file(folder_ / "items/plain.ics"), "changed");
-    ASSERT_TRUE(items_.write("new.ics", "made", reason)) << reason;
     EXPECT_EQ(read_file(folder_ / "items/new.ics"), "made");
     ASSERT_TRUE(items_.remove("plain.ics", reason)) << reason;
     EXPECT_FALSE(fs::exists(folder_ / "items/plain.ics"));
-    // Writes leave no temporary file behind.
-    EXPECT_EQ(items_.entries().size(), 4u);
+    // Writes leave no temporary file behind, nor does a staged file never committed.
+    {
+        host::ItemFolder other;
+        ASSERT_TRUE(other.open(folder_ / "items", reason));
+        ASSERT_TRUE(other.stage("gone.ics", "never", reason));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "items"), fs::directory_iterator{}),
+              4);
 }
 
 }  // namespace
