@@ -14,7 +14,7 @@
 namespace {
 
 // The largest data file copied: far beyond any the programs read.
-constexpr std::size_t kReadLimit = 16u << 20;
+constexpr std::size_t kReadLimit = std::size_t{1} << 30;
 constexpr std::size_t kStampSize = 19;  // YYYYMMDD-HHMMSS.mmm
 constexpr std::size_t kTagSize = 8;
 constexpr int kNameTries = 1000;  // ".1" to ".999" after a taken name

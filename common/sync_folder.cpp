@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+// One item's file; the status, of millions of items, has a limit of its own.
+constexpr std::size_t kItemReadLimit = 16 * 1024 * 1024;
+constexpr std::size_t kStatusReadLimit = std::size_t{1} << 30;
 // Removals of more than half of the items, and of more than this many, need --force-delete.
 constexpr int kFewRemovals = 3;
 
@@ -37,7 +39,7 @@ std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side,
             files.push_back(std::move(file));
             continue;
         }
-        const host::WholeRead read = folder.read(entry.name, kReadLimit);
+        const host::WholeRead read = folder.read(entry.name, kItemReadLimit);
         if (read.found == host::WholeRead::kRead && read.whole) {
             file.hash = content_hash(read.bytes);
             file.readable = side.read_file(read.bytes, file);
@@ -185,7 +187,7 @@ bool write_status(const SyncSetup& setup, const std::string& folder, const SyncP
     std::sort(records.begin(), records.end(),
               [](const SyncRecord& a, const SyncRecord& b) { return a.name < b.name; });
     const std::string text = sync_status_text(folder, records);
-    const host::WholeRead old = host::file_read_whole(setup.status_path.c_str(), kReadLimit);
+    const host::WholeRead old = host::file_read_whole(setup.status_path.c_str(), kStatusReadLimit);
     if (old.found == host::WholeRead::kRead && old.bytes == text) return true;
     if (host::file_write_atomic(setup.status_path.c_str(), text.data(), text.size())) return true;
     std::fprintf(stderr, "%s: cannot write %s\n", setup.program, setup.status_path.c_str());

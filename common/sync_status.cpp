@@ -10,7 +10,8 @@
 namespace {
 
 constexpr char kHeader[] = "ZK sync status 1\t";
-constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+// A status of millions of items, each a UID, a name and three hashes.
+constexpr std::size_t kReadLimit = std::size_t{1} << 30;
 constexpr int kFields = 5;
 
 std::string escaped(std::string_view text) {

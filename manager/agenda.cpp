@@ -78,6 +78,10 @@ int print_agenda(const AgendaRange& range, std::FILE* out) {
     if (d.year == 0) date_get(d.year, d.month, d.day, d.weekday);
     load_schedule_files();
     const bool unusable = tell_unusable_files();
+    if (tell_files_held_in_part("nothing is printed")) {
+        release_images();
+        return 1;
+    }
     for (int i = 0; i < range.days && d.year <= kLastYear; ++i, d = day_after(d)) {
         const std::vector<std::string> lines = day_lines(d);
         const char* holiday = holiday_name(d.year, d.month, d.day);

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr std::size_t kEventFileLimit = 1 << 20;
+constexpr std::size_t kEventFileLimit = kLargestFile;
+// The copy in UTF-8 takes up to three bytes for a character of two.
+constexpr std::size_t kEditedCopyLimit = 2 * kEventFileLimit;
 
 // The lines of a file without their line ends; a last line without one counts as well.
 std::vector<std::string> split_lines(std::string_view bytes) {
@@ -118,7 +120,7 @@ int edit_events_in_utf8() {
         file_remove(temp);
         return status < 0 ? 1 : status;
     }
-    const WholeFile edited = read_whole_file(temp, kEventFileLimit);
+    const WholeFile edited = read_whole_file(temp, kEditedCopyLimit);
     if (edited.found != WholeFile::kWhole) return fail("cannot read the edited copy " + temp);
     if (edited.bytes == copy) {
         file_remove(temp);

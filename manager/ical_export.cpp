@@ -146,7 +146,8 @@ template <typename Write>
 int with_items(Write write) {
     load_schedule_files();
     const bool unusable = tell_unusable_files();
-    const bool written = write(schedule_items());
+    // An export of the first lines would drop the others' files from a folder.
+    const bool written = !tell_files_held_in_part("nothing is exported") && write(schedule_items());
     release_images();
     return unusable || !written ? 1 : 0;
 }

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr std::size_t kReadLimit = 16 * 1024 * 1024;
+// Room for a calendar of as many items as the images hold, a few hundred bytes each.
+constexpr std::size_t kReadLimit = std::size_t{512} << 20;
 
 struct Counts : ImportCounts {
     int first_only = 0;  // repeating events taken on their first day
@@ -137,7 +138,7 @@ int import_ics(const char* path) {
     Counts counts;
     const std::vector<CalendarItem> items = read_items(absolute_path(path), counts);
     load_schedule_files();
-    bool saved = !refused_files();
+    bool saved = !refused_files() && !tell_files_held_in_part("nothing is imported");
     if (saved) {
         for (const CalendarItem& item : items) add_item(item, counts);
         std::string failure;

@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int kLastMonthCount = 12;
-// Beyond this an OLD file is not read back for appending; nothing is moved then.
-constexpr std::size_t kOldFileMax = std::size_t{64} << 20;
+// Beyond this an OLD file is not read back for appending; nothing is moved then. It holds
+// many years of a schedule file that may itself be as large as kLargestFile.
+constexpr std::size_t kOldFileMax = std::size_t{1} << 30;
 
 void tell_write_failure() {
     txt_print(25, 13, kRed, sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          "), kNoEffect);
@@ -127,7 +128,7 @@ void write_with_old_data() {
             moved = 0;
         }
         // The moved lines leave the image; the save then writes the rest as any save does.
-        for (int i = 0; i < moved; ++i) delete_line(kImageSchedule, 0);
+        delete_lines(kImageSchedule, 0, moved);
     }
     write_schedule_files();
 }

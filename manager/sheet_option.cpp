@@ -86,6 +86,10 @@ int sheet_option(int argc, const char* const* argv, int at) {
     if (request.kind == kSheetWeekly) date = monday_of(date);
     load_schedule_files();
     bool ok = !tell_unusable_files();
+    if (tell_files_held_in_part("no sheet is made")) {
+        release_images();
+        return 1;
+    }
     if (request.prn) ok = put(request.prn, sheet_file_bytes(build_sheet(request.kind, date))) && ok;
     if (request.pdf) {
         std::string pdf, error;

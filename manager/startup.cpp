@@ -32,24 +32,28 @@ const char* file_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-// A file larger than its image was loaded only in part; the rest is written back unchanged,
-// but the user should know that its last lines are not shown.
-void tell_overflowed_files() {
-    for (int i = 0; i < kImages; ++i) {
-        if (!image_overflowed(i)) continue;
-        // Wide enough for any path, then cut to the box.
-        char title[kPathBufferSize + 16];
-        std::snprintf(title, sizeof title, "Load Mode  %s", file_name(file_image(i).path.c_str()));
-        sjis_cut(title, 60);
-        popup_wide_open(0);
-        message_box(title, " File Too Large!!  Rest Kept.   Please Hit anykey..");
-    }
+// A file with more lines than its image takes was loaded only in part; the rest is written
+// back unchanged, but the user should know that its last lines are not shown.
+void tell_overflowed_file(int index) {
+    // Wide enough for any path, then cut to the box.
+    char title[kPathBufferSize + 16];
+    std::snprintf(title, sizeof title, "Load Mode  %s", file_name(file_image(index).path.c_str()));
+    sjis_cut(title, 60);
+    char notice[64] = " File Too Large!!  Rest Kept.   Please Hit anykey..";
+    if (!config().dos_limits)
+        std::snprintf(notice, sizeof notice, " Over %d Lines!!  Rest Kept.  Please Hit anykey..",
+                      image_line_limit(index));
+    popup_wide_open(0);
+    message_box(title, notice);
 }
 
-// Files that exist but cannot be used are named, with the reason, before anything else.
-void tell_refused_files() {
+// Files that exist but cannot be used whole are named, with the reason, before anything else;
+// then the files whose images hold only their first lines.
+void tell_files_not_held_whole() {
     for (int i = 0; i < kImages; ++i)
-        if (refused_image(i)) tell_refused_file(store().files[i], 9);
+        if (store().files[i].refused) tell_refused_file(store().files[i], 9);
+    for (int i = 0; i < kImages; ++i)
+        if (!store().files[i].refused && image_overflowed(i)) tell_overflowed_file(i);
 }
 
 void prepare_graphics() {
@@ -109,8 +113,7 @@ int run_manager(int argc, const char* const* argv) {
     if (config().current_drive) dir_change(home_directory());
     prepare_screen();
     if (offer_rescue_files(schedule_rescue_targets())) load_schedule_files();
-    tell_refused_files();
-    tell_overflowed_files();
+    tell_files_not_held_whole();
     if (m.start_mode != 0) select_today_for_start();
     run_mode_loop();
     return any_unsaved_change() ? 1 : 0;

@@ -7,8 +7,8 @@
 #include "store.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -19,6 +19,8 @@
 #include "file_notice.h"
 #include "files.h"
 #include "keys.h"
+#include "line_index.h"
+#include "run_merge_sort.h"
 #include "services.h"
 #include "sjis.h"
 #include "txt.h"
@@ -28,30 +30,33 @@ namespace {
 struct ImageFile {
     const char* variable;  // the complete path, when set
     const char* name;      // in the home directory otherwise
-    int capacity;
+    int dos_capacity;      // the DOS program's block: bytes of lines, or of the event file
+    int line_limit;        // the lines an image takes without DOS_LIMITS:+
 };
 
 constexpr ImageFile kFiles[kImages] = {
-    {"ZKM_SCH", "ZKM_SCHE.DAT", 64000},
-    {"ZKM_PEV", "ZKM_PEVT.DAT", 5000},
-    {"ZKM_PLA", "ZKM_PLAN.DAT", 20000},
-    {"ZKM_EVE", "ZKM_EVET.DAT", 40000},
+    {"ZKM_SCH", "ZKM_SCHE.DAT", 64000, 1000000},
+    {"ZKM_PEV", "ZKM_PEVT.DAT", 5000, 100000},
+    {"ZKM_PLA", "ZKM_PLAN.DAT", 20000, 100000},
+    {"ZKM_EVE", "ZKM_EVET.DAT", 40000, 0},
 };
 
 constexpr int kLastLineImage = kImagePlan;
-constexpr int kMaxLines = 64000 / kLineSize;
 // The DOS program read a schedule file into a block of this size; lines past it were dropped.
 constexpr int kReadBlock = 64000;
-// Files are read whole up to this size; a larger one is loaded in part and never written back.
-constexpr int kLastRead = 8 * 1024 * 1024;
 // Fewer bytes than this count as an empty file.
 constexpr int kMinimumFile = 5;
 constexpr uint8_t kEndOfFile = 0x1A;
 
 ScheduleStore g_store;
+int g_test_line_limits[kImages] = {};
 
 bool valid_index(int index) {
     return index >= 0 && index < kImages;
+}
+
+bool dos_limits() {
+    return config().dos_limits;
 }
 
 // An image of lines (0-2) with its buffer, or nullptr.
@@ -66,6 +71,64 @@ const FileImage* searchable(int index) {
     if (!valid_index(index)) return nullptr;
     const FileImage& image = g_store.images[index];
     return image.has_data && image.buffer ? &image : nullptr;
+}
+
+void changed(int index) {
+    ++g_store.changes[index];
+}
+
+// The image's index, up to date.
+LineIndex& indexed(int index) {
+    const FileImage& image = g_store.images[index];
+    LineIndex& lines = g_store.indexes[index];
+    lines.refresh(image.buffer, image.used, g_store.changes[index]);
+    return lines;
+}
+
+// Whether the image is in byte order: it was when last sorted or changed in order, and no
+// one changed its buffer since (tests fill images directly).
+bool in_order(int index) {
+    const ScheduleStore::InOrder& known = g_store.in_order[index];
+    const FileImage& image = g_store.images[index];
+    return known.buffer == image.buffer && known.used == image.used &&
+           known.changes == g_store.changes[index];
+}
+
+void note_in_order(int index) {
+    const FileImage& image = g_store.images[index];
+    g_store.in_order[index] = {image.buffer, image.used, g_store.changes[index]};
+}
+
+int text_compare(const uint8_t* a, const uint8_t* b) {
+    return std::memcmp(a, b, kLineText);
+}
+
+// In an image in order, the first line whose text is not below text's, or (after) above it.
+int first_line_from(const FileImage& image, const uint8_t* text, bool after) {
+    int low = 0, high = image.lines;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int order = text_compare(image.buffer + middle * kLineSize, text);
+        if (order < 0 || (after && order == 0))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// Room in the buffer for lines lines: under DOS_LIMITS:+ within its capacity, else grown.
+bool make_room(FileImage& image, int lines) {
+    const int needed = lines * kLineSize;
+    if (needed <= image.capacity) return true;
+    if (dos_limits()) return false;
+    const int capacity =
+        std::max(needed, image.capacity < kLargestFile / 2 ? image.capacity * 2 : kLargestFile);
+    void* grown = std::realloc(image.buffer, static_cast<std::size_t>(capacity));
+    if (!grown) return false;
+    image.buffer = static_cast<uint8_t*>(grown);
+    image.capacity = capacity;
+    return true;
 }
 
 // The start of the line holding offset, or -1 when it is not within the used size. A lookup
@@ -84,7 +147,9 @@ bool ends_text(uint8_t byte) {
 int kept_length(const uint8_t* text, int available) {
     int n = 0;
     while (n < available && !ends_text(text[n])) {
-        const bool pair = sjis_is_lead(text[n]) && n + 1 < available && !ends_text(text[n + 1]);
+        // No lead byte is ASCII: most bytes are settled without the call.
+        const bool pair = text[n] >= 0x80 && sjis_is_lead(text[n]) && n + 1 < available &&
+                          !ends_text(text[n + 1]);
         const int width = pair ? 2 : 1;
         if (n + width > kLineText) break;
         n += width;
@@ -107,33 +172,18 @@ struct LineSpan {
 };
 
 LineSpan line_span(const uint8_t* data, int size, int pos) {
-    int end = pos;
-    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
-    int lf = end;
-    while (lf < size && data[lf] != '\n') ++lf;
-    return {end, lf < size ? lf + 1 : size};
+    const auto* lf = static_cast<const uint8_t*>(
+        std::memchr(data + pos, '\n', static_cast<std::size_t>(size - pos)));
+    const int next = lf ? static_cast<int>(lf - data) + 1 : size;
+    const int before_lf = lf ? next - 1 : size;
+    const auto* cr = static_cast<const uint8_t*>(
+        std::memchr(data + pos, '\r', static_cast<std::size_t>(before_lf - pos)));
+    return {cr ? static_cast<int>(cr - data) : before_lf, next};
 }
 
 // The DOS end-of-file mark: a last line that begins with 1Ah.
 bool is_end_mark(const uint8_t* data, int size, int pos) {
     return pos < size && data[pos] == kEndOfFile && line_span(data, size, pos).next >= size;
-}
-
-struct WholeFile {
-    uint8_t* block = nullptr;  // nullptr when memory ran out
-    int size = 0;
-    bool whole = false;  // false: the file goes on beyond what was read
-};
-
-// The file's bytes in a block from mem_alloc, which the image's tail may keep.
-WholeFile block_of(const std::string& bytes, bool whole) {
-    WholeFile file;
-    file.block = mem_alloc(bytes.size() + 1);
-    if (!file.block) return file;
-    std::memcpy(file.block, bytes.data(), bytes.size());
-    file.size = static_cast<int>(bytes.size());
-    file.whole = whole;
-    return file;
 }
 
 // The lines of one version of a schedule file as the image holds them (78 bytes and CR LF),
@@ -153,14 +203,18 @@ bool split_schedule(std::string_view bytes, Units& units) {
     return true;
 }
 
-// Merged lines in the image's order.
+// Merged lines in the image's order: the file's lines as they were, then the lines added
+// here, each in order already.
 std::string join_schedule(const Units& units) {
-    Units sorted = units;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-        return std::memcmp(a.data(), b.data(), kLineText) < 0;
+    std::vector<const std::string*> sorted;
+    sorted.reserve(units.size());
+    for (const std::string& line : units) sorted.push_back(&line);
+    run_merge_sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) {
+        return std::memcmp(a->data(), b->data(), kLineText) < 0;
     });
     std::string out;
-    for (const std::string& line : sorted) out += line;
+    out.reserve(units.size() * kLineSize);
+    for (const std::string* line : sorted) out += *line;
     return out;
 }
 
@@ -187,7 +241,7 @@ bool whole_schedule(std::string_view bytes, std::string& damage) {
     return true;
 }
 
-const FileKind kScheduleKind{split_schedule, join_schedule, kLastRead, false, whole_schedule};
+const FileKind kScheduleKind{split_schedule, join_schedule, kLargestFile, false, whole_schedule};
 
 // The path of image index: its variable's complete path, else the home directory's file,
 // then as found on disk in any letter case. False when there is none.
@@ -208,68 +262,100 @@ bool find_image_path(int index, std::string& path) {
     return true;
 }
 
-// Turns the bytes of a file into the image's lines, and keeps aside what does not fit.
-void convert_lines(int index, WholeFile& file) {
+// The lines from pos on, up to the end-of-file mark.
+int count_lines(const uint8_t* data, int size, int pos) {
+    int lines = 0;
+    for (; pos < size && !is_end_mark(data, size, pos); pos = line_span(data, size, pos).next)
+        ++lines;
+    return lines;
+}
+
+// The lines of a file an image takes: under DOS_LIMITS:+ those within the DOS program's block
+// and image, else up to the line limit.
+int take_lines(int index, const uint8_t* data, int size) {
     FileImage& image = g_store.images[index];
-    ImageTail& tail = g_store.tails[index];
-    image.has_data = true;
-    const int max_lines = image.capacity / kLineSize - 1;
+    const int limit = image_line_limit(index);
     int pos = 0;
-    while (pos < file.size && image.lines < max_lines) {
-        const LineSpan span = line_span(file.block, file.size, pos);
+    while (pos < size && image.lines < limit) {
+        const LineSpan span = line_span(data, size, pos);
         // A line the DOS program's block cut short stays whole with the bytes kept aside.
-        if (span.next > kReadBlock || is_end_mark(file.block, file.size, pos)) break;
-        const int length = kept_length(file.block + pos, span.end - pos);
-        put_line(file.block + pos, length, image.buffer + image.lines * kLineSize);
+        if ((dos_limits() && span.next > kReadBlock) || is_end_mark(data, size, pos)) break;
+        if (!make_room(image, image.lines + 1)) break;
+        const int length = kept_length(data + pos, span.end - pos);
+        put_line(data + pos, length, image.buffer + image.lines * kLineSize);
         ++image.lines;
         pos = span.next;
     }
     image.used = image.lines * kLineSize;
-    tail.overflowed = !file.whole || (pos < file.size && !is_end_mark(file.block, file.size, pos));
-    if (tail.overflowed && file.whole) {
-        tail.file = file.block;
-        tail.from = pos;
-        tail.to = file.size;
-        file.block = nullptr;
+    return pos;
+}
+
+// Turns the bytes of a file into the image's lines, and keeps aside what does not fit.
+void convert_lines(int index, std::string_view bytes, bool whole) {
+    FileImage& image = g_store.images[index];
+    ImageTail& tail = g_store.tails[index];
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    image.has_data = true;
+    const int pos = take_lines(index, data, size);
+    const bool rest = pos < size && !is_end_mark(data, size, pos);
+    tail.overflowed = !whole || rest;
+    tail.lines_taken = image.lines;
+    if (!whole) g_store.writable[index] = false;
+    if (!rest || !whole) return;
+    tail.rest.assign(bytes.substr(static_cast<std::size_t>(pos)));
+    tail.rest_lines = count_lines(data, size, pos);
+    // Written back with its lines made 80 bytes long, the file would be too large to load
+    // whole again.
+    if (static_cast<std::size_t>(image.used) + tail.rest.size() > kLargestFile) {
+        DataFile& file = g_store.files[index];
+        file.refused = true;
+        file.reason = "would be larger than " + std::to_string(kLargestFile) +
+                      " bytes with its lines made 80 bytes long";
+        g_store.writable[index] = false;
     }
-    if (!file.whole) g_store.writable[index] = false;
 }
 
 // Fills the line image from a file's bytes, keeping aside what does not fit.
-void fill_image(int index, const std::string& bytes, bool whole) {
-    WholeFile file = block_of(bytes, whole);
-    if (!file.block) {
-        g_store.writable[index] = false;
-        return;
-    }
+void fill_image(int index, std::string_view bytes, bool whole) {
     g_store.writable[index] = true;
-    if (file.size >= kMinimumFile) {
-        convert_lines(index, file);
-        sort_image(index);
-    }
-    mem_free(file.block);
+    changed(index);
+    if (bytes.size() >= kMinimumFile) convert_lines(index, bytes, whole);
+    sort_image(index);
+}
+
+// The event file is only read; beyond its image (under DOS_LIMITS:+) it is cut, as it always
+// was.
+void fill_events(const std::string& bytes, bool whole) {
+    FileImage& image = g_store.images[kImageEvent];
+    const int size = static_cast<int>(bytes.size());
+    const int kept = dos_limits() ? std::min(size, kFiles[kImageEvent].dos_capacity) : size;
+    // With room for the terminator after the data.
+    image.buffer = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(kept) + 1));
+    if (!image.buffer) return;
+    image.capacity = kept;
+    image.used = kept;
+    std::memcpy(image.buffer, bytes.data(), static_cast<std::size_t>(kept));
+    image.buffer[kept] = '\0';
+    image.has_data = kept != 0;
+    g_store.tails[kImageEvent].overflowed = !whole || kept < size;
+    changed(kImageEvent);
 }
 
 void load_image(int index) {
     FileImage& image = g_store.images[index];
-    const int capacity = kFiles[index].capacity;
     if (!find_image_path(index, image.path)) return;
-    // The event file's buffer has room for the terminator after its capacity of data.
-    const bool events = index == kImageEvent;
-    image.buffer = mem_alloc(static_cast<std::size_t>(events ? capacity + 1 : capacity));
-    if (!image.buffer) return;
-    image.capacity = capacity;
     DataFile& file = g_store.files[index];
     std::string bytes;
     const bool whole = data_file_load(file, image.path.c_str(), kScheduleKind, bytes);
-    // The event file is only read; beyond its image it is cut, as it always was.
-    if (events) {
-        image.used = static_cast<int>(std::min(bytes.size(), static_cast<std::size_t>(capacity)));
-        std::memcpy(image.buffer, bytes.data(), static_cast<std::size_t>(image.used));
-        image.buffer[image.used] = '\0';
-        image.has_data = image.used != 0;
+    if (index == kImageEvent) {
+        fill_events(bytes, whole);
         return;
     }
+    const int capacity = kFiles[index].dos_capacity;
+    image.buffer = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(capacity), 1));
+    if (!image.buffer) return;
+    image.capacity = capacity;
     // A file that could not be read at all is left alone: its image stays empty and is never
     // written back.
     if (file.refused && bytes.empty()) return;
@@ -279,19 +365,19 @@ void load_image(int index) {
 // Puts line order[i] at position i, following each cycle of the permutation with one line
 // held aside, so the sort needs no second buffer.
 void permute_lines(uint8_t* lines, const int* order, int count) {
-    std::array<bool, kMaxLines> placed{};
+    std::vector<bool> placed(static_cast<std::size_t>(count));
     uint8_t held[kLineSize];
     for (int start = 0; start < count; ++start) {
-        if (placed[start] || order[start] == start) continue;
+        if (placed[static_cast<std::size_t>(start)] || order[start] == start) continue;
         std::memcpy(held, lines + start * kLineSize, kLineSize);
         int to = start;
         while (order[to] != start) {
             std::memcpy(lines + to * kLineSize, lines + order[to] * kLineSize, kLineSize);
-            placed[to] = true;
+            placed[static_cast<std::size_t>(to)] = true;
             to = order[to];
         }
         std::memcpy(lines + to * kLineSize, held, kLineSize);
-        placed[to] = true;
+        placed[static_cast<std::size_t>(to)] = true;
     }
 }
 
@@ -299,20 +385,17 @@ void permute_lines(uint8_t* lines, const int* order, int count) {
 std::string image_bytes(int index) {
     const FileImage& image = g_store.images[index];
     const ImageTail& tail = g_store.tails[index];
-    std::string bytes(reinterpret_cast<const char*>(image.buffer),
-                      static_cast<std::size_t>(image.used));
-    if (tail.file)
-        bytes.append(reinterpret_cast<const char*>(tail.file) + tail.from,
-                     static_cast<std::size_t>(tail.to - tail.from));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(image.used) + tail.rest.size());
+    bytes.append(reinterpret_cast<const char*>(image.buffer), static_cast<std::size_t>(image.used));
+    bytes += tail.rest;
     return bytes;
 }
 
 // After a merge the image shows what the file now holds.
 void reload_image(int index, const std::string& bytes) {
     FileImage& image = g_store.images[index];
-    ImageTail& tail = g_store.tails[index];
-    mem_free(tail.file);
-    tail = ImageTail{};
+    g_store.tails[index] = ImageTail{};
     std::memset(image.buffer, 0, static_cast<std::size_t>(image.capacity));
     image.used = image.lines = 0;
     image.has_data = false;
@@ -374,21 +457,32 @@ void load_schedule_files() {
     for (int index = 0; index < kImages; ++index) load_image(index);
 }
 
+int image_line_limit(int index) {
+    if (index < 0 || index > kLastLineImage) return 0;
+    if (dos_limits()) return kFiles[index].dos_capacity / kLineSize - 1;
+    const int for_tests = g_test_line_limits[index];
+    return for_tests > 0 ? for_tests : kFiles[index].line_limit;
+}
+
+void set_image_line_limit_for_tests(int index, int lines) {
+    if (index >= 0 && index <= kLastLineImage) g_test_line_limits[index] = lines;
+}
+
 void sort_image(int index) {
     FileImage* image = line_image(index);
-    if (!image || image->lines < 2 || image->lines > kMaxLines) return;
+    if (!image) return;
     const uint8_t* base = image->buffer;
     auto text_less = [base](int a, int b) {
         return std::memcmp(base + a * kLineSize, base + b * kLineSize, kLineText) < 0;
     };
-    std::array<int, kMaxLines> order;
-    const auto first = order.begin();
-    const auto last = first + image->lines;
-    std::iota(first, last, 0);
-    if (std::is_sorted(first, last, text_less)) return;
-    std::sort(first, last, text_less);
-    permute_lines(image->buffer, order.data(), image->lines);
-    image->modified = true;
+    std::vector<int> order(static_cast<std::size_t>(image->lines));
+    std::iota(order.begin(), order.end(), 0);
+    if (run_merge_sort(order.begin(), order.end(), text_less)) {
+        permute_lines(image->buffer, order.data(), image->lines);
+        image->modified = true;
+        changed(index);
+    }
+    note_in_order(index);
 }
 
 void write_schedule_files() {
@@ -453,11 +547,36 @@ std::vector<RescueTarget> schedule_rescue_targets() {
 bool tell_unusable_files() {
     bool any = false;
     for (int index = 0; index < kImages; ++index) {
+        if (!refused_image(index)) continue;
         const DataFile& file = store().files[index];
-        if (!file.refused) continue;
         std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
                      file.reason.c_str());
         any = true;
+    }
+    return any;
+}
+
+bool tell_files_held_in_part(const char* outcome) {
+    bool any = false;
+    for (int index = 0; index < kImages; ++index) {
+        if (!image_overflowed(index) || refused_image(index)) continue;
+        any = true;
+        const DataFile& file = g_store.files[index];
+        const char* path = file.path.c_str();
+        if (file.refused) {
+            std::fprintf(stderr, "zkmanag: cannot use %s whole: it %s; %s\n", path,
+                         file.reason.c_str(), outcome);
+            continue;
+        }
+        const char* allows = dos_limits() ? "DOS_LIMITS:+ allows" : "the program holds";
+        if (index == kImageEvent) {
+            std::fprintf(stderr, "zkmanag: %s holds %zu bytes, more than the %d that %s; %s\n",
+                         path, file.base.size(), g_store.images[index].used, allows, outcome);
+            continue;
+        }
+        const ImageTail& tail = g_store.tails[index];
+        std::fprintf(stderr, "zkmanag: %s holds %d lines, more than the %d that %s; %s\n", path,
+                     tail.lines_taken + tail.rest_lines, tail.lines_taken, allows, outcome);
     }
     return any;
 }
@@ -469,14 +588,13 @@ bool refused_image(int index) {
 void release_images() {
     for (int index = 0; index < kImages; ++index) {
         FileImage& image = g_store.images[index];
-        ImageTail& tail = g_store.tails[index];
-        mem_free(image.buffer);
-        mem_free(tail.file);
+        std::free(image.buffer);
         image.buffer = nullptr;
+        image.capacity = 0;
         image.has_data = false;
         image.used = image.lines = 0;
-        tail.file = nullptr;
-        tail.from = tail.to = 0;
+        g_store.tails[index] = ImageTail{};
+        changed(index);
     }
 }
 
@@ -485,31 +603,47 @@ void store_reset() {
     g_store = ScheduleStore{};
 }
 
+namespace {
+
+// A configuration lookup over the image, made on the span of it its index names; the offsets
+// it gives are the image's.
+template <typename Lookup>
+int indexed_lookup(int index, int offset, const char* key, Lookup lookup) {
+    const LineIndex::Span span = indexed(index).lookup_span(offset, key);
+    if (span.from < 0) return 0;
+    const char* from = reinterpret_cast<const char*>(g_store.images[index].buffer) + span.from;
+    const int found = lookup(from, span.to - span.from, span.start);
+    return found == 0 ? 0 : span.from + found;
+}
+
+}  // namespace
+
 int image_find(int index, int offset, const char* key, char* value, int value_size) {
-    const FileImage* image = searchable(index);
-    if (!image) {
+    if (!searchable(index)) {
         if (value && value_size > 0) value[0] = '\0';
         return 0;
     }
-    // Bounded by the used size: a match can never end beyond the image's data.
-    return find_key(reinterpret_cast<const char*>(image->buffer), image->used, offset, key, value,
-                    value_size);
+    return indexed_lookup(index, offset, key, [&](const char* block, int len, int start) {
+        return find_key(block, len, start, key, value, value_size);
+    });
 }
 
 int image_find_entry(int index, int offset, const char* key, char* value, int value_size) {
-    const FileImage* image = searchable(index);
-    if (!image) {
+    if (!searchable(index)) {
         if (value && value_size > 0) value[0] = '\0';
         return 0;
     }
-    return find_entry(reinterpret_cast<const char*>(image->buffer), image->used, offset, key, value,
-                      value_size);
+    return indexed_lookup(index, offset, key, [&](const char* block, int len, int start) {
+        return find_entry(block, len, start, key, value, value_size);
+    });
 }
 
 int image_find_line(int index, int offset, const char* key) {
-    const FileImage* image = searchable(index);
-    if (!image) return 0;
-    return find_key_line(reinterpret_cast<const char*>(image->buffer), image->used, offset, key);
+    if (!searchable(index)) return 0;
+    const LineIndex::Span span = indexed(index).lookup_span(offset, key);
+    if (span.from < 0) return 0;
+    const char* from = reinterpret_cast<const char*>(g_store.images[index].buffer) + span.from;
+    return span.from + find_key_line(from, span.to - span.from, span.start, key);
 }
 
 int image_read_line(int index, int offset, char* buffer) {
@@ -518,13 +652,24 @@ int image_read_line(int index, int offset, char* buffer) {
         buffer[0] = '\0';
         return 0;
     }
-    return read_line(reinterpret_cast<const char*>(image->buffer), image->used, offset, buffer,
-                     kValueSize);
+    // Read within its line, as read_line would over the whole image.
+    const LineIndex& lines = indexed(index);
+    const int from = offset < 0 ? lines.size() : std::min(offset, lines.size());
+    const char* block = reinterpret_cast<const char*>(image->buffer);
+    return from + read_line(block + from, lines.line_end(from) - from, 0, buffer, kValueSize);
 }
 
 int find_line_text(int index, const uint8_t* text) {
     const FileImage* image = line_image(index);
-    for (int offset = 0; image && offset + kLineSize <= image->used; offset += kLineSize)
+    if (!image) return -1;
+    if (in_order(index)) {
+        const int line = first_line_from(*image, text, false);
+        const int offset = line * kLineSize;
+        return line < image->lines && std::memcmp(image->buffer + offset, text, kLineText) == 0
+                   ? offset
+                   : -1;
+    }
+    for (int offset = 0; offset + kLineSize <= image->used; offset += kLineSize)
         if (std::memcmp(image->buffer + offset, text, kLineText) == 0) return offset;
     return -1;
 }
@@ -537,37 +682,70 @@ void make_line(const char* text, uint8_t line[kLineSize]) {
 
 bool image_has_room(int index) {
     const FileImage* image = line_image(index);
-    return image && g_store.writable[index] && image->used + 2 * kLineSize < image->capacity;
+    if (!image || !g_store.writable[index]) return false;
+    if (dos_limits()) return image->used + 2 * kLineSize < image->capacity;
+    return image->lines < image_line_limit(index);
 }
 
 void append_line(int index, const uint8_t line[kLineSize]) {
     FileImage* image = line_image(index);
-    if (!image || image->used + kLineSize >= image->capacity) return;
-    std::memcpy(image->buffer + image->used, line, kLineSize);
+    if (!image) return;
+    if (dos_limits()
+            ? image->used + kLineSize >= image->capacity
+            : image->lines >= image_line_limit(index) || !make_room(*image, image->lines + 1))
+        return;
+    // Into its place when the image is in order (as a sort would put it), else at the end
+    // for a sort.
+    const bool ordered = in_order(index);
+    const int at = ordered ? first_line_from(*image, line, true) * kLineSize : image->used;
+    std::memmove(image->buffer + at + kLineSize, image->buffer + at,
+                 static_cast<std::size_t>(image->used - at));
+    std::memcpy(image->buffer + at, line, kLineSize);
     image->used += kLineSize;
     ++image->lines;
     image->has_data = true;
     image->modified = true;
-    sort_image(index);
+    changed(index);
+    if (ordered)
+        note_in_order(index);
+    else
+        sort_image(index);
 }
 
 void replace_line(int index, int offset, const uint8_t line[kLineSize]) {
     FileImage* image = line_image(index);
     const int start = image ? line_start(*image, offset) : -1;
     if (start < 0) return;
+    // The line keeps its place, which may leave the image out of order.
+    const bool ordered =
+        in_order(index) &&
+        (start == 0 || text_compare(image->buffer + start - kLineSize, line) <= 0) &&
+        (start + kLineSize == image->used ||
+         text_compare(line, image->buffer + start + kLineSize) <= 0);
     std::memcpy(image->buffer + start, line, kLineSize);
     image->modified = true;
+    changed(index);
+    if (ordered) note_in_order(index);
 }
 
 void delete_line(int index, int offset) {
+    delete_lines(index, offset, 1);
+}
+
+void delete_lines(int index, int offset, int count) {
     FileImage* image = line_image(index);
     const int start = image ? line_start(*image, offset) : -1;
-    if (start < 0) return;
-    std::memmove(image->buffer + start, image->buffer + start + kLineSize,
-                 static_cast<std::size_t>(image->used - start - kLineSize));
-    image->used -= kLineSize;
-    --image->lines;
+    if (start < 0 || count <= 0) return;
+    const bool ordered = in_order(index);
+    const int removed = std::min(count, (image->used - start) / kLineSize);
+    const int end = start + removed * kLineSize;
+    std::memmove(image->buffer + start, image->buffer + end,
+                 static_cast<std::size_t>(image->used - end));
+    image->used -= removed * kLineSize;
+    image->lines -= removed;
     image->modified = true;
+    changed(index);
+    if (ordered) note_in_order(index);
 }
 
 bool image_overflowed(int index) {

@@ -131,6 +131,7 @@ class ScheduleSide : public SyncSide {
 // Every schedule file known whole: an item missing from a file read in part would count as
 // removed here.
 bool files_usable() {
+    if (tell_files_held_in_part("nothing is synced")) return false;
     bool usable = !tell_unusable_files();
     for (int index = 0; index < kImages; ++index) {
         if (file_image(index).buffer && (index == kImageEvent || store().writable[index])) continue;
@@ -138,6 +139,7 @@ bool files_usable() {
                      file_image(index).path.c_str());
         usable = false;
     }
+    if (!usable) std::fprintf(stderr, "%s: nothing is synced\n", kProgram);
     return usable;
 }
 
@@ -156,8 +158,6 @@ int sync_vdir(const char* folder, bool force_delete) {
                         side.units(), folder);
         tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
         status = outcome.failed ? 1 : 0;
-    } else {
-        std::fprintf(stderr, "%s: nothing is synced\n", kProgram);
     }
     release_images();
     return status;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -320,6 +321,7 @@ TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
 
 TEST(CalendarImport, AFullImageTakesWhatFitsAndRefusesTheRestWithACount) {
     const std::string home = temp_home();
+    write_file(home + "/ZKMENU.DAT", "DOS_LIMITS:+\r\n");
     std::string personal;
     for (int n = 10; n < 69; ++n) personal += schedule_line("SUN old " + std::to_string(n));
     write_file(home + "/ZKM_PEVT.DAT", personal);
@@ -336,6 +338,56 @@ TEST(CalendarImport, AFullImageTakesWhatFitsAndRefusesTheRestWithACount) {
     EXPECT_NE(r.output.find(", 2 refused"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(home + "/ZKM_PEVT.DAT"),
               schedule_line("M/01 monthly") + schedule_line("M/02 monthly") + personal);
+}
+
+// An 8,000-line schedule is exported and listed whole; with DOS_LIMITS:+, which lets its image
+// take 799 lines as the DOS program did, every option says so, does nothing and ends with 1.
+TEST(LargeSchedule, EightThousandLinesAreExportedAndListedWholeOrNotAtAll) {
+    const std::string home = temp_home();
+    std::string lines;
+    for (int n = 0; n < 8000; ++n) {
+        char text[40];
+        std::snprintf(text, sizeof text, "2026/12/%02d entry %04d", 1 + n % 28, n);
+        lines += schedule_line(text);
+    }
+    write_file(home + "/ZKM_SCHE.DAT", lines);
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string ics = home + "/all.ics";
+    const ShellRun exported = shell_run(manager(home, "--export-ics " + ics));
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_EQ(count(read_file(ics), "BEGIN:VEVENT"), 8000u);
+    const ShellRun agenda = shell_run(manager(home, "--agenda 2026-12-01 31"));
+    EXPECT_EQ(agenda.status, 0) << agenda.output.substr(0, 200);
+    EXPECT_EQ(count(agenda.output, " entry "), 8000u);
+
+    write_file(home + "/ZKMENU.DAT", "DOS_LIMITS:+\r\n");
+    const std::string out = temp_home();
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"--export-ics " + out + "/all.ics", "nothing is exported"},
+        {"--export-vdir " + out + "/vdir", "nothing is exported"},
+        {"--agenda 2026-12-01 31", "nothing is printed"},
+        {"--sheet monthly 2026-12-01 --prn " + out + "/sheet.prn", "no sheet is made"},
+        {"--import-ics " + ics, "nothing is imported"},
+        {"--sync-vdir " + out, "nothing is synced"},
+    };
+    for (const auto& [option, outcome] : options) {
+        const ShellRun refused = shell_run(manager(home, option));
+        EXPECT_EQ(refused.status, 1) << option;
+        // An import still counts what it added: none.
+        EXPECT_TRUE(refused.output.starts_with("zkmanag: " + home +
+                                               "/ZKM_SCHE.DAT holds 8000 lines, more than the 799 "
+                                               "that DOS_LIMITS:+ allows; " +
+                                               outcome + "\n"))
+            << refused.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), lines);
 }
 
 TEST(CalendarImport, AnImportWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {

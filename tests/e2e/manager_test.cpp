@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -126,35 +128,48 @@ TEST(Manager, KanjiEntriesAndPersonalEventsReachTheirFilesByteExact) {
               event + std::string(78 - event.size(), ' ') + "\r\n");
 }
 
-// A file with more lines than its image holds: the user is told once, and writing it back
-// keeps every line.
+// A file with more lines than its image holds, under DOS_LIMITS:+ (61 weekly events) and
+// without (100,000): the user is told once, and writing it back keeps every line.
 TEST(Manager, AnOverlongFileIsReportedAndKeepsAllItsLines) {
-    const std::string home = temp_home();
-    // 70 weekly events (the image holds 61), not in order, so the file is written back.
-    std::string lines;
-    for (int i = 69; i >= 0; --i) {
-        std::string text = "MON meeting " + std::to_string(100 + i);
-        lines += text + std::string(78 - text.size(), ' ') + "\r\n";
+    struct Case {
+        const char* menu;
+        int taken;
+        const char* notice;
+    };
+    for (const Case& c : {Case{"DOS_LIMITS:+\r\n", 61, "File Too Large!!  Rest Kept."},
+                          Case{"", 100000, "Over 100000 Lines!!  Rest Kept."}}) {
+        SCOPED_TRACE(c.notice);
+        const std::string home = temp_home();
+        write_file(home + "/ZKMENU.DAT", c.menu);
+        // Nine more than the image holds, not in order, so the file is written back.
+        const int count = c.taken + 9;
+        std::string lines;
+        for (int i = count - 1; i >= 0; --i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "MON meeting %06d", i);
+            lines += text + std::string(78 - std::strlen(text), ' ') + "\r\n";
+        }
+        write_file(home + "/ZKM_PEVT.DAT", lines);
+
+        TermSession t = start_manager(home, "/T");
+        ASSERT_TRUE(t.wait_until([&] { return contains(t, c.notice); })) << t.row(13);
+        EXPECT_TRUE(contains(t, "ZKM_PEVT.DAT"));
+        t.settle();
+        t.send("x");
+        ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
+        t.settle();
+        t.send("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+
+        // The loaded lines come back sorted, the nine that did not fit after them as they were.
+        const std::size_t line = 80;
+        const std::size_t taken = static_cast<std::size_t>(c.taken) * line;
+        const std::string written = read_file(home + "/ZKM_PEVT.DAT");
+        ASSERT_EQ(written.size(), lines.size());
+        EXPECT_EQ(written.substr(0, line), lines.substr(taken - line, line));
+        EXPECT_EQ(written.substr(taken - line, line), lines.substr(0, line));
+        EXPECT_EQ(written.substr(taken), lines.substr(taken));
     }
-    std::ofstream(home + "/ZKM_PEVT.DAT", std::ios::binary) << lines;
-
-    TermSession t = start_manager(home, "/T");
-    ASSERT_TRUE(t.wait_until([&] { return contains(t, "Too"); })) << t.row(13);
-    EXPECT_TRUE(contains(t, "ZKM_PEVT.DAT"));
-    t.settle();
-    t.send("x");
-    ASSERT_TRUE(t.wait_until([&] { return t.row(1).find("12/ 21 MON") != std::string::npos; }));
-    t.settle();
-    t.send("q");
-    EXPECT_EQ(t.wait_exit(), 0);
-
-    const std::string written = read_file(home + "/ZKM_PEVT.DAT");
-    ASSERT_EQ(written.size(), lines.size());
-    // The 61 loaded lines come back sorted, the 9 that did not fit after them as they were.
-    EXPECT_EQ(written.rfind("MON meeting 109", 0), 0u);
-    EXPECT_EQ(written.find("MON meeting 108"), 61u * 80u);
-    for (int i = 0; i < 70; ++i)
-        EXPECT_NE(written.find("MON meeting " + std::to_string(100 + i)), std::string::npos) << i;
 }
 
 // /S searches at once; choosing the hit opens Today mode on the hit's date.

@@ -257,6 +257,7 @@ ShellRun on_small_disk(const std::string& folder, const std::string& lines) {
 TEST(VdirSync, CountsTellWhatReachedAFile) {
     const Program& p = kPrograms[0];
     const std::string home = temp_home(), vdir = temp_home();
+    write_file(home + "/ZKMENU.DAT", "DOS_LIMITS:+\r\n");
     std::string personal;
     for (int n = 0; n < 61; ++n) personal += schedule_line("SUN full " + std::to_string(n));
     write_file(home + "/ZKM_PEVT.DAT", personal);

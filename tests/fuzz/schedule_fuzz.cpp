@@ -1,15 +1,17 @@
 // The schedule store on any file content, as ZKM_SCHE.DAT and as ZKM_PEVT.DAT (whose image
-// fills after 61 lines): load, look up, change, write back and load again.
+// fills after 61 lines, under DOS_LIMITS:+ or a line limit as small): load, look up, change,
+// write back and load again.
 //
 // What must hold: every line of an image is 80 bytes, 78 of text without a line end, zero or
-// end-of-file byte, then CR LF, in byte order, and the image stays below its capacity; a
+// end-of-file byte, then CR LF, in byte order, and the image stays within its limits; a
 // lookup finds nothing or moves on within the image; the file written back is the image
 // followed by the bytes kept aside, and loading it gives the same image again; a file that
 // is not to be written stays as it was.
 //
-// The last input byte from F0h on repeats the rest of the input 2^(byte - F0h) times up to
-// 80 KiB, so that small inputs reach files larger than an image and than the first read.
-// (Files past the largest read take a second each here; the unit tests have one.)
+// The control byte's bit 8 sets DOS_LIMITS:+. The last input byte from F0h on repeats the rest of
+// the input 2^(byte - F0h) times up to 80 KiB, so that small inputs reach files larger than an
+// image and than the first read. (Files past the largest read take a second each here; the unit
+// tests have one.)
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -62,8 +64,10 @@ void check_lines(int index) {
     const FileImage& image = file_image(index);
     if (image.used != image.lines * kLineSize || image.used < 0)
         fail("used is not its lines of 80 bytes", index);
-    if (image.buffer && image.used + kLineSize > image.capacity)
+    if (config().dos_limits && image.buffer && image.used + kLineSize > image.capacity)
         fail("the image leaves no line of room below its capacity", index);
+    if (image.used > image.capacity || image.lines > image_line_limit(index))
+        fail("the image holds more than it may", index);
     const std::string bytes = image_bytes(index);
     // CR and LF only at the end of each line, no zero or end-of-file byte anywhere.
     const std::vector<std::size_t> crs = offsets_of(bytes, '\r');
@@ -96,8 +100,6 @@ void check_lookups(int index, const std::string& key) {
     }
 }
 
-// The first lines and the last: each read scans the whole image for its end, so all of a
-// full image's lines would take most of a run.
 void check_read_lines(int index) {
     const FileImage& image = file_image(index);
     const std::string bytes = image_bytes(index);
@@ -111,9 +113,7 @@ void check_read_lines(int index) {
             bytes.compare(static_cast<std::size_t>(offset), length, text) != 0)
             fail("image_read_line gave other bytes than the line's", index);
     };
-    constexpr int kFirstLines = 16;
-    for (int line = 0; line < std::min(image.lines, kFirstLines); ++line) check(line);
-    if (image.lines > kFirstLines) check(image.lines - 1);
+    for (int line = 0; line < image.lines; ++line) check(line);
 }
 
 void check_image(int index, const std::string& key) {
@@ -168,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     for (const Tested& t : kTested) fuzz::write_home_file(t.name, file);
 
+    config().dos_limits = control & 8;
+    set_image_line_limit_for_tests(kImagePersonalEvent, 61);
     load_schedule_files();
     // A key as the views look one up: the date at the start of the first line.
     const std::string key = image_bytes(kImageSchedule).substr(0, 10);
@@ -190,11 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (on_disk != file) fail("a file that was not to be written changed", t.index);
             continue;
         }
-        std::string kept;
-        if (tail.file)
-            kept.assign(reinterpret_cast<const char*>(tail.file) + tail.from,
-                        static_cast<std::size_t>(tail.to - tail.from));
-        if (on_disk != expected[t.index] + kept)
+        if (on_disk != expected[t.index] + tail.rest)
             fail("the file written is not the image and the bytes kept aside", t.index);
     }
 

@@ -94,7 +94,17 @@ class EntryTest : public ::testing::Test {
     }
     void TearDown() override {
         pc98::headless_set_idle(nullptr);
+        for (int index : {kImageSchedule, kImagePersonalEvent, kImagePlan})
+            set_image_line_limit_for_tests(index, 0);
         store_reset();
+    }
+
+    // Full as under DOS_LIMITS:+ (the DOS program's block), or at a small line limit.
+    static void limit_images(bool dos_limits) {
+        config().dos_limits = dos_limits;
+        if (!dos_limits)
+            for (int index : {kImageSchedule, kImagePersonalEvent, kImagePlan})
+                set_image_line_limit_for_tests(index, 4);
     }
 
     // Feeds one press per wait; seen_[k] is the screen while waiting after k presses. A
@@ -124,8 +134,10 @@ class EntryTest : public ::testing::Test {
         image.has_data = !texts.empty();
     }
 
-    // The fewest lines that leave no room for two more: an input is refused from here on.
+    // The fewest lines that leave no room: an input is refused from here on. Under
+    // DOS_LIMITS:+ those that leave no room for two more.
     static int full_lines(int index) {
+        if (!config().dos_limits) return image_line_limit(index);
         return (file_image(index).capacity - 2 * kLineSize + kLineSize - 1) / kLineSize;
     }
 
@@ -256,12 +268,14 @@ struct FullCase {
     const char* name;
     int side;
     bool pasting;
+    bool dos_limits;
 };
 
 class EntryInputFull : public EntryTest, public ::testing::WithParamInterface<FullCase> {};
 
 TEST_P(EntryInputFull, RefusesWithMessage) {
     const FullCase& c = GetParam();
+    limit_images(c.dos_limits);
     fill_to_capacity(c.side);
     const std::string before = image_bytes(c.side);
     if (c.pasting) {
@@ -284,17 +298,26 @@ TEST_P(EntryInputFull, RefusesWithMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryInputFull,
-                         ::testing::Values(FullCase{"Schedule", 0, false},
-                                           FullCase{"PersonalEvent", 1, false},
-                                           FullCase{"PasteIntoFullSchedule", 0, true}),
+                         ::testing::Values(FullCase{"DosSchedule", 0, false, true},
+                                           FullCase{"DosPersonalEvent", 1, false, true},
+                                           FullCase{"PasteIntoDosSchedule", 0, true, true},
+                                           FullCase{"Schedule", 0, false, false},
+                                           FullCase{"PersonalEvent", 1, false, false},
+                                           FullCase{"PasteIntoSchedule", 0, true, false}),
                          CaseName());
 
 TEST_F(EntryTest, LastLineThatFitsIsTaken) {
-    fill_lines(kImagePersonalEvent, full_lines(kImagePersonalEvent) - 1);
-    feed(key(kReturn) + key(kReturn));
+    for (const auto& [dos_limits, lines] : {std::pair{true, 61}, std::pair{false, 4}}) {
+        SCOPED_TRACE(dos_limits ? "DOS_LIMITS:+" : "the line limit");
+        load_schedule_files();
+        limit_images(dos_limits);
+        fill_lines(kImagePersonalEvent, full_lines(kImagePersonalEvent) - 1);
+        feed(key(kReturn) + key(kReturn));
 
-    EXPECT_EQ(input_entry(1), 1);
-    EXPECT_EQ(file_image(kImagePersonalEvent).lines, 61);
+        EXPECT_EQ(input_entry(1), 1);
+        EXPECT_EQ(file_image(kImagePersonalEvent).lines, lines);
+        EXPECT_FALSE(image_has_room(kImagePersonalEvent));
+    }
 }
 
 // ---- Repeat-kind chooser ----
@@ -619,10 +642,12 @@ TEST_F(PlanTest, DeleteAsksOnLineNine) {
     EXPECT_TRUE(file_image(kImagePlan).modified);
 }
 
+enum class Fullness { kRoom, kDosFull, kFull };
+
 struct PlanRefusalCase {
     const char* name;
     int (*operation)();
-    bool full;
+    Fullness fullness;
     const char* text;
     int colour;
 };
@@ -631,7 +656,10 @@ class PlanRefusal : public PlanTest, public ::testing::WithParamInterface<PlanRe
 
 TEST_P(PlanRefusal, ShowsMessageOnLineNineThenClearsIt) {
     const PlanRefusalCase& c = GetParam();
-    if (c.full) fill_to_capacity(kImagePlan);
+    if (c.fullness != Fullness::kRoom) {
+        limit_images(c.fullness == Fullness::kDosFull);
+        fill_to_capacity(kImagePlan);
+    }
     const std::string before = image_bytes(kImagePlan);
     feed(key(kSpace));
 
@@ -646,12 +674,16 @@ TEST_P(PlanRefusal, ShowsMessageOnLineNineThenClearsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlanRefusal,
-    ::testing::Values(PlanRefusalCase{"InputIntoFullImage", [] { return input_plan_entry(); }, true,
-                                      " Date Over!!   Please Hit anykey..", kYellow},
-                      PlanRefusalCase{"EditWithoutPlans", [] { return edit_plan_entry(0); }, false,
-                                      kDateMissing, kRed},
+    ::testing::Values(PlanRefusalCase{"InputIntoDosFullImage", [] { return input_plan_entry(); },
+                                      Fullness::kDosFull, " Date Over!!   Please Hit anykey..",
+                                      kYellow},
+                      PlanRefusalCase{"InputIntoFullImage", [] { return input_plan_entry(); },
+                                      Fullness::kFull, " Date Over!!   Please Hit anykey..",
+                                      kYellow},
+                      PlanRefusalCase{"EditWithoutPlans", [] { return edit_plan_entry(0); },
+                                      Fullness::kRoom, kDateMissing, kRed},
                       PlanRefusalCase{"DeleteWithoutPlans", [] { return delete_plan_entry(0); },
-                                      false, kDateMissing, kRed}),
+                                      Fullness::kRoom, kDateMissing, kRed}),
     CaseName());
 
 // ---- Date prompt ----

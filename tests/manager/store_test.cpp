@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,8 @@ class StoreTest : public testing::Test {
     }
     void TearDown() override {
         pc98::headless_set_idle(nullptr);
+        for (int index : {kImageSchedule, kImagePersonalEvent, kImagePlan})
+            set_image_line_limit_for_tests(index, 0);
         store_reset();
     }
 
@@ -201,13 +206,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OrderCase>& param) { return param.param.name; });
 
 struct LimitCase {
-    int index;
     const char* name;
-    int loaded;     // lines a load takes
-    int reachable;  // lines that adding can reach
+    int index;
+    const char* file;
+    bool dos_limits;  // else the image's line limit is loaded
+    int loaded;       // lines a load takes
+    int reachable;    // lines that adding can reach
 };
 
-class LimitTest : public StoreTest, public testing::WithParamInterface<LimitCase> {};
+class LimitTest : public StoreTest, public testing::WithParamInterface<LimitCase> {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        const LimitCase& c = GetParam();
+        if (c.dos_limits)
+            config().dos_limits = true;
+        else
+            set_image_line_limit_for_tests(c.index, c.loaded);
+    }
+};
 
 TEST_P(LimitTest, LinesBeyondTheImageAreKeptAndWrittenAfterIt) {
     const LimitCase& c = GetParam();
@@ -216,7 +233,7 @@ TEST_P(LimitTest, LinesBeyondTheImageAreKeptAndWrittenAfterIt) {
     for (int i = c.loaded + 2; i >= 1; --i) file += numbered_rows(i, 1);
     // Kept as the file had them, whatever their form.
     file += "1994/01/01 short tail line\n";
-    write(c.name, file);
+    write(c.file, file);
     load_schedule_files();
 
     const FileImage& image = file_image(c.index);
@@ -227,20 +244,20 @@ TEST_P(LimitTest, LinesBeyondTheImageAreKeptAndWrittenAfterIt) {
     delete_line(c.index, 0);
     write_schedule_files();
     const std::size_t image_bytes = static_cast<std::size_t>(c.loaded) * kLineSize;
-    EXPECT_EQ(read(c.name), numbered_rows(4, c.loaded - 1) + file.substr(image_bytes));
+    EXPECT_EQ(read(c.file), numbered_rows(4, c.loaded - 1) + file.substr(image_bytes));
 }
 
 TEST_P(LimitTest, AnEndMarkAfterAFullImageIsNoOverflow) {
     const LimitCase& c = GetParam();
-    write(c.name, numbered_rows(1, c.loaded) + "\x1a");
+    write(c.file, numbered_rows(1, c.loaded) + "\x1a");
     load_schedule_files();
     EXPECT_EQ(file_image(c.index).lines, c.loaded);
     EXPECT_FALSE(image_overflowed(c.index));
 }
 
-TEST_P(LimitTest, AddingStopsTwoLinesBelowTheCapacity) {
+TEST_P(LimitTest, AddingStopsWhereTheImageIsFull) {
     const LimitCase& c = GetParam();
-    write(c.name, numbered_rows(1, c.reachable - 1));
+    write(c.file, numbered_rows(1, c.reachable - 1));
     load_schedule_files();
     ASSERT_TRUE(image_has_room(c.index));
     append_line(c.index, line_bytes(line_text("1994/01/01 new")));
@@ -248,15 +265,21 @@ TEST_P(LimitTest, AddingStopsTwoLinesBelowTheCapacity) {
     EXPECT_FALSE(image_has_room(c.index));
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, LimitTest,
-                         testing::Values(LimitCase{kImageSchedule, "ZKM_SCHE.DAT", 799, 798},
-                                         LimitCase{kImagePersonalEvent, "ZKM_PEVT.DAT", 61, 61},
-                                         LimitCase{kImagePlan, "ZKM_PLAN.DAT", 249, 248}),
-                         [](const testing::TestParamInfo<LimitCase>& param) {
-                             return std::string(param.param.name).substr(4, 4);
-                         });
+// Under DOS_LIMITS:+ the DOS program's blocks (adding stops two lines below their capacity),
+// else the line limit, made small here.
+INSTANTIATE_TEST_SUITE_P(
+    Images, LimitTest,
+    testing::Values(LimitCase{"DosSchedule", kImageSchedule, "ZKM_SCHE.DAT", true, 799, 798},
+                    LimitCase{"DosPersonalEvent", kImagePersonalEvent, "ZKM_PEVT.DAT", true, 61,
+                              61},
+                    LimitCase{"DosPlan", kImagePlan, "ZKM_PLAN.DAT", true, 249, 248},
+                    LimitCase{"Schedule", kImageSchedule, "ZKM_SCHE.DAT", false, 40, 40},
+                    LimitCase{"PersonalEvent", kImagePersonalEvent, "ZKM_PEVT.DAT", false, 7, 7},
+                    LimitCase{"Plan", kImagePlan, "ZKM_PLAN.DAT", false, 12, 12}),
+    [](const testing::TestParamInfo<LimitCase>& param) { return param.param.name; });
 
-TEST_F(StoreTest, AFileBeyondTheReadBlockKeepsItsRestWhole) {
+TEST_F(StoreTest, UnderDosLimitsAFileBeyondTheReadBlockKeepsItsRestWhole) {
+    config().dos_limits = true;
     // 122-byte lines: 524 of them end within 64000 bytes, the 525th runs past.
     std::string file;
     char text[32];
@@ -276,20 +299,185 @@ TEST_F(StoreTest, AFileBeyondTheReadBlockKeepsItsRestWhole) {
     EXPECT_EQ(read("ZKM_SCHE.DAT"), expected + file.substr(524 * 122));
 }
 
-TEST_F(StoreTest, AFileTooLargeToKeepIsNeverWrittenBackAndItsChangesGoToARescueFile) {
-    const std::string file = numbered_rows(1, 8 * 1024 * 1024 / kLineSize + 1);
-    const std::string path = write("ZKM_SCHE.DAT", file);
+// A file of 2 GB (three lines, then a hole) is more than is read: its first lines are shown,
+// it is never written, and its changes go to a rescue file; all of it at once.
+TEST_F(StoreTest, AFileTooLargeToReadWholeIsNeverWrittenBackAndItsChangesGoToARescueFile) {
+    const std::string lines = numbered_rows(1, 3);
+    const std::string path = write("ZKM_SCHE.DAT", lines);
+    const std::uintmax_t size = std::uintmax_t{2} << 30;
+    fs::resize_file(path, size);
+    const auto started = std::chrono::steady_clock::now();
     load_schedule_files();
-    EXPECT_EQ(file_image(kImageSchedule).lines, 799);
+    // The hole's zero bytes, up to where the read stopped, are one line without text.
+    EXPECT_EQ(file_image(kImageSchedule).lines, 4);
     EXPECT_TRUE(image_overflowed(kImageSchedule));
     EXPECT_FALSE(image_has_room(kImageSchedule));
 
-    replace_line(kImageSchedule, 0, line_bytes(line_text("1994/01/01 changed")));
+    replace_line(kImageSchedule, kLineSize, line_bytes(line_text("1994/01/01 changed")));
     answer({kSpace});
     write_schedule_files();
-    EXPECT_EQ(read("ZKM_SCHE.DAT"), file);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(fs::file_size(path), size);
+    std::ifstream in(path, std::ios::binary);
+    std::string start(lines.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, lines);
     ASSERT_EQ(find_rescue_files(path), std::vector<std::string>{path + ".rescue"});
-    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue").substr(0, kLineSize), row("1994/01/01 changed"));
+    EXPECT_EQ(read("ZKM_SCHE.DAT.rescue").substr(kLineSize, kLineSize), row("1994/01/01 changed"));
+}
+
+// What the long options say of each file an image holds only in part; they then do nothing.
+TEST_F(StoreTest, FilesHeldInPartAreNamedWithWhyAndWhatTheOptionDoesNot) {
+    struct Case {
+        const char* name;
+        bool dos_limits;
+        int personal_event_limit;  // 0: the real one
+        const char* file;
+        std::string bytes;
+        std::uintmax_t size;  // a hole to this size after the bytes; 0: none
+        std::string said;     // after the path
+    };
+    const std::string events(40100, 'e');
+    for (const Case& c : {
+             Case{"more lines than DOS_LIMITS:+ allows", true, 0, "ZKM_SCHE.DAT",
+                  numbered_rows(1, 8000), 0,
+                  " holds 8000 lines, more than the 799 that DOS_LIMITS:+ allows; nothing is "
+                  "exported\n"},
+             Case{"more lines than the program holds", false, 5, "ZKM_PEVT.DAT",
+                  numbered_rows(1, 7), 0,
+                  " holds 7 lines, more than the 5 that the program holds; nothing is exported\n"},
+             Case{"an event file beyond DOS_LIMITS:+", true, 0, "ZKM_EVET.DAT", events, 0,
+                  " holds 40100 bytes, more than the 40000 that DOS_LIMITS:+ allows; nothing is "
+                  "exported\n"},
+             Case{"a file larger than is read", false, 0, "ZKM_EVET.DAT", "03/05 x\r\n",
+                  std::uintmax_t{kLargestFile} + 1,
+                  " whole: it is larger than 134217728 bytes; nothing is exported\n"},
+             // Written back with 80-byte lines, the one line taken would make it too large.
+             Case{"a file too large once written", false, 1, "ZKM_PEVT.DAT", "M/01 x\r\nM/02 y\r\n",
+                  std::uintmax_t{kLargestFile},
+                  " whole: it would be larger than 134217728 bytes with its lines made 80 bytes "
+                  "long; nothing is exported\n"},
+             Case{"without DOS_LIMITS:+ all fits", false, 0, "ZKM_SCHE.DAT",
+                  numbered_rows(1, 8000) + events, 0, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        config().dos_limits = c.dos_limits;
+        set_image_line_limit_for_tests(kImagePersonalEvent, c.personal_event_limit);
+        const std::string path = write(c.file, c.bytes);
+        if (c.size) fs::resize_file(path, c.size);
+        load_schedule_files();
+        testing::internal::CaptureStderr();
+        const bool told = tell_files_held_in_part("nothing is exported");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told, !c.said.empty());
+        EXPECT_EQ(said, c.said.empty()
+                            ? ""
+                            : "zkmanag: " + (c.size ? "cannot use " + path : path) + c.said);
+        EXPECT_EQ(store().writable[kImagePersonalEvent],
+                  std::string(c.file) != "ZKM_PEVT.DAT" || c.size == 0);
+        fs::remove(path);
+    }
+}
+
+// Without DOS_LIMITS:+ a file far beyond the DOS program's blocks is held whole; edits and a
+// save give every line back, byte for byte.
+TEST_F(StoreTest, ATwentyThousandLineFileLoadsWholeEditsAndSavesByteForByte) {
+    write("ZKM_SCHE.DAT", numbered_rows(1, 20000));
+    load_schedule_files();
+    const FileImage& image = file_image(kImageSchedule);
+    EXPECT_EQ(image.lines, 20000);
+    EXPECT_FALSE(image_overflowed(kImageSchedule));
+    EXPECT_FALSE(image.modified);
+    ASSERT_TRUE(image_has_room(kImageSchedule));
+
+    delete_line(kImageSchedule, 0);
+    const int line = image_find_line(kImageSchedule, 0, "1994/01/01 10001");
+    EXPECT_EQ(line, 9999 * kLineSize);
+    replace_line(kImageSchedule, line, line_bytes(line_text("1994/01/01 10001 edited")));
+    append_line(kImageSchedule, line_bytes(line_text("1994/01/01 00001 again")));
+    EXPECT_EQ(image_find_line(kImageSchedule, 0, "1994/01/01 10001"), 10000 * kLineSize);
+    write_schedule_files();
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), row("1994/01/01 00001 again") + numbered_rows(2, 9999) +
+                                        row("1994/01/01 10001 edited") +
+                                        numbered_rows(10002, 9999));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A million lines, ten a day, in order, as a save writes them.
+std::string million_lines() {
+    std::string rows;
+    rows.reserve(std::size_t{1000000} * kLineSize);
+    char text[40];
+    for (int i = 0; i < 1000000; ++i) {
+        const int day = i / 10;
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d entry %d", 1900 + day / 372,
+                      day / 31 % 12 + 1, day % 31 + 1, i % 10);
+        rows += row(text);
+    }
+    return rows;
+}
+
+// The largest schedule file: it loads (read, split, sort, index) in well under a second, a
+// lookup takes no time, and a save that merges with a change made elsewhere, a rescue file and
+// its merge work at this size too. The times are printed; the bounds are generous, for a
+// machine shared with other builds.
+TEST_F(StoreTest, AMillionLinesLoadAtOnceAndSaveMergeAndRescueWhole) {
+    const std::string file = million_lines();
+    const std::string path = write("ZKM_SCHE.DAT", file);
+    auto started = std::chrono::steady_clock::now();
+    load_schedule_files();
+    char value[kValueSize];
+    ASSERT_GT(image_find(kImageSchedule, 0, "2000/01/01", value, sizeof value), 0);
+    const double load = seconds_since(started);
+    EXPECT_EQ(file_image(kImageSchedule).lines, 1000000);
+    EXPECT_FALSE(image_overflowed(kImageSchedule));
+    EXPECT_FALSE(file_image(kImageSchedule).modified);
+    EXPECT_FALSE(image_has_room(kImageSchedule));  // full
+
+    started = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int year = 1900; year < 2100; ++year) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d/06/15", year);
+        for_each_entry(kImageSchedule, key, [&](int, const char*) { return ++found > 0; });
+    }
+    const double lookups = seconds_since(started);
+    EXPECT_EQ(found, 2000);
+
+    // Changed here and there: the save merges both.
+    replace_line(kImageSchedule, 0, line_bytes(line_text("1999/12/31 edited here")));
+    write("ZKM_SCHE.DAT", row("1900/01/01 added there") + file);
+    answer({kSpace});
+    started = std::chrono::steady_clock::now();
+    write_schedule_files();
+    const double save = seconds_since(started);
+    const std::string saved = read("ZKM_SCHE.DAT");
+    const std::size_t day = file.find(row("1999/12/31 entry 0"));
+    EXPECT_TRUE(saved == row("1900/01/01 added there") + file.substr(kLineSize, day - kLineSize) +
+                             row("1999/12/31 edited here") + file.substr(day));
+
+    started = std::chrono::steady_clock::now();
+    delete_line(kImageSchedule, 0);
+    rescue_schedule_images();
+    answer({kY});
+    EXPECT_TRUE(offer_rescue_files(schedule_rescue_targets()));
+    const double rescue = seconds_since(started);
+    EXPECT_EQ(read("ZKM_SCHE.DAT"), saved.substr(kLineSize));
+    EXPECT_TRUE(find_rescue_files(path).empty());
+
+    std::printf(
+        "1,000,000 lines: load %.3f s, 200 days looked up %.6f s, save with a merge "
+        "%.3f s, rescue and its merge %.3f s\n",
+        load, lookups, save, rescue);
+    EXPECT_LT(load, 2.0);
+    EXPECT_LT(lookups, 0.05);
+    EXPECT_LT(save, 10.0);
+    EXPECT_LT(rescue, 20.0);
 }
 
 TEST_F(StoreTest, LookupsWalkEveryEntryOfAKeyWithinTheUsedSize) {
@@ -334,6 +522,114 @@ TEST_F(StoreTest, LookupsWalkEveryEntryOfAKeyWithinTheUsedSize) {
     EXPECT_EQ(image_find(kImagePlan, 0, "1994", text, sizeof text), 0);
     EXPECT_EQ(image_read_line(kImagePlan, 0, text), 0);
     EXPECT_EQ(std::string(text), "");
+}
+
+// Random files of keys, blank-led lines and ";" inside lines (and, for the event file, lines of
+// any length, lone CRs and zero bytes), changed at random: every lookup through the index gives
+// what the configuration lookups give over the whole image, from every offset.
+TEST_F(StoreTest, LookupsGiveWhatAScanOfTheWholeImageGives) {
+    std::mt19937 random(20261221);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    const std::vector<std::string> keys = {"1994/03/05", "1994/03/0", "1994/03/05 a", "M/05", "MON",
+                                           "03/05",      "a",         "a;",           " a",   "",
+                                           "\r\n03"};
+    const std::vector<std::string> pieces = {"1994/03/05", "1994/03/06", "M/05",     "MON",
+                                             "03/05",      " ",          "\t",       ";",
+                                             "a",          "b",          "\x88\x9f", " a;b"};
+    const auto random_text = [&](int parts) {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, parts)(random); n > 0; --n)
+            text += pick(pieces);
+        return text;
+    };
+    const std::vector<std::string> line_ends = {"\r\n", "\r\n", "\n",
+                                                "\r",   "",     std::string(1, '\0')};
+
+    // Every lookup from every line start, from after each ";" and from a few other offsets.
+    const auto compare_lookups = [&](int index) {
+        const FileImage& image = file_image(index);
+        const char* block = reinterpret_cast<const char*>(image.buffer);
+        std::vector<int> offsets = {-1, 0, image.used, image.used + 1};
+        for (int at = 0; at < image.used; ++at)
+            if (at == 0 || block[at - 1] == '\n' || block[at - 1] == ';' || random() % 8 == 0)
+                offsets.push_back(at);
+        for (const std::string& key : keys) {
+            for (const int offset : offsets) {
+                SCOPED_TRACE("image " + std::to_string(index) + ", key \"" + key + "\", offset " +
+                             std::to_string(offset));
+                char value[kValueSize] = "unset", expected[kValueSize] = "unset";
+                ASSERT_EQ(
+                    image_find(index, offset, key.c_str(), value, sizeof value),
+                    find_key(block, image.used, offset, key.c_str(), expected, sizeof expected));
+                ASSERT_STREQ(value, expected);
+                ASSERT_EQ(
+                    image_find_entry(index, offset, key.c_str(), value, sizeof value),
+                    find_entry(block, image.used, offset, key.c_str(), expected, sizeof expected));
+                ASSERT_STREQ(value, expected);
+                ASSERT_EQ(image_find_line(index, offset, key.c_str()),
+                          find_key_line(block, image.used, offset, key.c_str()));
+                if (!key.empty()) continue;
+                ASSERT_EQ(image_read_line(index, offset, value),
+                          read_line(block, image.used, offset, expected, sizeof expected));
+                ASSERT_STREQ(value, expected);
+            }
+        }
+    };
+    const auto first_line_with = [](int index, const std::string& text) {
+        const FileImage& image = file_image(index);
+        for (int offset = 0; offset < image.used; offset += kLineSize)
+            if (std::memcmp(image.buffer + offset, text.data(), kLineText) == 0) return offset;
+        return -1;
+    };
+
+    for (int round = 0; round < 40; ++round) {
+        std::string schedule, events;
+        for (int n = std::uniform_int_distribution<int>(0, 60)(random); n > 0; --n) {
+            schedule += random_text(6) + "\r\n";
+            events += random_text(12) + pick(line_ends);
+        }
+        write("ZKM_SCHE.DAT", schedule);
+        write("ZKM_EVET.DAT", events);
+        load_schedule_files();
+        compare_lookups(kImageEvent);
+        for (int change = 0; change < 12; ++change) {
+            const FileImage& image = file_image(kImageSchedule);
+            const std::string text = line_text(random_text(6).c_str());
+            const int line = image.lines ? static_cast<int>(random() % image.lines) * kLineSize : 0;
+            switch (random() % 3) {
+                case 0: {
+                    // In order or not before, the image is in order after it.
+                    std::vector<std::string> expected = {text};
+                    for (int at = 0; at < image.used; at += kLineSize)
+                        expected.emplace_back(reinterpret_cast<const char*>(image.buffer) + at,
+                                              kLineSize);
+                    std::sort(expected.begin(), expected.end());
+                    append_line(kImageSchedule, line_bytes(text));
+                    ASSERT_EQ(std::string(reinterpret_cast<const char*>(image.buffer),
+                                          static_cast<std::size_t>(image.used)),
+                              std::accumulate(expected.begin(), expected.end(), std::string()));
+                    break;
+                }
+                case 1:
+                    replace_line(kImageSchedule, line + 3, line_bytes(text));
+                    break;
+                default:
+                    delete_line(kImageSchedule, line);
+                    break;
+            }
+            compare_lookups(kImageSchedule);
+            for (int offset = 0; offset < image.used; offset += kLineSize) {
+                const std::string held(reinterpret_cast<const char*>(image.buffer) + offset,
+                                       kLineSize);
+                ASSERT_EQ(find_line_text(kImageSchedule, line_bytes(held)),
+                          first_line_with(kImageSchedule, held));
+            }
+            ASSERT_EQ(find_line_text(kImageSchedule, line_bytes(text)),
+                      first_line_with(kImageSchedule, text));
+        }
+    }
 }
 
 TEST_F(StoreTest, AppendSortsReplaceKeepsThePlaceDeleteMovesDown) {
