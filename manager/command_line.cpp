@@ -77,7 +77,7 @@ int agenda_option(int argc, const char* const* argv, int at) {
                      argv[at + 3]);
         return 2;
     }
-    return print_agenda(range, stdout);
+    return print_agenda(range);
 }
 
 constexpr char kProgram[] = "zkmanag";
