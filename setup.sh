@@ -21,6 +21,8 @@ packages+=(xvfb libx11-dev)
 packages+=(khal khard python3-icalendar radicale vdirsyncer)
 # The include check of tests/layers.
 packages+=(python3)
+# The checks of the manual pages (groff's warnings, mandoc -Tlint) and of the desktop entry.
+packages+=(groff-base mandoc desktop-file-utils)
 # The programs the start benchmark measures ours against.
 bench_packages=(abook calcurse)
 # The fuzz build of tests/fuzz: clang, and libFuzzer with the ASan and UBSan runtimes.

@@ -12,7 +12,7 @@ constexpr char kUsage[] =
     "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
     "       zkmadd --export-vcf FILE | --export-vdir DIR | --import-vcf FILE|DIR\n"
     "       zkmadd --sync-vdir DIR [--force-delete]\n"
-    "       zkmadd --help | --version\n"
+    "       zkmadd -h | --help | -V | --version\n"
     "\n"
     "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
     "note in ZKMADD.DAT in the home directory ($ZK_HOME, else ~/.local/share/zk), with a\n"
@@ -25,39 +25,43 @@ constexpr char kUsage[] =
     "  /P          send a pager message, then end\n"
     "  /G          flat frames\n"
     "  --export-vcf FILE   write the cards as vCard 3.0 (- for standard output)\n"
-    "  --export-vdir DIR   the same as one .vcf file per card, named by its UID (khard)\n"
-    "  --import-vcf FILE|DIR   add the cards (vCard 3.0 or 4.0) of a file or of a folder's\n"
-    "              .vcf files; a card the book holds already is not added again\n"
+    "  --export-vdir DIR   the same as one .vcf file per card, named by its UID (khard); DIR\n"
+    "              is made with the folders above it when missing\n"
+    "  --import-vcf FILE|DIR   add the cards (vCard 3.0 or 4.0) of a file (- for standard\n"
+    "              input) or of a folder's .vcf files; a card the book holds already is not\n"
+    "              added again\n"
     "  --sync-vdir DIR   sync both ways with a folder of .vcf files (vdirsyncer): new,\n"
     "              changed and removed cards go both ways, a card changed on both sides\n"
     "              is kept twice. A sync that would remove more than half of the cards\n"
     "              synced last (and more than three) on either side removes nothing,\n"
     "              unless --force-delete is given\n"
-    "  --help      print this and end\n"
-    "  --version   print the version and end\n"
+    "  -h, --help     print this and end\n"
+    "  -V, --version  print the version and end\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
-    "or an import or a sync refused a card or could not read a file,\n"
-    "2 for an unknown option.\n";
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "an import or a sync refused a card or could not read a file, or the output could not\n"
+    "be written, 2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmadd (ZK organiser for Linux) 1.0, screens of Zanto_Card ver1.83a\n";
 
 constexpr char kProgram[] = "zkmadd";
 
 constexpr LongOption kOptions[] = {
-    {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
-    {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
-    {"--export-vcf", path_option<kProgram, export_vcf>},
-    {"--export-vdir", path_option<kProgram, export_vcard_vdir>},
-    {"--import-vcf", path_option<kProgram, import_vcf>},
-    {"--sync-vdir", sync_option<kProgram, sync_card_vdir>},
-    {"--force-delete", sync_option<kProgram, sync_card_vdir>},
+    {"--help", HomeUse::kNone,
+     [](int, const char* const*, int) { return print_text(kProgram, kUsage); }},
+    {"--version", HomeUse::kNone,
+     [](int, const char* const*, int) { return print_text(kProgram, kVersion); }},
+    {"--export-vcf", HomeUse::kReads, path_option<kProgram, export_vcf>},
+    {"--export-vdir", HomeUse::kReads, path_option<kProgram, export_vcard_vdir>},
+    {"--import-vcf", HomeUse::kWrites, path_option<kProgram, import_vcf>},
+    {"--sync-vdir", HomeUse::kWrites, sync_option<kProgram, sync_card_vdir>},
+    {"--force-delete", HomeUse::kWrites, sync_option<kProgram, sync_card_vdir>},
 };
 
 }  // namespace
 
 CommandLineRun run_address_options(int argc, const char* const* argv) {
-    return run_long_options("zkmadd", argc, argv, kOptions, [] {
+    return run_long_options(kProgram, argc, argv, kOptions, [] {
         config_reset();
         read_zk_def();
         read_address_menu();

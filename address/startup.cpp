@@ -113,7 +113,7 @@ int run_address_program(int argc, const char* const* argv) {
     console_set_program(ConsoleProgram::Address);
     break_keys_off();
     console_keys_set();
-    home_directory();  // made on the first start, before anything is read from it
+    make_home_directory();  // on the first start, before anything is read from it
     config_reset();
     read_zk_def();
     parse_address_command_line(argc, argv);

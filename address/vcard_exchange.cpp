@@ -9,7 +9,6 @@
 
 #include "book.h"
 #include "exchange_files.h"
-#include "files.h"
 #include "sjis.h"
 #include "utf8_text.h"
 #include "vcard.h"
@@ -48,22 +47,18 @@ int with_cards(Write write) {
     return written ? 0 : 1;
 }
 
-std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
+std::vector<CardFields> read_cards(const char* path, Counts& counts) {
     std::vector<CardFields> cards;
-    for (const std::string& file : import_files(path, ".vcf")) {
-        const WholeFile read = read_whole_file(file, kVcardReadLimit);
-        const std::vector<CardFields> found =
-            read.found == WholeFile::kWhole ? read_vcards(read.bytes) : std::vector<CardFields>{};
-        if (read.found == WholeFile::kUnreadable && read.reason.empty()) {
-            std::fprintf(stderr, "zkmadd: %s is larger than %zu bytes; no card of it is read\n",
-                         file.c_str(), kVcardReadLimit);
-            ++counts.unreadable;
-        } else if (found.empty()) {
-            std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", file.c_str());
-            ++counts.unreadable;
-        }
-        cards.insert(cards.end(), found.begin(), found.end());
-    }
+    read_import_files("zkmadd", path, ".vcf", kVcardReadLimit, counts.unreadable,
+                      [&](const std::string& name, const std::string& bytes) {
+                          const std::vector<CardFields> found = read_vcards(bytes);
+                          if (found.empty()) {
+                              std::fprintf(stderr, "zkmadd: cannot read a card from %s\n",
+                                           name.c_str());
+                              ++counts.unreadable;
+                          }
+                          cards.insert(cards.end(), found.begin(), found.end());
+                      });
     return cards;
 }
 
@@ -152,7 +147,7 @@ int export_vcard_vdir(const char* folder) {
 
 int import_vcf(const char* path) {
     Counts counts;
-    const std::vector<CardFields> cards = read_cards(absolute_path(path), counts);
+    const std::vector<CardFields> cards = read_cards(path, counts);
     if (!open_book_from_shell()) return 1;
     const std::vector<CardFields> records = book_records();
     std::set<CardFields> present(records.begin(), records.end());

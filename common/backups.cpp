@@ -151,9 +151,7 @@ void prune(const std::string& folder, const std::string& kept, const BackupLimit
 }  // namespace
 
 std::string backup_folder() {
-    const std::string state = host::state_dir();
-    if (state.empty()) return {};
-    const std::string folder = state + "/backups";
+    const std::string folder = host::state_dir() + "/backups";
     return host::folder_make(folder) ? folder : std::string();
 }
 

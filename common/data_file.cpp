@@ -14,6 +14,7 @@ constexpr int kRescueNames = 100;
 constexpr int kSaveRounds = 3;
 
 bool g_unsaved = false;
+bool g_only_reading = false;
 
 std::string folder_part(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -42,18 +43,20 @@ std::string path_tag(const std::string& path) {
 
 struct RescuePlace {
     std::string folder;
-    std::string stem;  // the rescue files are stem.rescue, stem.rescue.1 ...
+    std::string stem;        // the rescue files are stem.rescue, stem.rescue.1 ...
+    bool made_when_written;  // the state folder, which only a rescue file there makes
 };
 
 std::vector<RescuePlace> rescue_places(const std::string& path) {
     const std::string folder = folder_part(path);
     const std::string name = name_part(path);
-    std::vector<RescuePlace> places = {{folder, name}};
+    std::vector<RescuePlace> places = {{folder, name, false}};
     const std::string tagged = name + "." + path_tag(path);
-    for (const std::string& other : {host::home_dir(), host::state_dir(), std::string("/tmp")}) {
+    const std::string state = host::state_dir();
+    for (const std::string& other : {host::home_dir(), state, std::string("/tmp")}) {
         const bool seen = std::any_of(places.begin(), places.end(),
                                       [&](const RescuePlace& p) { return p.folder == other; });
-        if (!other.empty() && !seen) places.push_back({other, tagged});
+        if (!seen) places.push_back({other, tagged, other == state});
     }
     return places;
 }
@@ -196,7 +199,7 @@ bool data_file_load(DataFile& file, const char* path, const FileKind& kind, std:
     file = DataFile{};
     file.path = path;
     bytes.clear();
-    host::remove_stale_temporaries(path);
+    if (!g_only_reading) host::remove_stale_temporaries(path);
     host::WholeRead read = host::file_read_whole(path, kind.limit);
     file.exists = read.found != host::WholeRead::kMissing;
     if (read.found == host::WholeRead::kRefused) {
@@ -268,6 +271,7 @@ std::string write_rescue_file(const std::string& path, std::string_view ours,
                               std::string_view base) {
     const std::string record = rescue_record(ours, base);
     for (const RescuePlace& place : rescue_places(path)) {
+        if (place.made_when_written && !host::folder_make(place.folder)) continue;
         for (int number = 0; number < kRescueNames; ++number) {
             const std::string name = rescue_name(place, number);
             if (host::name_taken(name)) continue;
@@ -363,6 +367,11 @@ bool any_unsaved_change() {
     return g_unsaved;
 }
 
+void data_files_only_read(bool only_reading) {
+    g_only_reading = only_reading;
+}
+
 void data_files_reset() {
     g_unsaved = false;
+    g_only_reading = false;
 }

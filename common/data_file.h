@@ -92,4 +92,7 @@ bool merge_rescue_file(const std::string& path, const std::string& rescue, const
 // then ends with status 1.
 void note_unsaved_change();
 bool any_unsaved_change();
+// Set for a run that only reads (the agenda, the exports, the sheets): its loads leave the
+// temporary files of killed saves to the next run that writes, so that it changes nothing.
+void data_files_only_read(bool only_reading);
 void data_files_reset();

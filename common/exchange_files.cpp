@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "encoding.h"
 #include "host.h"
 #include "item_folder.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ void tell_rest(const char* program_counts, int replaced, int refused, const std:
     std::fprintf(stderr, "\n");
 }
 
+void take_whole(const char* program, const std::string& name, const host::WholeRead& read,
+                std::size_t limit, int& unreadable, const TakeImportFile& take) {
+    if (read.found == host::WholeRead::kRead && read.whole) {
+        take(name, read.bytes);
+        return;
+    }
+    const std::string reason = read.found == host::WholeRead::kMissing ? host::error_text(ENOENT)
+                               : read.whole                            ? read.reason
+                                            : "is larger than " + std::to_string(limit) + " bytes";
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", program, name.c_str(), reason.c_str());
+    ++unreadable;
+}
+
 }  // namespace
 
 // FNV-1a: short, stable from one run and one machine to the next.
@@ -42,12 +57,12 @@ std::string content_hash(std::string_view bytes) {
 }
 
 bool write_export(const char* program, const char* path, const std::string& text) {
-    const bool to_stdout = std::strcmp(path, "-") == 0;
-    const bool ok = to_stdout ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
-                              : host::file_write_atomic(host::absolute_path(path).c_str(),
-                                                        text.data(), text.size());
-    if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", program, path);
-    return ok;
+    if (std::strcmp(path, "-") == 0) return write_standard_output(program, text);
+    if (host::file_write_atomic(host::absolute_path(path).c_str(), text.data(), text.size()))
+        return true;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path,
+                 host::error_text(errno).c_str());
+    return false;
 }
 
 void tell_not_an_item_file(const char* program, const char* folder, const std::string& name,
@@ -121,11 +136,24 @@ std::vector<std::string> vdir_names(const std::string& folder, const char* exten
     return names;
 }
 
-std::vector<std::string> import_files(const std::string& path, const char* extension) {
-    if (host::folder_entries(path).empty()) return {path};
-    std::vector<std::string> names = vdir_names(path, extension);
-    for (std::string& name : names) name = path + "/" + name;
-    return names;
+void read_import_files(const char* program, const char* path, const char* extension,
+                       std::size_t limit, int& unreadable, const TakeImportFile& take) {
+    if (std::strcmp(path, "-") == 0) {
+        take_whole(program, "standard input", host::standard_input_read_whole(limit), limit,
+                   unreadable, take);
+        return;
+    }
+    const std::string full = host::absolute_path(path);
+    if (host::folder_entries(full).empty()) {
+        take_whole(program, full, host::file_read_whole(full.c_str(), limit), limit, unreadable,
+                   take);
+        return;
+    }
+    for (const std::string& name : vdir_names(full, extension)) {
+        const std::string file = full + "/" + name;
+        take_whole(program, file, host::file_read_whole(file.c_str(), limit), limit, unreadable,
+                   take);
+    }
 }
 
 std::string UidMaker::make(const std::string& kind, const std::string& content) {

@@ -3,6 +3,8 @@
 // and UIDs made from an item's content, so that an unchanged item keeps its UID.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,11 +38,12 @@ struct ExportItem {
     std::string text;
 };
 
-// Writes text to path ("-" is standard output); false, said on stderr after "program: ",
-// when it cannot be written.
+// Writes text to path ("-" is standard output); false, said on stderr after "program: " with
+// the reason, when it cannot be written.
 bool write_export(const char* program, const char* path, const std::string& text);
 
-// Writes each item as its item_file_name in folder, made when missing. Files an earlier export
+// Writes each item as its item_file_name in folder, made with the folders above it (0700)
+// when missing. Files an earlier export
 // wrote for items that are gone are removed, so a calendar or address program that reads the
 // folder no longer shows them; other files are left alone, and no link in it is followed.
 // false, said on stderr, when an item could not be written.
@@ -57,9 +60,14 @@ std::string item_file_name(const std::string& uid, const char* extension);
 // The names of a folder's files that end with extension, in name order.
 std::vector<std::string> vdir_names(const std::string& folder, const char* extension);
 
-// The files of a folder whose names end with extension, in name order; the path itself when
-// it is no folder.
-std::vector<std::string> import_files(const std::string& path, const char* extension);
+// What an import reads from the path given: standard input for "-", else every file of a
+// folder whose name ends with extension (in name order), or the path itself when it is no
+// folder; each read whole up to limit and handed to take with its name for messages (the
+// file's full path, "standard input"). One that cannot be read is named on stderr with the
+// reason ("program: cannot read /x/y.ics: Permission denied") and counted in unreadable.
+using TakeImportFile = std::function<void(const std::string& name, const std::string& bytes)>;
+void read_import_files(const char* program, const char* path, const char* extension,
+                       std::size_t limit, int& unreadable, const TakeImportFile& take);
 
 // A short hash of the bytes, the same from one run and one machine to the next (hex digits).
 std::string content_hash(std::string_view bytes);

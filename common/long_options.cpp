@@ -1,25 +1,75 @@
 #include "long_options.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
-int print_text(const char* text) {
-    std::fputs(text, stdout);
-    return 0;
+#include "data_file.h"
+#include "host.h"
+#include "standard_output.h"
+
+namespace {
+
+struct ShortName {
+    const char *short_name, *long_name;
+};
+constexpr ShortName kShortNames[] = {{"-h", "--help"}, {"-V", "--version"}};
+
+const char* long_name(const char* arg) {
+    for (const ShortName& n : kShortNames)
+        if (std::strcmp(arg, n.short_name) == 0) return n.long_name;
+    return arg;
+}
+
+// The home as the option needs it: there to be read, or made to be written into.
+bool home_ready(const char* program, HomeUse use) {
+    const std::string& home = host::home_dir();
+    std::string reason;
+    if (use == HomeUse::kReads && !host::folder_exists(home, reason)) {
+        std::fprintf(stderr, "%s: cannot read the home folder %s: %s\n", program, home.c_str(),
+                     reason.c_str());
+        return false;
+    }
+    if (use == HomeUse::kWrites && !host::folder_make(home)) {
+        std::fprintf(stderr, "%s: cannot make the home folder %s: %s\n", program, home.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int run_option(const char* program, const LongOption& option, int argc, const char* const* argv,
+               int at, void (*read_config)()) {
+    if (!home_ready(program, option.home)) return 1;
+    read_config();
+    data_files_only_read(option.home == HomeUse::kReads);
+    int status = option.run(argc, argv, at);
+    data_files_only_read(false);
+    if (!standard_output_flushed(program)) status = std::max(status, 1);
+    return status;
+}
+
+}  // namespace
+
+bool is_long_option(const char* arg) {
+    return arg && (std::strncmp(arg, "--", 2) == 0 || long_name(arg) != arg);
+}
+
+int print_text(const char* program, const char* text) {
+    return write_standard_output(program, text) ? 0 : 1;
 }
 
 CommandLineRun run_long_options(const char* program, int argc, const char* const* argv,
                                 std::span<const LongOption> options, void (*read_config)()) {
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!arg || std::strncmp(arg, "--", 2) != 0) continue;
-        for (const LongOption& o : options) {
-            if (std::strcmp(arg, o.name) != 0) continue;
-            read_config();
-            return {true, o.run(argc, argv, i)};
-        }
-        std::fprintf(stderr, "%s: unknown option %s (%s --help lists the options)\n", program, arg,
-                     program);
+        if (!is_long_option(argv[i])) continue;
+        const char* name = long_name(argv[i]);
+        for (const LongOption& o : options)
+            if (std::strcmp(name, o.name) == 0)
+                return {true, run_option(program, o, argc, argv, i, read_config)};
+        std::fprintf(stderr, "%s: unknown option %s (%s --help lists the options)\n", program,
+                     argv[i], program);
         return {true, 2};
     }
     return {};

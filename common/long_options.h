@@ -1,13 +1,22 @@
 // Long options ("--help") of the programs: what the shell and scripts use, beside the DOS
-// options of the full-screen programs. An argument starting with "--" makes the long option
-// the whole run; the DOS options are left to the program.
+// options of the full-screen programs. An argument starting with "--", or -h or -V (letters
+// no DOS option takes), makes the long option the whole run; the DOS options are left to the
+// program.
 #pragma once
 
 #include <cstdio>
 #include <span>
 
+// What an option does with the home directory.
+enum class HomeUse {
+    kNone,    // --help, --version
+    kReads,   // reads its files and writes nothing there: a missing home is named, never made
+    kWrites,  // writes into it: made when missing
+};
+
 struct LongOption {
     const char* name;  // "--help"
+    HomeUse home;
     // Runs the option found at argv[at]; the program's exit status.
     int (*run)(int argc, const char* const* argv, int at);
 };
@@ -17,12 +26,16 @@ struct CommandLineRun {
     int status = 0;
 };
 
-// Prints text on standard output: status 0, for --help and --version.
-int print_text(const char* text);
+// True for an argument that makes a run of the long options: "--..." or -h or -V.
+bool is_long_option(const char* arg);
+
+// Prints text on standard output: status 0, or 1 when it could not be written.
+int print_text(const char* program, const char* text);
 
 // The first long option among the arguments, run from the table after read_config (the
 // configuration files, which also rule what the options do); an unknown one is named on
-// stderr with status 2.
+// stderr with status 2. -h is --help and -V --version. Whatever the option, standard output
+// that could not be written makes the status at least 1.
 CommandLineRun run_long_options(const char* program, int argc, const char* const* argv,
                                 std::span<const LongOption> options, void (*read_config)());
 

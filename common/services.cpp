@@ -179,6 +179,10 @@ const char* home_directory() {
     return host::home_dir().c_str();
 }
 
+bool make_home_directory() {
+    return host::folder_make(host::home_dir());
+}
+
 // A path that does not fit gives an empty text, which opens nothing, rather than a cut one
 // that could name another file.
 void home_path(const char* name, char* out, std::size_t out_size) {

@@ -42,6 +42,9 @@ constexpr std::size_t kPathBufferSize = 4096;
 // home_path("ZK.DEF").
 const char* home_directory();
 void home_path(const char* name, char* out, std::size_t out_size);
+// Makes the home directory (mode 0700, with the folders above it) when it is missing, for
+// what writes into it; false when it cannot be made.
+bool make_home_directory();
 
 // Writes a data file whole through a temporary file; 1 on success, 0 with the old file
 // untouched on failure.

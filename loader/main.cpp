@@ -19,6 +19,7 @@
 
 #include "host.h"
 #include "loader_area.h"
+#include "long_options.h"
 #include "window_host.h"
 
 namespace {
@@ -147,9 +148,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The options of the shell (--agenda, --sheet ...) run without a screen.
+    // The options of the shell (--agenda, --sheet, -h ...) run without a screen.
     bool shell_run = false;
-    for (int i = 1; i < argc; ++i) shell_run = shell_run || std::strncmp(argv[i], "--", 2) == 0;
+    for (int i = 1; i < argc; ++i) shell_run = shell_run || is_long_option(argv[i]);
     bool no_window = false;
     std::unique_ptr<LoaderWindow> window = shell_run ? nullptr : LoaderWindow::make(no_window);
     if (no_window) return 1;

@@ -18,9 +18,10 @@ constexpr char kUsage[] =
     "Usage: zkmanag [/T | /W | /O | /P | /S<text>] [/M<menu file>] [/G]\n"
     "       zkmanag --agenda [YYYY-MM-DD [DAYS]]\n"
     "       zkmanag --sheet monthly|weekly [YYYY-MM-DD] [--pdf FILE] [--prn FILE]\n"
+    "       zkmanag --edit-events\n"
     "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
     "       zkmanag --sync-vdir DIR [--force-delete]\n"
-    "       zkmanag --help | --version\n"
+    "       zkmanag -h | --help | -V | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
     "in the home directory ($ZK_HOME, else ~/.local/share/zk).\n"
@@ -31,28 +32,30 @@ constexpr char kUsage[] =
     "  /M<file>    read the menu configuration from file instead of ZKMENU.DAT\n"
     "  /G          flat frames\n"
     "  --agenda    print the entries and holidays of DAYS days (default 7) from the date\n"
-    "              (default today) in UTF-8 and end; nothing is written\n"
+    "              (default today) in UTF-8, each day's entries by their first time, and\n"
+    "              end; nothing is written\n"
     "  --sheet     write the monthly or weekly sheet of the date's month or week (default\n"
     "              today) as a one-page A4 PDF and/or as the text of MONTHLY.PRN or\n"
     "              WEEKLY.PRN; FILE - is standard output\n"
     "  --edit-events  edit the event file in UTF-8 with $VISUAL, $EDITOR or vi\n"
     "  --export-ics FILE   write the schedules, personal events, events and plans as one\n"
     "              iCalendar file (- for standard output)\n"
-    "  --export-vdir DIR   the same as one .ics file per item, named by its UID (khal, "
-    "vdirsyncer)\n"
-    "  --import-ics FILE|DIR   add the events and to-dos of an .ics file or of a folder's .ics\n"
-    "              files; what is there already is not added again\n"
+    "  --export-vdir DIR   the same as one .ics file per item, named by its UID (khal,\n"
+    "              vdirsyncer); DIR is made with the folders above it when missing\n"
+    "  --import-ics FILE|DIR   add the events and to-dos of an .ics file (- for standard\n"
+    "              input) or of a folder's .ics files; what is there already is not added\n"
+    "              again\n"
     "  --sync-vdir DIR   sync both ways with a folder of .ics files (vdirsyncer): new,\n"
     "              changed and removed items go both ways, an item changed on both sides\n"
     "              is kept twice; the event file is sent and never written. A sync that\n"
     "              would remove more than half of the items synced last (and more than\n"
     "              three) on either side removes nothing, unless --force-delete is given\n"
-    "  --help      print this and end\n"
-    "  --version   print the version and end\n"
+    "  -h, --help     print this and end\n"
+    "  -V, --version  print the version and end\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a change did not reach its file\n"
-    "or an import or a sync refused an item or could not read a file,\n"
-    "2 for an unknown option.\n";
+    "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
+    "an import or a sync refused an item or could not read a file, or the output could\n"
+    "not be written, 2 for an unknown option.\n";
 
 constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
 
@@ -77,28 +80,31 @@ int agenda_option(int argc, const char* const* argv, int at) {
                      argv[at + 3]);
         return 2;
     }
-    return print_agenda(range, stdout);
+    return print_agenda(range);
 }
 
 constexpr char kProgram[] = "zkmanag";
 
 constexpr LongOption kOptions[] = {
-    {"--help", [](int, const char* const*, int) { return print_text(kUsage); }},
-    {"--version", [](int, const char* const*, int) { return print_text(kVersion); }},
-    {"--agenda", agenda_option},
-    {"--sheet", sheet_option},
-    {"--edit-events", [](int, const char* const*, int) { return edit_events_in_utf8(); }},
-    {"--export-ics", path_option<kProgram, export_ics>},
-    {"--export-vdir", path_option<kProgram, export_vdir>},
-    {"--import-ics", path_option<kProgram, import_ics>},
-    {"--sync-vdir", sync_option<kProgram, sync_vdir>},
-    {"--force-delete", sync_option<kProgram, sync_vdir>},
+    {"--help", HomeUse::kNone,
+     [](int, const char* const*, int) { return print_text(kProgram, kUsage); }},
+    {"--version", HomeUse::kNone,
+     [](int, const char* const*, int) { return print_text(kProgram, kVersion); }},
+    {"--agenda", HomeUse::kReads, agenda_option},
+    {"--sheet", HomeUse::kReads, sheet_option},
+    {"--edit-events", HomeUse::kWrites,
+     [](int, const char* const*, int) { return edit_events_in_utf8(); }},
+    {"--export-ics", HomeUse::kReads, path_option<kProgram, export_ics>},
+    {"--export-vdir", HomeUse::kReads, path_option<kProgram, export_vdir>},
+    {"--import-ics", HomeUse::kWrites, path_option<kProgram, import_ics>},
+    {"--sync-vdir", HomeUse::kWrites, sync_option<kProgram, sync_vdir>},
+    {"--force-delete", HomeUse::kWrites, sync_option<kProgram, sync_vdir>},
 };
 
 }  // namespace
 
 CommandLineRun run_manager_options(int argc, const char* const* argv) {
-    return run_long_options("zkmanag", argc, argv, kOptions, [] {
+    return run_long_options(kProgram, argc, argv, kOptions, [] {
         config_reset();
         read_zk_def();
         read_manager_menu(nullptr);

@@ -17,3 +17,6 @@ const char* holiday_name(int year, int month, int day);
 // The table of the original: fixed days, its own equinox rules, no substitute or citizens'
 // rule. 1 on a day of the table.
 int old_table_holiday(int year, int month, int day);
+// 1 on the Monday after a Sunday of the table, which the original's calendars coloured as a
+// substitute holiday.
+int old_table_substitute(int year, int month, int day);

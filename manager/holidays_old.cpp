@@ -1,5 +1,6 @@
 // The holidays exactly as the original showed them: the law of the early 1990s frozen in a
 // table, with equinox days from the year's place in the century.
+#include "gregorian.h"
 #include "holidays.h"
 
 namespace {
@@ -59,4 +60,10 @@ int old_table_holiday(int year, int month, int day) {
         if (place == day) return 1;
     }
     return 0;
+}
+
+// No day of the table is the last of its month, so the Sunday is always in the Monday's month.
+int old_table_substitute(int year, int month, int day) {
+    if (!check_date(year, month, day) || weekday_of(year, month, day) != 1 || day == 1) return 0;
+    return old_table_holiday(year, month, day - 1);
 }

@@ -8,7 +8,6 @@
 
 #include "entry.h"
 #include "exchange_files.h"
-#include "files.h"
 #include "ical_export.h"
 #include "ical_format.h"
 #include "store.h"
@@ -24,17 +23,15 @@ struct Counts : ImportCounts {
     int event_file = 0;  // events of an exported event file, left to that file
 };
 
-std::vector<CalendarItem> read_items(const std::string& path, Counts& counts) {
+std::vector<CalendarItem> read_items(const char* path, Counts& counts) {
     std::vector<CalendarItem> items;
-    for (const std::string& file : import_files(path, ".ics")) {
-        const WholeFile read = read_whole_file(file, kReadLimit);
-        if (read.found != WholeFile::kWhole ||
-            !read_calendar(read.bytes, items, counts.unreadable)) {
-            std::fprintf(stderr, "zkmanag: cannot read a calendar from %s%s%s\n", file.c_str(),
-                         read.reason.empty() ? "" : ": it ", read.reason.c_str());
-            ++counts.unreadable;
-        }
-    }
+    read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
+                      [&](const std::string& name, const std::string& bytes) {
+                          if (read_calendar(bytes, items, counts.unreadable)) return;
+                          std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
+                                       name.c_str());
+                          ++counts.unreadable;
+                      });
     return items;
 }
 
@@ -136,7 +133,7 @@ std::string left_to_event_file(int count) {
 int import_ics(const char* path) {
     if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
-    const std::vector<CalendarItem> items = read_items(absolute_path(path), counts);
+    const std::vector<CalendarItem> items = read_items(path, counts);
     load_schedule_files();
     bool saved = !refused_files() && !tell_files_held_in_part("nothing is imported");
     if (saved) {

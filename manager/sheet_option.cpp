@@ -8,6 +8,7 @@
 #include "services.h"
 #include "sheet.h"
 #include "sheet_pdf.h"
+#include "standard_output.h"
 #include "store.h"
 
 namespace {
@@ -67,9 +68,7 @@ Date monday_of(Date d) {
 
 // "-" is standard output; a file is written whole or left as it was.
 bool put(const char* path, const std::string& bytes) {
-    if (std::strcmp(path, "-") == 0)
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-               std::fflush(stdout) == 0;
+    if (std::strcmp(path, "-") == 0) return write_standard_output("zkmanag", bytes);
     if (write_file_safely(path, bytes.data(), bytes.size()) == 1) return true;
     std::fprintf(stderr, "zkmanag: cannot write %s\n", path);
     return false;

@@ -99,7 +99,7 @@ int run_manager(int argc, const char* const* argv) {
     const int loader = check_loader();
     if (loader == 0) return refuse_direct_start();
     break_keys_off();
-    home_directory();  // made on the first start, before anything is read from it
+    make_home_directory();  // on the first start, before anything is read from it
     console_keys_set();
     config_reset();
     read_zk_def();

@@ -44,6 +44,8 @@ struct WholeRead {
     std::string reason;
 };
 WholeRead file_read_whole(const char* path, std::size_t limit);
+// Standard input read whole up to limit, as file_read_whole reads a file.
+WholeRead standard_input_read_whole(std::size_t limit);
 
 // A save made ready but not yet in place. Normally the new bytes wait in a temporary file
 // beside the target, with the target's mode, owner and group, for a rename over it. A file
@@ -90,8 +92,11 @@ bool name_taken(const std::string& path);
 
 // The names in a folder (no "." or ".."); empty when it cannot be read.
 std::vector<std::string> folder_entries(const std::string& folder);
-// Makes the folder (mode 0700) unless it is there; false when no folder is there after.
+// Makes the folder and the folders missing above it (mode 0700 for each made) unless it is
+// there; false (errno set) when no folder is there after.
 bool folder_make(const std::string& folder);
+// True when a folder (or a link to one) is at path; false with the system's reason.
+bool folder_exists(const std::string& path, std::string& reason);
 bool file_remove(const std::string& path);
 // True when path is a regular file of the user running the program.
 bool file_is_own(const std::string& path);
@@ -120,12 +125,13 @@ bool file_is_read_only(const char* path);
 // The environment as "NAME=value" entries, terminated by nullptr.
 char** environment();
 
-// The program's home directory: $ZK_HOME, else $XDG_DATA_HOME/zk, else ~/.local/share/zk;
-// made with mode 0700 when missing. No trailing "/".
+// The program's home directory: $ZK_HOME, else $XDG_DATA_HOME/zk, else ~/.local/share/zk.
+// No trailing "/". Only what writes into it makes it (folder_make), so that a mistyped
+// ZK_HOME given to a command that only reads leaves no folder behind.
 const std::string& home_dir();
 
-// $XDG_STATE_HOME/zk (default ~/.local/state/zk), made with mode 0700; empty when it cannot be
-// made. For files the user need not see unless something went wrong.
+// $XDG_STATE_HOME/zk (default ~/.local/state/zk), for files the user need not see unless
+// something went wrong; made by what writes there.
 std::string state_dir();
 
 // The path made absolute against the directory that was current when the program started, so

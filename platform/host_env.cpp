@@ -1,7 +1,6 @@
 // The environment, the home directory of the programs, the current directory and the path
 // of the running executable.
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -30,18 +29,6 @@ void strip_trailing_slashes(std::string& path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
 }
 
-// mkdir -p with mode 0700 for every folder it makes; the last one gets exactly 0700 whatever
-// the umask.
-void make_folders(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) return;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        mkdir(path.substr(0, slash).c_str(), 0700);
-    }
-    if (mkdir(path.c_str(), 0700) == 0) chmod(path.c_str(), 0700);
-}
-
 }  // namespace
 
 char** environment() {
@@ -59,7 +46,6 @@ const std::string& home_dir() {
         home = data + "/zk";
     }
     strip_trailing_slashes(home);
-    make_folders(home);
     return home;
 }
 
@@ -76,10 +62,7 @@ std::string absolute_path(const std::string& path) {
 std::string state_dir() {
     std::string state = non_empty_env("XDG_STATE_HOME");
     if (state.empty() || state.front() != '/') state = user_home() + "/.local/state";
-    state += "/zk";
-    make_folders(state);
-    struct stat st;
-    return stat(state.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? state : std::string();
+    return state + "/zk";
 }
 
 bool change_dir(const char* path) {

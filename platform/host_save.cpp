@@ -171,6 +171,18 @@ WholeRead file_read_whole(const char* path, std::size_t limit) {
     return read_whole_from(fd, limit);
 }
 
+WholeRead standard_input_read_whole(std::size_t limit) {
+    // A copy of the descriptor, as the read closes what it reads.
+    const int fd = dup(STDIN_FILENO);
+    if (fd < 0) {
+        WholeRead r;
+        r.found = WholeRead::kRefused;
+        r.reason = error_text(errno);
+        return r;
+    }
+    return read_whole_from(fd, limit);
+}
+
 WholeRead read_whole_from(int fd, std::size_t limit) {
     WholeRead r;
     r.found = WholeRead::kRefused;
@@ -323,10 +335,35 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     return names;
 }
 
+// Each folder made gets exactly 0700, whatever the umask.
 bool folder_make(const std::string& folder) {
+    std::string reason;
+    if (folder_exists(folder, reason)) return true;
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) == 0) {
+            chmod(part.c_str(), 0700);
+        } else if (errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
     struct stat st;
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(folder.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+bool folder_exists(const std::string& path, std::string& reason) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        reason = error_text(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) return true;
+    reason = error_text(ENOTDIR);
+    return false;
 }
 
 bool file_remove(const std::string& path) {

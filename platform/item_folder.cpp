@@ -82,7 +82,7 @@ ItemFolder::~ItemFolder() {
 
 bool ItemFolder::open(const std::string& path, std::string& reason) {
     if (fd_ >= 0) close(fd_);
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(reason);
+    if (!folder_make(path)) return fail(reason);
     fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return fail(reason);
     // What a killed write left behind.

@@ -26,7 +26,8 @@ class ItemFolder {
     ItemFolder& operator=(const ItemFolder&) = delete;
 
     // Opens the folder at path (a link the user gave as the path itself is followed), made
-    // with mode 0700 when missing; false with the reason.
+    // with the folders missing above it (mode 0700) as mkdir -p makes them; false with the
+    // reason.
     bool open(const std::string& path, std::string& reason);
 
     // Its entries in name order, with what each is; the temporary files of writes are left

@@ -2,8 +2,12 @@
 // options refused with status 2, and the agenda of a home's files in UTF-8.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "programs.h"
 #include "support/shell_run.h"
@@ -20,6 +24,7 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
     struct Case {
         std::string program, option, starts;
         int status;
+        std::string env = "";
     };
     for (const Case& c :
          {Case{"zkmanag", "--help", "Usage: zkmanag", 0},
@@ -27,10 +32,16 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
           Case{"zkmadd", "--help", "Usage: zkmadd", 0},
           Case{"zkmanag", "--version", "zkmanag (ZK organiser", 0},
           Case{"zkmadd", "--version", "zkmadd (ZK organiser", 0},
+          Case{"zkmanag", "-h", "Usage: zkmanag", 0},
+          Case{"zkmanag-main", "-V", "zkmanag (ZK organiser", 0},
+          Case{"zkmadd", "/T -h", "Usage: zkmadd", 0},
+          Case{"zkmadd", "-V", "zkmadd (ZK organiser", 0},
+          // The loader leaves its window to the full-screen runs: there is none to open here.
+          Case{"zkmanag", "-h", "Usage: zkmanag", 0, "ZK_DISPLAY=sdl DISPLAY= WAYLAND_DISPLAY= "},
           Case{"zkmanag", "--frobnicate", "zkmanag: unknown option --frobnicate", 2},
           Case{"zkmadd", "/T --frobnicate", "zkmadd: unknown option --frobnicate", 2}}) {
-        SCOPED_TRACE(c.program + " " + c.option);
-        const ShellRun r = run(bin_path(c.program.c_str()) + " " + c.option);
+        SCOPED_TRACE(c.env + c.program + " " + c.option);
+        const ShellRun r = run(c.env + bin_path(c.program.c_str()) + " " + c.option);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.output.rfind(c.starts, 0), 0u) << r.output;
     }
@@ -43,6 +54,17 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndUnknownOptionsAreRefused) {
     for (const char* option :
          {"/D<address file>", "--export-vcf", "--export-vdir", "--import-vcf", "--sync-vdir"})
         EXPECT_NE(book_help.output.find(option), std::string::npos) << option;
+
+    // Every option the help explains is in its usage lines, the lines before the first blank.
+    const std::regex option(R"((^|[\s\[|(])(--?[a-zA-Z][-a-z]*))");
+    for (const ShellRun& r : {help, book_help}) {
+        const std::string usage = r.output.substr(0, r.output.find("\n\n"));
+        int explained = 0;
+        for (std::sregex_iterator m(r.output.begin(), r.output.end(), option), end; m != end;
+             ++m, ++explained)
+            EXPECT_NE(usage.find((*m)[2].str()), std::string::npos) << (*m)[2] << " in\n" << usage;
+        EXPECT_GE(explained, 10);
+    }
 }
 
 TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
@@ -54,7 +76,7 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
     write_file(home + "/ZKM_EVET.DAT", "12/24 Xmas eve ;a comment\r\n");
     const std::string before = read_file(home + "/ZKM_SCHE.DAT");
     const ShellRun r =
-        run("ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-12-21 7");
+        run("LC_ALL=C ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-12-21 7");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output,
               "2026-12-21 Mon\n    meeting; room 5\n    歯医者\n    gym\n"
@@ -65,7 +87,7 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
 
     // Holidays are named, and a holiday without entries is listed too.
     const ShellRun holidays =
-        run("ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-05-02 5");
+        run("LC_ALL=C ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-05-02 5");
     EXPECT_EQ(holidays.output,
               "2026-05-03 Sun 憲法記念日\n2026-05-04 Mon みどりの日\n    gym\n"
               "2026-05-05 Tue こどもの日\n2026-05-06 Wed 振替休日\n");
@@ -163,6 +185,274 @@ TEST(CommandLine, TheEventFileIsEditedInUtf8AndWrittenBackInShiftJis) {
     EXPECT_NE(r.output.find("line 4"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(home + "/ZKM_EVET.DAT"), before);
     EXPECT_NE(r.output.find("kept in " + home + "/zk-events-"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kCalendar[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:piped-1\r\n"
+    "DTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:20261223\r\nSUMMARY:dentist\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+const char kCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Taro Yamada\r\nN:Yamada;Taro;;;\r\nTEL:03-1234-5678\r\n"
+    "END:VCARD\r\n";
+
+struct Exchange {
+    const char* program;
+    std::vector<std::string> (*env)(const std::string& home);
+};
+std::vector<std::string> book_env(const std::string& home) {
+    return address_env(home);
+}
+const Exchange kManager{"zkmanag", manager_env};
+const Exchange kBook{"zkmadd", book_env};
+
+// A pipe, as from curl or another program, and a text that is no calendar or card.
+TEST(CommandLine, ImportsReadStandardInputForADash) {
+    struct Case {
+        Exchange exchange;
+        const char *option, *input, *data_file, *added;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{kManager, "--import-ics -", kCalendar, "ZKM_SCHE.DAT",
+                               "2026/12/23 dentist", "cannot read a calendar from standard input"},
+                          Case{kBook, "--import-vcf -", kCard, "ZKMADD.DAT", "Taro Yamada",
+                               "cannot read a card from standard input"}}) {
+        SCOPED_TRACE(c.option);
+        const std::string home = temp_home();
+        write_file(home + "/in", c.input);
+        const std::string command =
+            program_command(c.exchange.env(home), c.exchange.program, c.option) + " 2>&1";
+        const ShellRun piped = shell_run("cat " + home + "/in | " + command);
+        EXPECT_EQ(piped.status, 0) << piped.output;
+        EXPECT_NE(piped.output.find("1 added"), std::string::npos) << piped.output;
+        EXPECT_NE(read_file(home + "/" + c.data_file).find(c.added), std::string::npos);
+
+        const ShellRun garbage = shell_run("echo garbage | " + command);
+        EXPECT_EQ(garbage.status, 1);
+        EXPECT_NE(garbage.output.find(std::string(c.exchange.program) + ": " + c.refusal),
+                  std::string::npos)
+            << garbage.output;
+    }
+}
+
+// /dev/full takes nothing: an option whose job is its output fails when it is lost.
+TEST(CommandLine, OutputThatCannotBeWrittenEndsWithStatus1AndTheReason) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/21 dentist"));
+    write_file(home + "/ZKMADD.DAT",
+               address_record({"yamada", "Yamada Taro", "", "03-1234", "", "", ""}) + kAddressEnd);
+    struct Case {
+        Exchange exchange;
+        const char* options;
+    };
+    for (const Case& c : {Case{kManager, "--agenda 2026-12-21"}, Case{kManager, "--export-ics -"},
+                          Case{kManager, "--sheet monthly 2026-12-01 --prn -"},
+                          Case{kManager, "--sheet weekly --pdf -"}, Case{kManager, "--help"},
+                          Case{kManager, "-V"}, Case{kBook, "--export-vcf -"}, Case{kBook, "-h"}}) {
+        SCOPED_TRACE(std::string(c.exchange.program) + " " + c.options);
+        const ShellRun r =
+            shell_run(program_command(c.exchange.env(home), c.exchange.program, c.options) +
+                      " </dev/null 2>&1 >/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, std::string(c.exchange.program) +
+                                ": cannot write to standard output: No space left on device\n");
+    }
+}
+
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().string() + " " + read_file(entry.path().string()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The commands that only read: a mistyped ZK_HOME is named and stays missing, and a home that
+// is there keeps every file as it was, even what a killed save left.
+TEST(CommandLine, CommandsThatOnlyReadMakeNoHomeAndChangeNothingInIt) {
+    const std::string out = temp_home();
+    struct Case {
+        Exchange exchange;
+        std::string options, output;  // output: what it writes outside the home
+    };
+    const Case cases[] = {
+        {kManager, "--agenda", ""},
+        {kManager, "--export-ics -", ""},
+        {kManager, "--export-ics " + out + "/all.ics", out + "/all.ics"},
+        {kManager, "--export-vdir " + out + "/calendar", out + "/calendar"},
+        {kManager, "--sheet weekly --prn -", ""},
+        {kManager, "--sheet monthly --pdf " + out + "/month.pdf", out + "/month.pdf"},
+        {kBook, "--export-vcf -", ""},
+        {kBook, "--export-vdir " + out + "/cards", out + "/cards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exchange.program) + " " + c.options);
+        const std::string home = temp_home() + "/mistyped/zk";
+        const ShellRun r =
+            shell_run(shell_command(c.exchange.env(home), c.exchange.program, c.options));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, std::string(c.exchange.program) + ": cannot read the home folder " +
+                                home + ": No such file or directory\n");
+        EXPECT_FALSE(fs::exists(fs::path(home).parent_path()));
+        EXPECT_FALSE(fs::exists(state_home(home) + "/zk"));
+        EXPECT_TRUE(c.output.empty() || !fs::exists(c.output)) << c.output;
+    }
+
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/21 dentist"));
+    write_file(home + "/ZKMADD.DAT",
+               address_record({"yamada", "Yamada Taro", "", "03-1234", "", "", ""}) + kAddressEnd);
+    for (const char* file : {"/ZKM_SCHE.DAT", "/ZKMADD.DAT"}) {
+        const std::string left = home + file + ".zktmp.999999999.Ab12Cd";
+        write_file(left, "half a save");
+        fs::last_write_time(left, fs::last_write_time(left) - std::chrono::hours(24 * 400));
+    }
+    const std::vector<std::string> before = entries_of(home);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exchange.program) + " " + c.options);
+        const ShellRun r =
+            shell_run(shell_command(c.exchange.env(home), c.exchange.program, c.options));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(entries_of(home), before);
+        EXPECT_FALSE(fs::exists(state_home(home) + "/zk"));
+    }
+}
+
+TEST(CommandLine, AVdirExportMakesTheFoldersAboveItsFolder) {
+    const std::string home = temp_home();
+    write_file(home + "/ZKM_SCHE.DAT", schedule_line("2026/12/21 dentist"));
+    write_file(home + "/ZKMADD.DAT",
+               address_record({"yamada", "Yamada Taro", "", "03-1234", "", "", ""}) + kAddressEnd);
+    for (const Exchange& e : {kManager, kBook}) {
+        SCOPED_TRACE(e.program);
+        const std::string top = temp_home() + "/a";
+        const ShellRun r =
+            shell_run(shell_command(e.env(home), e.program, "--export-vdir " + top + "/b/c"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        for (const std::string& folder : {top, top + "/b", top + "/b/c"})
+            EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+        EXPECT_EQ(std::distance(fs::directory_iterator(top + "/b/c"), {}), 1);
+    }
+}
+
+// Permissions do not bind root, who reads the file as nobody.
+TEST(CommandLine, AFileAnImportCannotReadIsNamedWithTheReason) {
+    const std::string as_other =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string files = temp_home();
+    fs::permissions(files, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    write_file(files + "/locked.ics", kCalendar);
+    write_file(files + "/locked.vcf", kCard);
+    fs::permissions(files + "/locked.ics", fs::perms::none);
+    fs::permissions(files + "/locked.vcf", fs::perms::none);
+    ASSERT_EQ(mkfifo((files + "/fifo.vcf").c_str(), 0600), 0);
+    // In a folder of calendars, a folder whose name ends like one.
+    fs::create_directories(files + "/calendars/sub.ics");
+    write_file(files + "/calendars/good.ics", kCalendar);
+    struct Case {
+        Exchange exchange;
+        std::string options, wanted;
+        bool as_other = false;
+    };
+    for (const Case& c :
+         {Case{kManager, "--import-ics " + files + "/locked.ics",
+               "zkmanag: cannot read " + files + "/locked.ics: Permission denied\n", true},
+          Case{kBook, "--import-vcf " + files + "/locked.vcf",
+               "zkmadd: cannot read " + files + "/locked.vcf: Permission denied\n", true},
+          Case{kBook, "--import-vcf " + files + "/fifo.vcf",
+               "zkmadd: cannot read " + files + "/fifo.vcf: is a FIFO, not a file\n"},
+          Case{kManager, "--import-ics " + files + "/calendars",
+               "zkmanag: cannot read " + files + "/calendars/sub.ics: is a folder, not a file\n"},
+          Case{kManager, "--import-ics " + files + "/none.ics",
+               "zkmanag: cannot read " + files + "/none.ics: No such file or directory\n"}}) {
+        SCOPED_TRACE(c.options);
+        const std::string home = temp_home();
+        fs::permissions(home, fs::perms::all);
+        const ShellRun r =
+            shell_run((c.as_other ? as_other : "") +
+                      shell_command(c.exchange.env(home), c.exchange.program, c.options));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output.substr(0, c.wanted.size()), c.wanted) << r.output;
+    }
+}
+
+std::string agenda(const std::string& home, const std::string& options,
+                   const std::vector<std::string>& locale = {"LC_ALL=C"}) {
+    std::vector<std::string> env = manager_env(home);
+    env.insert(env.end(), {"LC_ALL=", "LC_TIME=", "LANG="});
+    env.insert(env.end(), locale.begin(), locale.end());
+    return shell_run(shell_command(env, "zkmanag", "--agenda " + options)).output;
+}
+
+// The first time of day in a line orders it; the lines without one come first, as Today mode
+// has them (the schedules sorted). 25:00 and 1234:56 are no times.
+TEST(CommandLine, TheAgendaOrdersADaysEntriesByTheirFirstTime) {
+    const std::string home = temp_home();
+    write_file(
+        home + "/ZKM_SCHE.DAT",
+        schedule_line("2026/12/21 lunch 12:30 with 13:00 coffee") +
+            schedule_line("2026/12/21 call mum") + schedule_line("2026/12/21 9:05 standup") +
+            schedule_line("2026/12/21 room 25:00 plan") + schedule_line("2026/12/21 code 1234:56") +
+            schedule_line("2026/12/22 23:59 late") + schedule_line("2026/12/22 00:00 early"));
+    write_file(home + "/ZKM_PEVT.DAT", schedule_line("MON 08:00 gym"));
+    write_file(home + "/ZKM_EVET.DAT", "12/21 18:00-20:00 party\r\n12/21 solstice\r\n");
+    EXPECT_EQ(agenda(home, "2026-12-21 2"),
+              "2026-12-21 Mon\n    call mum\n    code 1234:56\n    room 25:00 plan\n"
+              "    solstice\n    08:00 gym\n    9:05 standup\n    lunch 12:30 with 13:00 coffee\n"
+              "    18:00-20:00 party\n"
+              "2026-12-22 Tue\n    00:00 early\n    23:59 late\n");
+}
+
+// POSIX order: LC_ALL, then LC_TIME, then LANG; the first that is set decides.
+TEST(CommandLine, TheAgendaNamesWeekdaysInJapaneseUnderAJapaneseLocale) {
+    const std::string home = temp_home();
+    const std::string japanese =
+        "2026-05-03 (日) 憲法記念日\n2026-05-04 (月) みどりの日\n2026-05-05 (火) こどもの日\n"
+        "2026-05-06 (水) 振替休日\n";
+    const std::string english =
+        "2026-05-03 Sun 憲法記念日\n2026-05-04 Mon みどりの日\n2026-05-05 Tue こどもの日\n"
+        "2026-05-06 Wed 振替休日\n";
+    struct Case {
+        std::vector<std::string> locale;
+        const std::string& wanted;
+    };
+    for (const Case& c : {Case{{"LANG=ja_JP.UTF-8"}, japanese}, Case{{"LANG=C"}, english},
+                          Case{{}, english}, Case{{"LC_ALL=C", "LANG=ja_JP.UTF-8"}, english},
+                          Case{{"LC_TIME=ja_JP.eucJP", "LANG=C"}, japanese},
+                          Case{{"LC_ALL=ja_JP.UTF-8", "LC_TIME=C"}, japanese},
+                          Case{{"LC_TIME=en_US.UTF-8", "LANG=ja_JP.UTF-8"}, english}}) {
+        std::string trace;
+        for (const std::string& variable : c.locale) trace += variable + " ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(agenda(home, "2026-05-02 5", c.locale), c.wanted);
+    }
+}
+
+// The law put the spring equinox of 2026 on the 20th; the original's table has the 21st, and
+// a Sunday holiday of the table makes the Monday after it one.
+TEST(CommandLine, TheAgendaTakesTheOriginalsHolidaysWithOldHolidays) {
+    struct Case {
+        const char* menu;
+        const char* range;
+        const char* wanted;
+    };
+    for (const Case& c :
+         {Case{"", "2026-03-19 4", "2026-03-20 Fri 春分の日\n"},
+          Case{"OLD_HOLIDAYS:+\r\n", "2026-03-19 4", "2026-03-21 Sat 祝日\n"},
+          Case{"", "2027-03-20 3", "2027-03-21 Sun 春分の日\n2027-03-22 Mon 振替休日\n"},
+          Case{"OLD_HOLIDAYS:+\r\n", "2027-03-20 3",
+               "2027-03-21 Sun 祝日\n2027-03-22 Mon 振替休日\n"},
+          Case{"OLD_HOLIDAYS:+\r\n", "2026-07-19 3", "2026-07-20 Mon 祝日\n"}}) {
+        SCOPED_TRACE(std::string(c.menu) + c.range);
+        const std::string home = temp_home();
+        write_file(home + "/ZKMENU.DAT", c.menu);
+        EXPECT_EQ(agenda(home, c.range), c.wanted);
+    }
 }
 
 }  // namespace

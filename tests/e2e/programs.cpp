@@ -79,11 +79,16 @@ TermSession start_manager(const std::string& home, const std::string& option,
     return TermSession(manager_argv(option), env);
 }
 
-std::string shell_command(const std::vector<std::string>& env, const char* program,
-                          const std::string& options) {
+std::string program_command(const std::vector<std::string>& env, const char* program,
+                            const std::string& options) {
     std::string command = "env";
     for (const std::string& variable : env) command += " '" + variable + "'";
-    return command + " " + bin_path(program) + " " + options + " </dev/null 2>&1";
+    return command + " " + bin_path(program) + " " + options;
+}
+
+std::string shell_command(const std::vector<std::string>& env, const char* program,
+                          const std::string& options) {
+    return program_command(env, program, options) + " </dev/null 2>&1";
 }
 
 std::vector<std::string> address_env(const std::string& home, const std::string& serial) {

@@ -44,6 +44,9 @@ TermSession start_manager(const std::string& home, const std::string& option = "
 // env(1)), without standard input, its stderr with its stdout.
 std::string shell_command(const std::vector<std::string>& env, const char* program,
                           const std::string& options);
+// The same without any redirection, for a test that makes its own.
+std::string program_command(const std::vector<std::string>& env, const char* program,
+                            const std::string& options);
 
 // The modem's pauses of seconds at rate times the speed: libfaketime runs the program's
 // clocks, the monotonic one too, and its poll() timeouts that fast. The terminal is not asked

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -126,28 +127,46 @@ TEST(FileHandles, CreateWriteCloseAndReadBack) {
     EXPECT_FALSE(host::file_readable(dir.path().c_str()));  // a folder is no file
 }
 
-TEST(HomeDir, MadeWithMode0700IncludingParents) {
+// Naming the home makes nothing: a command that only reads must leave a mistyped ZK_HOME
+// as it found it.
+TEST(HomeDir, NamedFromTheEnvironmentWithoutBeingMade) {
     TempDir dir;
-    std::string home = dir / "a/b/zk";
-    {
-        EnvOverride zk_home("ZK_HOME", (home + "/").c_str());
-        EXPECT_EQ(host::home_dir(), home);
-        EXPECT_EQ(mode_of(home), 0700);
-        EXPECT_EQ(mode_of(dir / "a"), 0700);
+    struct Case {
+        const char *zk_home, *xdg_data_home, *user_home;
+        std::string home;
+    };
+    for (const Case& c :
+         {Case{"a/b/zk/", nullptr, nullptr, "a/b/zk"}, Case{nullptr, "xdg", nullptr, "xdg/zk"},
+          Case{nullptr, nullptr, "user", "user/.local/share/zk"}}) {
+        const auto full = [&](const char* part) {
+            return part ? std::string(dir / part) : std::string();
+        };
+        EnvOverride zk_home("ZK_HOME", c.zk_home ? full(c.zk_home).c_str() : nullptr);
+        EnvOverride xdg("XDG_DATA_HOME", c.xdg_data_home ? full(c.xdg_data_home).c_str() : nullptr);
+        EnvOverride user("HOME", c.user_home ? full(c.user_home).c_str() : nullptr);
+        EXPECT_EQ(host::home_dir(), dir / c.home);
+        EXPECT_EQ(entries_in(dir.path()), 0) << c.home;
     }
-    {
-        EnvOverride zk_home("ZK_HOME", nullptr);
-        EnvOverride xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
-        EXPECT_EQ(host::home_dir(), dir / "xdg/zk");
-        EXPECT_EQ(mode_of(dir / "xdg/zk"), 0700);
+}
+
+TEST(FolderMake, MakesTheFoldersAboveWithMode0700AndRefusesAFile) {
+    TempDir dir;
+    const mode_t old_mask = umask(0277);
+    EXPECT_TRUE(host::folder_make(dir / "a/b/c"));
+    umask(old_mask);
+    for (const char* made : {"a", "a/b", "a/b/c"}) EXPECT_EQ(mode_of(dir / made), 0700) << made;
+    EXPECT_TRUE(host::folder_make(dir / "a/b/c/"));
+
+    write_text(dir / "file", "");
+    for (const char* blocked : {"file", "file/x"}) {
+        errno = 0;
+        EXPECT_FALSE(host::folder_make(dir / blocked)) << blocked;
+        EXPECT_EQ(errno, ENOTDIR) << blocked;
     }
-    {
-        EnvOverride zk_home("ZK_HOME", nullptr);
-        EnvOverride xdg("XDG_DATA_HOME", nullptr);
-        EnvOverride user("HOME", (dir / "user").c_str());
-        EXPECT_EQ(host::home_dir(), dir / "user/.local/share/zk");
-        EXPECT_EQ(mode_of(dir / "user/.local/share/zk"), 0700);
-    }
+    std::string reason;
+    EXPECT_FALSE(host::folder_exists(dir / "missing", reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_TRUE(host::folder_exists(dir / "a", reason));
 }
 
 TEST(PrinterStatus, ReadyUnsetOrNotReadyByTarget) {
