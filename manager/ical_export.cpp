@@ -145,9 +145,12 @@ void add_events(ItemList& list, int year) {
 template <typename Write>
 int with_items(Write write) {
     load_schedule_files();
+    // An export without a file that could not be read, or of the first lines of one, would
+    // drop the other items' files from a folder.
     const bool unusable = tell_unusable_files();
-    // An export of the first lines would drop the others' files from a folder.
-    const bool written = !tell_files_held_in_part("nothing is exported") && write(schedule_items());
+    if (unusable) std::fprintf(stderr, "zkmanag: nothing is exported\n");
+    const bool written =
+        !unusable && !tell_files_held_in_part("nothing is exported") && write(schedule_items());
     release_images();
     return unusable || !written ? 1 : 0;
 }

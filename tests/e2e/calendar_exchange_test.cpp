@@ -477,3 +477,25 @@ TEST(CalendarImport, AnImportKeepsACopyOfEachFileItChangesAndASyncThatChangesNot
 }
 
 }  // namespace
+
+namespace {
+
+// A file that cannot be read leaves the folder of an earlier export as it was: an export
+// without it would remove its items' files, and a syncer would take them off the phone.
+TEST(CalendarExport, AFileThatCannotBeReadStopsTheExport) {
+    const std::string home = filled_home();
+    const std::string vdir = temp_home() + "/calendar";
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir)).status, 0);
+    const std::string before = shell_run("cd " + vdir + " && md5sum * | sort").output;
+    std::filesystem::remove(home + "/ZKM_PEVT.DAT");
+    std::filesystem::create_directory(home + "/ZKM_PEVT.DAT");
+    for (const std::string& option : {"--export-vdir " + vdir, "--export-ics " + home + "/x.ics"}) {
+        const ShellRun r = shell_run(manager(home, option));
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_NE(r.output.find("zkmanag: nothing is exported"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(shell_run("cd " + vdir + " && md5sum * | sort").output, before);
+    EXPECT_FALSE(std::filesystem::exists(home + "/x.ics"));
+}
+
+}  // namespace
