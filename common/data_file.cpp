@@ -204,7 +204,9 @@ bool data_file_load(DataFile& file, const char* path, const FileKind& kind, std:
     file.exists = read.found != host::WholeRead::kMissing;
     if (read.found == host::WholeRead::kRefused) {
         file.refused = true;
-        file.reason = read.reason;
+        // Told as "it ...": a kind of file says what it is, a system error why it is unread.
+        file.reason =
+            read.reason.starts_with("is ") ? read.reason : "cannot be read (" + read.reason + ")";
         return false;
     }
     bytes = std::move(read.bytes);

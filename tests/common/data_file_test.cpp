@@ -84,7 +84,7 @@ TEST_F(DataFileTest, WhatCannotBeReadWholeIsRefusedWithItsReasonAndNeverWritten)
          {Case{"FOLDER.DAT", "is a folder, not a file"}, Case{"FIFO.DAT", "is a FIFO, not a file"},
           Case{"DEVICE.DAT", "is a device, not a file"},
           Case{"LARGE.DAT", "is larger than 1024 bytes"},
-          Case{"plain/FILE.DAT", "Not a directory"}}) {
+          Case{"plain/FILE.DAT", "cannot be read (Not a directory)"}}) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_ / c.name;
         const auto before = stat_of(path);
@@ -110,7 +110,7 @@ TEST_F(DataFileTest, AFileWithoutReadPermissionIsRefused) {
     DataFile file;
     std::string bytes;
     EXPECT_FALSE(data_file_load(file, path.c_str(), kLines, bytes));
-    EXPECT_EQ(file.reason, "Permission denied");
+    EXPECT_EQ(file.reason, "cannot be read (Permission denied)");
     EXPECT_FALSE(data_file_save(file, "", kLines).ok);
     chmod(path.c_str(), 0600);
     EXPECT_EQ(read_file(path), "entry\n");
