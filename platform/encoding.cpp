@@ -2,6 +2,17 @@
 // the PC-98's one-cell graphic rows (Shift-JIS 8540h-869Eh), so those come from our own
 // table first. CP932 itself comes from tables made from glibc's at build time
 // (generate/make_cp932_tables.cpp): no iconv at run time.
+//
+// DESIGN: what is written is what a PC-98 has. CP932 writes some characters (small roman
+// numerals, ￤ ＇ ＂, 360 kanji such as 髙) in the IBM extension rows FA40h-FC4Bh, which the
+// PC-98 lacks: JIS rows 93h and up, past the 21h-7Eh of a text VRAM word, and leads that
+// common/sjis.cpp does not take for leads. The generator gives each of them the code in NEC
+// row 13 (8740h-879Ch, JIS row 2Dh) or the NEC-selected rows ED40h-EEFCh (JIS rows 79h-7Ch)
+// that CP932 decodes to the same character, so kCp932Forms never holds an IBM-row code.
+// Reading is left as CP932 reads: FA40h-FC4Bh in a file from elsewhere still decode (and are
+// written back as the PC-98's codes). Neither row 13 nor ED/EE is a one-cell row (29h-2Bh),
+// and none of the characters moved is a ruled line of row 2Bh, so the screen's cells, their
+// widths and the ruled lines tried after CP932 are as before.
 #include "encoding.h"
 
 #include <algorithm>

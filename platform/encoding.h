@@ -8,7 +8,9 @@
 
 namespace pc98 {
 
-// UTF-8 to Shift-JIS; characters without a Shift-JIS form become "?".
+// UTF-8 to Shift-JIS as the PC-98 has it: never a code of CP932's IBM rows FA40h-FC4Bh (their
+// characters are written with NEC row 13 or the NEC-selected rows ED40h-EEFCh); characters
+// without a Shift-JIS form become "?".
 std::string utf8_to_sjis(std::string_view utf8);
 // The same with the given replacement for each such character, counted in replaced.
 std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced);
