@@ -93,6 +93,41 @@ TEST(SjisToUtf8, ShowsPc98FormsAndMarksWhatHasNone) {
     EXPECT_EQ(sjis_to_utf8("\x88\x20"), "? ");  // not a trail byte: taken on its own
 }
 
+// Text of other programs is taken only when every byte is a character of its code.
+struct IncomingCase {
+    bool iso2022jp;
+    const char* in;
+    const char* utf8;  // nullptr: refused
+};
+
+class IncomingText : public testing::TestWithParam<IncomingCase> {};
+
+TEST_P(IncomingText, IsTakenWhole) {
+    const IncomingCase& c = GetParam();
+    std::string out;
+    const bool ok = c.iso2022jp ? iso2022jp_to_utf8(c.in, out) : sjis_to_utf8_exact(c.in, out);
+    EXPECT_EQ(ok, c.utf8 != nullptr) << c.in;
+    if (ok && c.utf8 != nullptr) {
+        EXPECT_EQ(out, c.utf8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IncomingText,
+    testing::Values(IncomingCase{false, "a\\~\xB1\x83\x5C\xFB\xFC\r\n", "a\\~ｱソ髙\r\n"},
+                    IncomingCase{false, "\x88", nullptr},      // a lead at the end
+                    IncomingCase{false, "\x88\x20", nullptr},  // no second byte
+                    IncomingCase{false, "\x80", nullptr}, IncomingCase{false, "\xA0", nullptr},
+                    IncomingCase{false, "\xFD", nullptr},
+                    IncomingCase{false, "\xEB\x40", nullptr},  // unassigned
+                    IncomingCase{true, "a\x1B$B;3\x1B(J\\\x1B(I2\x1B(B~", "a山\\ｲ~"},
+                    IncomingCase{true, "\x1B$@;3ED\x1B(B", "山田"},
+                    IncomingCase{true, "\x1B$B;", nullptr},          // half a character
+                    IncomingCase{true, "\x1B$(D0!\x1B(B", nullptr},  // JIS X 0212
+                    IncomingCase{true, "\x1B(I\x60", nullptr},       // past the katakana
+                    IncomingCase{true, "a\x0E", nullptr},            // a shift
+                    IncomingCase{true, "\xB1", nullptr}));           // 8-bit
+
 // Every character CP932 knows comes back from UTF-8 as itself, half-width katakana as
 // single bytes.
 TEST(Encoding, EveryCp932CharacterRoundTrips) {
