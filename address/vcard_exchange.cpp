@@ -50,13 +50,20 @@ std::vector<CardFields> read_cards(const std::string& path, Counts& counts) {
     std::vector<CardFields> cards;
     for (const std::string& file : import_files(path, ".vcf")) {
         const WholeFile read = read_whole_file(file, kReadLimit);
-        const std::vector<CardFields> found =
-            read.found == WholeFile::kWhole ? read_vcards(read.bytes) : std::vector<CardFields>{};
+        const std::vector<ReadCard> found =
+            read.found == WholeFile::kWhole ? read_vcards(read.bytes) : std::vector<ReadCard>{};
         if (found.empty()) {
             std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", file.c_str());
             ++counts.unreadable;
         }
-        cards.insert(cards.end(), found.begin(), found.end());
+        for (const ReadCard& card : found) {
+            if (card.refusal.empty()) {
+                cards.push_back(card.fields);
+                continue;
+            }
+            std::fprintf(stderr, "zkmadd: %s: %s\n", file.c_str(), refusal_text(card).c_str());
+            ++counts.refused;
+        }
     }
     return cards;
 }
