@@ -1,5 +1,5 @@
 // vCard, the line format phones, khard and Google exchange address cards in: cards written as
-// version 3.0, which all of them read, and read from 3.0 and 4.0 (2.1 where it is the same).
+// version 3.0, which all of them read, and read from 2.1 (feature phones, Android), 3.0 and 4.0.
 #pragma once
 
 #include <array>
@@ -15,6 +15,21 @@ using CardFields = std::array<std::string, kFields>;
 // One card, CR LF and lines folded at 75 bytes between characters.
 std::string write_vcard(const CardFields& card, const std::string& uid);
 
-// Every card in text, in order; with uids, their UIDs too (empty for a card without one).
-std::vector<CardFields> read_vcards(std::string_view text,
-                                    std::vector<std::string>* uids = nullptr);
+// One card of a file as read.
+struct ReadCard {
+    int number = 0;       // its place among the file's cards, from 1
+    CardFields fields;    // of a refused card only the name, where it could be read
+    std::string uid;      // empty for a card without one
+    std::string refusal;  // why the card cannot be taken ("unknown CHARSET=KOI8-R"), or empty
+};
+
+// Every card that text begins, in order: read, or refused when its text cannot be decoded
+// (a charset or transfer encoding not known, bytes that are no character of the charset, no
+// END:VCARD), so that nothing is ever taken garbled. The reading comes from the card's own
+// readings first, X-PHONETIC-LAST-NAME with X-PHONETIC-FIRST-NAME, then SOUND;X-IRMC-N, and
+// otherwise from its sort keys, SORT-AS of N, then SORT-STRING; without any it stays empty.
+std::vector<ReadCard> read_vcards(std::string_view text);
+
+// "card 3 (伊藤 美咲): unknown CHARSET=KOI8-R" of a refused card, the name left out when
+// it is not known.
+std::string refusal_text(const ReadCard& card);

@@ -49,16 +49,23 @@ int with_cards(Write write) {
 
 std::vector<CardFields> read_cards(const char* path, Counts& counts) {
     std::vector<CardFields> cards;
-    read_import_files("zkmadd", path, ".vcf", kVcardReadLimit, counts.unreadable,
-                      [&](const std::string& name, const std::string& bytes) {
-                          const std::vector<CardFields> found = read_vcards(bytes);
-                          if (found.empty()) {
-                              std::fprintf(stderr, "zkmadd: cannot read a card from %s\n",
-                                           name.c_str());
-                              ++counts.unreadable;
-                          }
-                          cards.insert(cards.end(), found.begin(), found.end());
-                      });
+    read_import_files(
+        "zkmadd", path, ".vcf", kVcardReadLimit, counts.unreadable,
+        [&](const std::string& name, const std::string& bytes) {
+            const std::vector<ReadCard> found = read_vcards(bytes);
+            if (found.empty()) {
+                std::fprintf(stderr, "zkmadd: cannot read a card from %s\n", name.c_str());
+                ++counts.unreadable;
+            }
+            for (const ReadCard& card : found) {
+                if (card.refusal.empty()) {
+                    cards.push_back(card.fields);
+                    continue;
+                }
+                std::fprintf(stderr, "zkmadd: %s: %s\n", name.c_str(), refusal_text(card).c_str());
+                ++counts.refused;
+            }
+        });
     return cards;
 }
 

@@ -2,6 +2,7 @@
 // line feed.
 #include "vdir_sync.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,11 +60,16 @@ class BookSide : public SyncSide {
     const std::vector<SyncUnit>& units() const { return units_; }
 
     bool read_file(std::string_view bytes, SyncFile& file) override {
-        std::vector<std::string> uids;
-        const std::vector<CardFields> cards = read_vcards(bytes, &uids);
+        const std::vector<ReadCard> cards = read_vcards(bytes);
         if (cards.empty()) return false;
-        file.uid = uids.front();
-        const CardFields fields = record_fields(cards.front(), file.replaced);
+        const ReadCard& card = cards.front();
+        // The sync names the file next and leaves it as it is.
+        if (!card.refusal.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, refusal_text(card).c_str());
+            return false;
+        }
+        file.uid = card.uid;
+        const CardFields fields = record_fields(card.fields, file.replaced);
         file.unit = file.match = unit_of(fields);
         file.key = fields[kName];
         return true;

@@ -2,6 +2,17 @@
 // the PC-98's one-cell graphic rows (Shift-JIS 8540h-869Eh), so those come from our own
 // table first. CP932 itself comes from tables made from glibc's at build time
 // (generate/make_cp932_tables.cpp): no iconv at run time.
+//
+// DESIGN: what is written is what a PC-98 has. CP932 writes some characters (small roman
+// numerals, ￤ ＇ ＂, 360 kanji such as 髙) in the IBM extension rows FA40h-FC4Bh, which the
+// PC-98 lacks: JIS rows 93h and up, past the 21h-7Eh of a text VRAM word, and leads that
+// common/sjis.cpp does not take for leads. The generator gives each of them the code in NEC
+// row 13 (8740h-879Ch, JIS row 2Dh) or the NEC-selected rows ED40h-EEFCh (JIS rows 79h-7Ch)
+// that CP932 decodes to the same character, so kCp932Forms never holds an IBM-row code.
+// Reading is left as CP932 reads: FA40h-FC4Bh in a file from elsewhere still decode (and are
+// written back as the PC-98's codes). Neither row 13 nor ED/EE is a one-cell row (29h-2Bh),
+// and none of the characters moved is a ruled line of row 2Bh, so the screen's cells, their
+// widths and the ruled lines tried after CP932 are as before.
 #include "encoding.h"
 
 #include <algorithm>
@@ -75,8 +86,9 @@ static_assert(std::size(kCp932Pairs) == kLeadCount * kTrailCount);
 // Appends the CP932 bytes of c; false when CP932 has no form for it.
 bool cp932_of(char32_t c, std::string& out) {
     const auto* end = std::end(kCp932Forms);
-    const auto* it = std::lower_bound(std::begin(kCp932Forms), end, c,
-                                      [](const Cp932Form& f, char32_t code) { return f.code < code; });
+    const auto* it =
+        std::lower_bound(std::begin(kCp932Forms), end, c,
+                         [](const Cp932Form& f, char32_t code) { return f.code < code; });
     if (it == end || it->code != c) return false;
     if (it->bytes > 0xFF) out += static_cast<char>(it->bytes >> 8);
     out += static_cast<char>(it->bytes & 0xFF);
@@ -146,6 +158,61 @@ std::string sjis_to_utf8(std::string_view sjis) {
         append_utf8(out, c != 0 || b == 0 ? c : U'?');
     }
     return out;
+}
+
+bool sjis_to_utf8_exact(std::string_view sjis, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const auto b = static_cast<uint8_t>(sjis[i]);
+        char32_t c = b < 0x80 ? b : sjis_byte_to_unicode(b);
+        if (is_pair_lead(b)) {
+            if (i + 1 == sjis.size()) return false;
+            c = sjis_pair_to_unicode(b, static_cast<uint8_t>(sjis[++i]));
+        }
+        if (c == 0 && b != 0) return false;
+        append_utf8(out, c);
+    }
+    return true;
+}
+
+bool iso2022jp_to_utf8(std::string_view jis, std::string& out) {
+    enum class Set { kAscii, kKanji, kKatakana } set = Set::kAscii;
+    out.clear();
+    for (size_t i = 0; i < jis.size(); ++i) {
+        const auto b = static_cast<uint8_t>(jis[i]);
+        if (b == 0x1B) {
+            const std::string_view escape = jis.substr(i + 1, 2);
+            if (escape == "(B" || escape == "(J") {
+                set = Set::kAscii;
+            } else if (escape == "$@" || escape == "$B") {
+                set = Set::kKanji;
+            } else if (escape == "(I") {
+                set = Set::kKatakana;
+            } else {
+                return false;
+            }
+            i += 2;
+            continue;
+        }
+        // Shifts (SO, SI) and 8-bit bytes belong to other forms of the code.
+        if (b >= 0x80 || b == 0x0E || b == 0x0F) return false;
+        char32_t c = b;
+        if (set == Set::kKanji && b >= 0x21 && b <= 0x7E) {
+            if (i + 1 == jis.size()) return false;
+            const auto column = static_cast<uint8_t>(jis[++i]);
+            if (column < 0x21 || column > 0x7E) return false;
+            uint8_t lead, trail;
+            jis_to_sjis(b, column, lead, trail);
+            c = sjis_pair_to_unicode(lead, trail);
+        } else if (set == Set::kKatakana && b >= 0x21 && b <= 0x5F) {
+            c = sjis_byte_to_unicode(static_cast<uint8_t>(b + 0x80));
+        } else if (set != Set::kAscii && b > 0x20) {
+            c = 0;
+        }
+        if (c == 0 && b != 0) return false;
+        append_utf8(out, c);
+    }
+    return true;
 }
 
 bool utf8_to_sjis_exact(std::string_view utf8, std::string& out, std::size_t& bad) {

@@ -8,7 +8,9 @@
 
 namespace pc98 {
 
-// UTF-8 to Shift-JIS; characters without a Shift-JIS form become "?".
+// UTF-8 to Shift-JIS as the PC-98 has it: never a code of CP932's IBM rows FA40h-FC4Bh (their
+// characters are written with NEC row 13 or the NEC-selected rows ED40h-EEFCh); characters
+// without a Shift-JIS form become "?".
 std::string utf8_to_sjis(std::string_view utf8);
 // The same with the given replacement for each such character, counted in replaced.
 std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced);
@@ -22,6 +24,14 @@ bool is_utf8(std::string_view text);
 
 // Shift-JIS to UTF-8, with the PC-98 rows 85h-86h, 5Ch as "¥" and 7Eh as "‾".
 std::string sjis_to_utf8(std::string_view sjis);
+
+// Text that comes in from other programs (a phone's cards), whose syntax is ASCII: the bytes
+// below 80h as ASCII (5Ch a backslash), the rest as sjis_to_utf8 reads it. false when a byte
+// or pair is no character.
+bool sjis_to_utf8_exact(std::string_view sjis, std::string& out);
+// The same for ISO-2022-JP: ESC ( B and ESC ( J for ASCII, ESC $ @ and ESC $ B for JIS
+// X 0208 (with the rows CP932 adds), ESC ( I for half-width katakana.
+bool iso2022jp_to_utf8(std::string_view jis, std::string& out);
 
 // Appends the UTF-8 form of one code point.
 void append_utf8(std::string& out, char32_t c);

@@ -1,7 +1,8 @@
 // The address book as vCards, from a shell: what khard and python3-vobject make of an export,
 // what an import makes of the cards Google, an iPhone and a vCard 4.0 writer give, a round
-// trip that gives the book back byte for byte, a book far larger than the DOS program's, and
-// with DOS_LIMITS:+ its limit of 162 cards.
+// trip that gives the book back byte for byte, feature phones' Shift-JIS cards, a card that
+// cannot be decoded, a book far larger than the DOS program's, and with DOS_LIMITS:+ its
+// limit of 162 cards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,90 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
                                 " characters without a Shift-JIS form written as 〓, 0 refused\n");
         EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), c.record + kAddressEnd);
     }
+}
+
+// A record of Shift-JIS fields as they are, so that what is stored is checked byte for byte
+// and not through the program's own conversion.
+std::string sjis_record(std::initializer_list<std::string> fields) {
+    std::string r = ";" + std::string(47, '-') + "\r\n";
+    for (const std::string& field : fields) r += address_field(field);
+    return r;
+}
+
+std::string fixture(const char* name) {
+    return std::string(ZK_SOURCE_DIR) + "/tests/fixtures/exchange/" + name;
+}
+
+// Feature phones write vCard 2.1 in Shift-JIS, QUOTED-PRINTABLE or raw, with the reading in
+// SOUND;X-IRMC-N; the book takes their bytes as they were. 髙 and ⅰ, which CP932 writes in
+// its IBM rows, are stored in the NEC rows a PC-98 has (EEE0, EEEF).
+TEST(AddressImport, FeaturePhoneCardsAreStoredInTheirShiftJisAndExportedAsTheSameText) {
+    const std::string home = temp_home();
+    write_file(home + "/ibm.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:髙橋 ⅰ\r\nTEL:1\r\nEND:VCARD\r\n");
+    for (const std::string& file :
+         {fixture("fphone-qp-sjis.vcf"), fixture("fphone-raw-sjis.vcf"), home + "/ibm.vcf"}) {
+        const ShellRun r = shell_run(book_command(home, "--import-vcf " + file));
+        EXPECT_EQ(r.status, 0) << file;
+        EXPECT_EQ(r.output,
+                  "zkmadd: 1 added, 0 already present, 0 characters without a Shift-JIS form "
+                  "written as 〓, 0 refused\n");
+    }
+    const std::string book =
+        sjis_record({"\xB2\xC4\xB3 \xD0\xBB\xB7", "\x88\xC9\x93\xA1 \x94\xFC\x8D\xE7", "812-0011",
+                     "090-5555-6666", "092-555-6666",
+                     "\x95\x9F\x89\xAA\x8C\xA7\x95\x9F\x89\xAA\x8E\x73\x94\x8E\x91\xBD\x8B\xE6"
+                     "\x94\x8E\x91\xBD\x89\x77\x91\x4F\x31\x2D\x31",
+                     "\x89\xEF\x8E\xD0\x82\xCC\x8C\xE3\x94\x79"}) +
+        sjis_record({"\xDC\xC0\xC5\xCD\xDE \xB9\xDD", "\x93\x6E\x95\xD3 \x8C\x92", "",
+                     "070-7777-8888", "", "", ""}) +
+        sjis_record({"", "\xEE\xE0\x8B\xB4 \xEE\xEF", "", "1", "", "", ""}) + kAddressEnd;
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), book);
+
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    write_file(home + "/parse.py",
+               "import sys, vobject\n"
+               "for c in vobject.readComponents(open(sys.argv[1]).read()):\n"
+               "    get = lambda n: [p.value for p in c.contents.get(n, [])]\n"
+               "    adr = [(a.code, a.street) for a in get('adr')]\n"
+               "    print(c.fn.value, get('x-phonetic-last-name'), get('x-phonetic-first-name'),\n"
+               "          get('tel'), adr, get('note'))\n");
+    EXPECT_EQ(shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf 2>&1").output,
+              "伊藤 美咲 ['ｲﾄｳ'] ['ﾐｻｷ'] ['090-5555-6666', '092-555-6666'] "
+              "[('812-0011', '福岡県福岡市博多区博多駅前1-1')] ['会社の後輩']\n"
+              "渡辺 健 ['ﾜﾀﾅﾍﾞ'] ['ｹﾝ'] ['070-7777-8888'] [] []\n"
+              "髙橋 ⅰ [] [] ['1'] [] []\n");
+}
+
+// A card that cannot be decoded is named with the reason and never stored; a sync leaves its
+// file as it is.
+TEST(AddressImport, ACardInACharsetNotKnownIsRefusedAndTheBookLeftAsItWas) {
+    const std::string home = temp_home();
+    const std::string bytes = filled_book(home);
+    const std::string vdir = temp_home() + "/cards";
+    ASSERT_EQ(shell_run("mkdir " + vdir).status, 0);
+    const std::string koi8 =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ivan\r\nN;CHARSET=KOI8-R:\xE9\xD7\xC1\xCE\r\n"
+        "TEL:1\r\nEND:VCARD\r\n";
+    write_file(vdir + "/ivan.vcf", koi8);
+    const ShellRun r = shell_run(book_command(home, "--import-vcf " + vdir + "/ivan.vcf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "zkmadd: " + vdir +
+                            "/ivan.vcf: card 1 (Ivan): unknown CHARSET=KOI8-R\n"
+                            "zkmadd: 0 added, 0 already present, 0 characters without a "
+                            "Shift-JIS form written as 〓, 1 refused\n");
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), bytes);
+    EXPECT_EQ(backup_names(home), std::vector<std::string>{});
+
+    const ShellRun synced = shell_run(book_command(home, "--sync-vdir " + vdir));
+    EXPECT_EQ(synced.status, 1);
+    EXPECT_EQ(synced.output.rfind("zkmadd: card 1 (Ivan): unknown CHARSET=KOI8-R\nzkmadd: " + vdir +
+                                      "/ivan.vcf holds no item that can be read",
+                                  0),
+              0u)
+        << synced.output;
+    EXPECT_EQ(read_file(vdir + "/ivan.vcf"), koi8);
+    EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), bytes);
 }
 
 // With DOS_LIMITS:+ the book keeps to what the DOS program reads.

@@ -64,6 +64,20 @@ printf '%s\r\n' 'BEGIN:VCARD' 'VERSION:3.0' 'UID:zkmadd-0123456789abcdef@zk-orga
     >vcard/version_three
 printf '%s\r\n' 'BEGIN:VCARD' 'VERSION:4.0' 'FN:田中 一郎' 'item1.TEL;VALUE=uri:tel:+81-90-2222-3333' \
     'ADR:;;梅田;大阪市;大阪府;530-0001;' 'NOTE:long\nnote' '  folded' 'END:VCARD' >vcard/version_four
+# The phones' exports of tests/fixtures/exchange: 2.1 QUOTED-PRINTABLE in UTF-8 and Shift-JIS
+# with a soft line break, raw Shift-JIS, SOUND;X-IRMC-N, SORT-STRING, SORT-AS, BASE64 photos.
+for f in ../../fixtures/exchange/*.vcf; do cp "$f" "vcard/$(basename "$f" .vcf)"; done
+# ISO-2022-JP, raw Shift-JIS without a charset, 2.1 folds and BASE64, an AGENT's card, and
+# cards refused: a charset not known, bad QUOTED-PRINTABLE, a card cut off.
+{
+    printf '%s\r\n' 'BEGIN:VCARD' 'VERSION:2.1'
+    printf 'N;CHARSET=ISO-2022-JP:\x1b$B;3ED\x1b(B;\x1b(I2D3\x1b(B\r\n'
+    printf 'NOTE:%s\\;x\r\n' "$(printf 'ソ表' | sjis)"
+    printf '%s\r\n' 'PHOTO;BASE64:/9j/' ' AAAA' '' 'NOTE;CHARSET=UTF-8;QUOTED-PRINTABLE:=E5=' '=B1=B1' \
+        'AGENT:' 'BEGIN:VCARD' 'FN:agent' 'END:VCARD' 'ADR:;;a' ' b;c;;1;' 'END:VCARD'
+} >vcard/version_two_one
+printf '%s\r\n' 'BEGIN:VCARD' 'FN:x' 'N;CHARSET=KOI8-R:a' 'END:VCARD' 'BEGIN:VCARD' \
+    'NOTE;ENCODING=QUOTED-PRINTABLE:=G=' 'END:VCARD' 'BEGIN:VCARD' 'FN:cut' >vcard/refused
 
 # ---- term_keys: the numbers (piece lengths and pauses) come from the end ----
 mkdir -p term_keys

@@ -93,6 +93,41 @@ TEST(SjisToUtf8, ShowsPc98FormsAndMarksWhatHasNone) {
     EXPECT_EQ(sjis_to_utf8("\x88\x20"), "? ");  // not a trail byte: taken on its own
 }
 
+// Text of other programs is taken only when every byte is a character of its code.
+struct IncomingCase {
+    bool iso2022jp;
+    const char* in;
+    const char* utf8;  // nullptr: refused
+};
+
+class IncomingText : public testing::TestWithParam<IncomingCase> {};
+
+TEST_P(IncomingText, IsTakenWhole) {
+    const IncomingCase& c = GetParam();
+    std::string out;
+    const bool ok = c.iso2022jp ? iso2022jp_to_utf8(c.in, out) : sjis_to_utf8_exact(c.in, out);
+    EXPECT_EQ(ok, c.utf8 != nullptr) << c.in;
+    if (ok && c.utf8 != nullptr) {
+        EXPECT_EQ(out, c.utf8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IncomingText,
+    testing::Values(IncomingCase{false, "a\\~\xB1\x83\x5C\xFB\xFC\r\n", "a\\~ｱソ髙\r\n"},
+                    IncomingCase{false, "\x88", nullptr},      // a lead at the end
+                    IncomingCase{false, "\x88\x20", nullptr},  // no second byte
+                    IncomingCase{false, "\x80", nullptr}, IncomingCase{false, "\xA0", nullptr},
+                    IncomingCase{false, "\xFD", nullptr},
+                    IncomingCase{false, "\xEB\x40", nullptr},  // unassigned
+                    IncomingCase{true, "a\x1B$B;3\x1B(J\\\x1B(I2\x1B(B~", "a山\\ｲ~"},
+                    IncomingCase{true, "\x1B$@;3ED\x1B(B", "山田"},
+                    IncomingCase{true, "\x1B$B;", nullptr},          // half a character
+                    IncomingCase{true, "\x1B$(D0!\x1B(B", nullptr},  // JIS X 0212
+                    IncomingCase{true, "\x1B(I\x60", nullptr},       // past the katakana
+                    IncomingCase{true, "a\x0E", nullptr},            // a shift
+                    IncomingCase{true, "\xB1", nullptr}));           // 8-bit
+
 // Every character CP932 knows comes back from UTF-8 as itself, half-width katakana as
 // single bytes.
 TEST(Encoding, EveryCp932CharacterRoundTrips) {
@@ -131,6 +166,18 @@ std::string iconv_of(const char* to, const char* from, const std::string& in) {
     return ok ? std::string(buf, static_cast<size_t>(dst - buf)) : std::string();
 }
 
+bool in_ibm_rows(const std::string& sjis) {
+    const unsigned code = static_cast<uint8_t>(sjis[0]) << 8 | static_cast<uint8_t>(sjis[1]);
+    return code >= 0xFA40 && code <= 0xFC4B;
+}
+
+bool in_nec_selected_rows(const std::string& sjis) {
+    const unsigned code = static_cast<uint8_t>(sjis[0]) << 8 | static_cast<uint8_t>(sjis[1]);
+    return code >= 0xED40 && code <= 0xEEFC;
+}
+
+// What CP932 reads both ways, except that characters CP932 writes in its IBM rows
+// (FA40h-FC4Bh) are written with another code it reads as the same character.
 TEST(Encoding, SaysWhatTheCLibrarysCp932Says) {
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
@@ -154,8 +201,92 @@ TEST(Encoding, SaysWhatTheCLibrarysCp932Says) {
         const std::string want = iconv_of("CP932", "UTF-8", utf8);
         const bool ruled_line = c >= 0x2500 && c <= 0x254B;
         if (want.empty() && ruled_line) continue;  // the PC-98's own row 2Bh
-        ASSERT_EQ(utf8_to_sjis(utf8), want.empty() ? "?" : want) << std::hex << uint32_t{c};
+        const std::string got = utf8_to_sjis(utf8);
+        if (want.size() == 2 && in_ibm_rows(want)) {
+            // The PC-98's code instead: one that the C library reads as the same character.
+            ASSERT_EQ(got.size(), 2u) << std::hex << uint32_t{c};
+            EXPECT_FALSE(in_ibm_rows(got)) << std::hex << uint32_t{c};
+            EXPECT_EQ(iconv_of("UTF-8", "CP932", got), utf8) << std::hex << uint32_t{c};
+            continue;
+        }
+        ASSERT_EQ(got, want.empty() ? "?" : want) << std::hex << uint32_t{c};
     }
+}
+
+// The PC-98 has no IBM rows: what CP932 writes there is written with the NEC-selected IBM
+// extension rows ED/EE, or with NEC row 13 where the PC-98 has the character there, and
+// what CP932 writes elsewhere stays.
+struct Pc98FormCase {
+    const char* utf8;
+    uint16_t sjis;
+};
+
+class Pc98Forms : public testing::TestWithParam<Pc98FormCase> {};
+
+TEST_P(Pc98Forms, AreWrittenForTheIbmRows) {
+    const Pc98FormCase& c = GetParam();
+    const std::string want{static_cast<char>(c.sjis >> 8), static_cast<char>(c.sjis & 0xFF)};
+    EXPECT_EQ(utf8_to_sjis(c.utf8), want) << c.utf8;
+    // Read back, the code is the same character again.
+    EXPECT_EQ(sjis_to_utf8(want), c.utf8) << std::hex << c.sjis;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Pc98Forms,
+    testing::Values(Pc98FormCase{"髙", 0xEEE0},   // CP932's FBFC
+                    Pc98FormCase{"纊", 0xED40},   // the first kanji of the rows, FA5C
+                    Pc98FormCase{"黑", 0xEEEC},   // the last, FC4B
+                    Pc98FormCase{"∵", 0x81E6},    // JIS X 0208 as before
+                    Pc98FormCase{"≒", 0x81E0},    // the same
+                    Pc98FormCase{"Ⅰ", 0x8754},    // row 13, not FA4A
+                    Pc98FormCase{"Ⅹ", 0x875D},    // ... to the tenth
+                    Pc98FormCase{"ⅰ", 0xEEEF},    // CP932's FA40
+                    Pc98FormCase{"ⅹ", 0xEEF8},    // CP932's FA49
+                    Pc98FormCase{"￢", 0x81CA},   // JIS X 0208 as before
+                    Pc98FormCase{"￤", 0xEEFA},   // CP932's FA55
+                    Pc98FormCase{"＇", 0xEEFB},   // FA56; the C library reads EEFB as ＇
+                    Pc98FormCase{"＂", 0xEEFC},   // FA57; and EEFC as ＂
+                    Pc98FormCase{"㈱", 0x878A},   // row 13 as before
+                    Pc98FormCase{"№", 0x8782}));  // the same
+
+// Every character's Shift-JIS form lies outside the IBM rows and reads back as the character
+// CP932's own form reads as: the character itself, or for the few that CP932 writes as a like
+// one (¢ as ￠) that one; every character moved out of the IBM rows reads back as itself. The
+// IBM rows themselves still read as CP932 reads them.
+TEST(Encoding, NoCharacterIsWrittenInTheIbmRows) {
+    int moved = 0;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string utf8;
+        append_utf8(utf8, c);
+        const std::string sjis = utf8_to_sjis(utf8);
+        if (sjis.size() != 2) continue;
+        ASSERT_FALSE(in_ibm_rows(sjis)) << std::hex << uint32_t{c};
+        const std::string cp932 = iconv_of("CP932", "UTF-8", utf8);
+        if (cp932.empty()) continue;  // the PC-98's own ruled lines
+        ASSERT_EQ(sjis_to_utf8(sjis), iconv_of("UTF-8", "CP932", cp932)) << std::hex << uint32_t{c};
+        if (in_ibm_rows(cp932)) {
+            ++moved;
+            EXPECT_EQ(sjis_to_utf8(sjis), utf8) << std::hex << uint32_t{c};
+            EXPECT_TRUE(in_nec_selected_rows(sjis) || static_cast<uint8_t>(sjis[0]) == 0x87)
+                << std::hex << uint32_t{c};
+        }
+    }
+    EXPECT_EQ(moved, 360 + 10 + 3);  // the kanji, ⅰ-ⅹ, ￤ ＇ ＂
+    int read = 0;
+    for (int code = 0xFA40; code <= 0xFC4B; ++code) {
+        const auto lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code);
+        if (trail < 0x40 || trail > 0xFC || trail == 0x7F) continue;
+        const char32_t c = sjis_pair_to_unicode(lead, trail);
+        if (c == 0) continue;
+        ++read;
+        std::string utf8;
+        append_utf8(utf8, c);
+        const std::string back = utf8_to_sjis(utf8);
+        EXPECT_FALSE(in_ibm_rows(back)) << std::hex << code;
+        EXPECT_EQ(sjis_to_utf8(back), utf8) << std::hex << code;
+    }
+    EXPECT_EQ(read, 388);
 }
 
 struct JisCase {
