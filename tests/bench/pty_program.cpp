@@ -34,7 +34,13 @@ PtyProgram::PtyProgram(const BenchProgram& program, int columns, int lines) {
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    first_screen_ms_ = ms_since(started, drain(kQuietMs, started, nullptr));
+    std::string shown;
+    BenchClock::time_point last = drain(kQuietMs, started, &shown);
+    constexpr double kLongestStartMs = 120000;
+    while (shown.find(program.first_mark) == std::string::npos &&
+           ms_since(started, BenchClock::now()) < kLongestStartMs)
+        last = drain(kQuietMs, last, &shown);
+    first_screen_ms_ = ms_since(started, last);
 }
 
 PtyProgram::~PtyProgram() {

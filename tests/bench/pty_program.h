@@ -14,6 +14,9 @@ struct BenchProgram {
     std::string label;
     std::vector<std::string> argv;
     std::vector<std::string> env;  // "NAME=value", added to the bench's own environment
+    // Text of the data that the first complete screen shows: a program that draws its frame
+    // before it has read its files is not done until the data has come too.
+    std::string first_mark;
 };
 
 // Output that stops for this long counts as a complete screen.

@@ -32,6 +32,8 @@ namespace chr = std::chrono;
 namespace {
 
 constexpr int kSyncedItems = 10000;  // --export-vdir and --sync-vdir up to this size
+// calcurse beyond this many entries takes minutes for one agenda (more than four at a million).
+constexpr long kCalcurseLines = 100000;
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -147,14 +149,27 @@ class Bench {
     }
 
     void schedule(long lines) {
+        const bool calcurse_there = calcurse_;
+        calcurse_ = calcurse_ && lines <= kCalcurseLines;
+        schedule_rows(lines);
+        if (calcurse_there && !calcurse_)
+            std::printf("\n(calcurse not run beyond %ld entries.)\n", kCalcurseLines);
+        calcurse_ = calcurse_there;
+    }
+
+    void schedule_rows(long lines) {
         const fs::path home = fresh("schedule");
         make_schedule(home, lines);
         const int runs = lines <= kSyncedItems ? 3 : 1;
-        const BenchProgram manager{"zkmanag", {(bin_ / "zkmanag").string()}, zk_env(home)};
-        const BenchProgram today{"zkmanag /T", {(bin_ / "zkmanag").string(), "/T"}, zk_env(home)};
+        // Both show today's meetings on their first screen.
+        const BenchProgram manager{
+            "zkmanag", {(bin_ / "zkmanag").string()}, zk_env(home), "meeting"};
+        const BenchProgram today{
+            "zkmanag /T", {(bin_ / "zkmanag").string(), "/T"}, zk_env(home), "meeting"};
         const BenchProgram calcurse{"calcurse",
                                     {"calcurse", "-D", (home / "calcurse").string()},
-                                    {"TERM=xterm-256color", "HOME=" + home.string()}};
+                                    {"TERM=xterm-256color", "HOME=" + home.string()},
+                                    "meeting"};
         std::vector<Row> rows;
         rows.push_back(
             {"first screen", screen(runs, manager, {}), peer_screen(runs, calcurse, {})});
