@@ -15,6 +15,8 @@ namespace {
 // no part of the drawing; a drawing comes in writes that follow each other within milliseconds.
 constexpr ssize_t kTickBytes = 48;
 constexpr auto kTickGap = std::chrono::milliseconds(20);
+// How long a screen that is to show a mark may take.
+constexpr double kLongestWaitMs = 120000;
 
 }  // namespace
 
@@ -36,9 +38,8 @@ PtyProgram::PtyProgram(const BenchProgram& program, int columns, int lines) {
     }
     std::string shown;
     BenchClock::time_point last = drain(kQuietMs, started, &shown);
-    constexpr double kLongestStartMs = 120000;
     while (shown.find(program.first_mark) == std::string::npos &&
-           ms_since(started, BenchClock::now()) < kLongestStartMs)
+           ms_since(started, BenchClock::now()) < kLongestWaitMs)
         last = drain(kQuietMs, last, &shown);
     first_screen_ms_ = ms_since(started, last);
 }
@@ -70,8 +71,12 @@ double PtyProgram::keys_to_screen(const std::string& keys, const std::string& ma
     const BenchClock::time_point sent = BenchClock::now();
     if (write(master_, keys.data(), keys.size()) < 0) return -1;
     std::string shown;
-    const BenchClock::time_point last = drain(kQuietMs, sent, &shown);
-    if (!mark.empty() && shown.find(mark) == std::string::npos) return -1;
+    BenchClock::time_point last = drain(kQuietMs, sent, &shown);
+    // A program that draws only when done with a long task is quiet until then.
+    while (shown.find(mark) == std::string::npos &&
+           ms_since(sent, BenchClock::now()) < kLongestWaitMs)
+        last = drain(kQuietMs, last, &shown);
+    if (shown.find(mark) == std::string::npos) return -1;
     return ms_since(sent, last);
 }
 

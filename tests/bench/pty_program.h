@@ -31,8 +31,9 @@ class PtyProgram {
 
     // Milliseconds from the start to the last byte of the first complete screen.
     double first_screen_ms() const { return first_screen_ms_; }
-    // Types keys and reads the screen they bring: the milliseconds to its last byte drawn,
-    // or a negative number when mark (if given) did not come.
+    // Types keys and reads the screen they bring, until it shows mark (if given) and is
+    // quiet: the milliseconds to its last byte drawn, or a negative number when mark did not
+    // come.
     double keys_to_screen(const std::string& keys, const std::string& mark = "");
     // Types keys and waits for the program to end: the milliseconds to its end, or a
     // negative number when it did not end within timeout_ms.

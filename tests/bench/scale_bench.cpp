@@ -177,14 +177,16 @@ class Bench {
                         peer_screen(runs, calcurse, {"l"})});
         rows.push_back({"Monthly to Weekly", screen(runs, manager, {"m", "w"}),
                         peer_screen(runs, calcurse, {"\t"})});
-        rows.push_back({"Search", screen(runs, manager, {"s", "number 42", "\r"}), {}});
-        rows.push_back({"an entry, then quit (save)",
+        rows.push_back(
+            {"Search", screen(runs, manager, {"s", "number 42", "\r"}, "meeting number 42"), {}});
+        // An edit, as a full file takes no new entry.
+        rows.push_back({"an entry edited, then quit (save)",
                         measured(runs,
                                  [&] {
                                      copy_schedule(home);
                                      PtyProgram p(today);
-                                     p.keys_to_screen("\x1b[2~");
-                                     p.keys_to_screen("bench entry\r");
+                                     p.keys_to_screen("e");
+                                     p.keys_to_screen(" edited\r");
                                      return p.keys_to_exit("q");
                                  }),
                         calcurse_ ? measured(runs,
@@ -294,12 +296,15 @@ class Bench {
 
     // Keys typed one after another into a program just started, each waiting for its
     // screen: the time of the last one (the first screen with no keys).
+    // The last key waits for last_mark when one is given.
     static std::optional<double> screen(int runs, const BenchProgram& program,
-                                        const std::vector<std::string>& keys) {
+                                        const std::vector<std::string>& keys,
+                                        const std::string& last_mark = "") {
         return measured(runs, [&] {
             PtyProgram p(program);
             double last = p.first_screen_ms();
-            for (const std::string& k : keys) last = p.keys_to_screen(k);
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                last = p.keys_to_screen(keys[i], i + 1 == keys.size() ? last_mark : "");
             return last;
         });
     }
