@@ -291,20 +291,43 @@ TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
          sjis_lines({"TUE 19:00 英会話"}), "",
          "3 added, 0 already present, 1 characters without a Shift-JIS form written as 〓, "
          "0 refused\n"},
+        // The 31st in New York is the 1st here, of the months after those with a 31st, up to
+        // three years ahead.
         {"Apple", kApple,
          sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
                      "year and",
-                     "2027/01/01 10:00 Month end in New York"}),
+                     "2027/01/01 10:00 Month end in New York",
+                     "2027/02/01 10:00 Month end in New York",
+                     "2027/04/01 09:00 Month end in New York",
+                     "2027/06/01 09:00 Month end in New York",
+                     "2027/08/01 09:00 Month end in New York",
+                     "2027/09/01 09:00 Month end in New York",
+                     "2027/11/01 09:00 Month end in New York",
+                     "2028/01/01 10:00 Month end in New York",
+                     "2028/02/01 10:00 Month end in New York",
+                     "2028/04/01 09:00 Month end in New York",
+                     "2028/06/01 09:00 Month end in New York",
+                     "2028/08/01 09:00 Month end in New York",
+                     "2028/09/01 09:00 Month end in New York",
+                     "2028/11/01 09:00 Month end in New York",
+                     "2029/01/01 10:00 Month end in New York",
+                     "2029/02/01 10:00 Month end in New York",
+                     "2029/04/01 09:00 Month end in New York",
+                     "2029/06/01 09:00 Month end in New York",
+                     "2029/08/01 09:00 Month end in New York",
+                     "2029/09/01 09:00 Month end in New York",
+                     "2029/11/01 09:00 Month end in New York"}),
          sjis_lines({"M/01 家賃の振り込み", "WED 10:00 Tuesday evening in New York"}), "",
-         "4 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
-         "0 refused, 1 repeating events taken on their first day\n"},
+         "24 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 texts cut\n"},
         {"Thunderbird", kThunderbird,
          sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
                      "2026/12/20 長い件名の予定です。長い件名の予定です。長い件名の予定です。"
-                     "長い件"}),
+                     "長い件",
+                     "2027/01/15 Zahnarzt 〓 Kontrolle", "2027/02/15 Zahnarzt 〓 Kontrolle"}),
          "", sjis_lines({"2027/01Steuererkl〓rung"}),
-         "3 added, 0 already present, 2 characters without a Shift-JIS form written as 〓, "
-         "0 refused, 1 repeating events taken on their first day\n"},
+         "5 added, 0 already present, 4 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 texts cut\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
