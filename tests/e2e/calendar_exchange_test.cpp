@@ -522,3 +522,27 @@ TEST(CalendarExport, AFileThatCannotBeReadStopsTheExport) {
 }
 
 }  // namespace
+
+// Google's export of series with an end, an EXDATE, a moved occurrence, an event of several
+// days, a birthday and a cancelled event, each on every day it happens.
+TEST(CalendarImport, EverySeriesOfAGoogleExportShowsOnEachOfItsDays) {
+    const std::string home = temp_home();
+    const ShellRun r = shell_run(
+        manager(home, "--import-ics " ZK_SOURCE_DIR "/tests/fixtures/exchange/google.ics"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("zkmanag: 259 added, 0 already present", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(", 1 texts cut, 1 skipped (1 cancelled), dropped: 1 ATTENDEE, "
+                            "1 DESCRIPTION, 1 LOCATION, 1 ORGANIZER, 1 VALARM"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_EVET.DAT"), pc98::utf8_to_sjis("03/14 母の誕生日\r\n"));
+    const ShellRun agenda = shell_run(manager(home, "--agenda 2026-12-27 18"));
+    EXPECT_EQ(
+        agenda.output,
+        "2026-12-29 Tue\n    年末年始休暇\n2026-12-30 Wed\n    年末年始休暇\n"
+        "    19:00 英会話教室\n2026-12-31 Thu\n    年末年始休暇\n2027-01-01 Fri 元日\n"
+        "    年末年始休暇\n2027-01-02 Sat\n    年末年始休暇\n2027-01-03 Sun\n    年末年始休暇\n"
+        "2027-01-04 Mon\n    09:00 週次定例\n2027-01-06 Wed\n    19:00 英会話教室\n"
+        "2027-01-11 Mon 成人の日\n    13:00 週次定例（午後に変更）\n2027-01-12 Tue\n"
+        "    18:00 町内会\n2027-01-13 Wed\n    19:00 英会話教室\n");
+}
