@@ -188,3 +188,29 @@ void tell_sync(const char* program, const SyncCounts& c, const std::string& note
                   c.changed_there, c.removed_there, c.kept_twice);
     tell_rest(counts, c.replaced, c.refused, notes, c.unreadable);
 }
+
+void Losses::add(const Losses& other) {
+    cut += other.cut;
+    cancelled += other.cancelled;
+    completed += other.completed;
+    outside += other.outside;
+    for (const auto& [name, count] : other.dropped) dropped[name] += count;
+}
+
+std::string told_losses(const Losses& l) {
+    std::string told;
+    if (l.cut > 0) told += ", " + std::to_string(l.cut) + " texts cut";
+    std::string skipped;
+    for (const auto& [count, why] :
+         {std::pair{l.cancelled, "cancelled"}, std::pair{l.completed, "completed"},
+          std::pair{l.outside, "outside the window"}})
+        if (count > 0) skipped += (skipped.empty() ? "" : ", ") + std::to_string(count) + " " + why;
+    if (!skipped.empty())
+        told += ", " + std::to_string(l.cancelled + l.completed + l.outside) + " skipped (" +
+                skipped + ")";
+    std::string dropped;
+    for (const auto& [name, count] : l.dropped)
+        dropped += (dropped.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+    if (!dropped.empty()) told += ", dropped: " + dropped;
+    return told;
+}

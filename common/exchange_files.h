@@ -18,6 +18,18 @@ struct ImportCounts {
     int added = 0, present = 0, replaced = 0, refused = 0, unreadable = 0;
 };
 
+// What an import or a sync took in part or left out, though it was read.
+struct Losses {
+    int cut = 0;  // texts cut to the room of their line
+    int cancelled = 0, completed = 0, outside = 0;
+    std::map<std::string, int> dropped;  // by property or component name: items that had it
+    void add(const Losses& other);
+};
+
+// ", N texts cut, N skipped (N cancelled, ...), dropped: N LOCATION, ..." for the parts that
+// are not nothing; empty when nothing was lost.
+std::string told_losses(const Losses& losses);
+
 // "program: N added, N already present, ..." on stderr; notes (", ...") come before the
 // count of files that could not be read.
 void tell_import(const char* program, const ImportCounts& c, const std::string& notes = "");

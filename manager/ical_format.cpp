@@ -40,6 +40,6 @@ std::string write_calendar(std::span<const CalendarItem> items) {
     return entries().write == nullptr ? std::string() : entries().write(items);
 }
 
-bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated) {
-    return entries().read != nullptr && entries().read(text, items, undated);
+bool read_calendar(std::string_view text, const Date& today, CalendarRead& read) {
+    return entries().read != nullptr && entries().read(text, today, read);
 }

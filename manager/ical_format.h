@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calendar_item.h"
 
@@ -17,6 +16,10 @@ bool calendar_module_ready(const char* program);
 // One VCALENDAR with the items, CR LF and folded lines as RFC 5545 wants; stamped now.
 std::string write_calendar(std::span<const CalendarItem> items);
 
-// The events and to-dos of every calendar in text, in their order; false when the text holds
-// no calendar. Items without a start (or a due date) are counted in undated.
-bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated);
+// The events and to-dos of every calendar in text, added to read in their order; false when
+// the text holds no calendar. A repeating event is one item with its rule when the personal
+// events or the event file can hold it (one item per weekday or day of the month), else one
+// item on each day it happens around today (an override in place of its occurrence, an
+// excluded date left out); an event of several days is one item per day. Cancelled events and
+// completed to-dos come marked as skipped.
+bool read_calendar(std::string_view text, const Date& today, CalendarRead& read);

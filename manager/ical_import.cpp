@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "exchange_files.h"
 #include "ical_export.h"
 #include "ical_format.h"
+#include "services.h"
 #include "store.h"
 #include "utf8_text.h"
 
@@ -19,20 +21,28 @@ namespace {
 constexpr std::size_t kReadLimit = std::size_t{512} << 20;
 
 struct Counts : ImportCounts {
-    int first_only = 0;  // repeating events taken on their first day
-    int event_file = 0;  // events of an exported event file, left to that file
+    std::set<std::string> event_file;  // UIDs of events of an exported event file, left to it
+    Losses losses;
 };
 
-std::vector<CalendarItem> read_items(const char* path, Counts& counts) {
-    std::vector<CalendarItem> items;
+Date today() {
+    Date d;
+    date_get(d.year, d.month, d.day, d.weekday);
+    return d;
+}
+
+CalendarRead read_items(const char* path, Counts& counts) {
+    CalendarRead read;
+    const Date day = today();
     read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
                       [&](const std::string& name, const std::string& bytes) {
-                          if (read_calendar(bytes, items, counts.unreadable)) return;
+                          if (read_calendar(bytes, day, read)) return;
                           std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
                                        name.c_str());
                           ++counts.unreadable;
                       });
-    return items;
+    counts.unreadable += read.undated;
+    return read;
 }
 
 struct Placed {
@@ -54,6 +64,9 @@ Placed place(const CalendarItem& item) {
     } else if (item.repeat == Repeat::kWeekly) {
         p.image = kImagePersonalEvent;
         format_weekly_key(p.key, sizeof p.key, item.repeat_day);
+    } else if (item.repeat == Repeat::kYearly) {
+        p.image = kImageEvent;
+        std::snprintf(p.key, sizeof p.key, "%02d/%02d", item.date.month, item.date.day);
     } else {
         format_day_key(p.key, sizeof p.key, item.date.year, item.date.month, item.date.day);
     }
@@ -74,28 +87,44 @@ bool valid_date(const Date& d) {
            d.day >= 1 && d.day <= month_length(d.year, d.month);
 }
 
+// A line of the event file goes into its date order there; others into their sorted image.
+bool present(const PlacedLine& placed) {
+    return placed.image == kImageEvent
+               ? event_file_has_line(placed.line)
+               : find_line_text(placed.image,
+                                reinterpret_cast<const uint8_t*>(placed.line.data())) >= 0;
+}
+
+bool add_line(const PlacedLine& placed) {
+    if (placed.image == kImageEvent) return insert_event_line(placed.line);
+    if (!image_has_room(placed.image)) return false;
+    append_line(placed.image, reinterpret_cast<const uint8_t*>(placed.line.data()));
+    return true;
+}
+
 void add_item(const CalendarItem& item, Counts& counts) {
     PlacedLine placed;
     const Placing placing = place_item(item, placed);
     if (placing == Placing::kEventFile) {
-        ++counts.event_file;
+        counts.event_file.insert(item.uid);
     } else if (placing == Placing::kRefused) {
         ++counts.refused;
-    } else if (find_line_text(placed.image, placed.line) >= 0) {
+    } else if (placing == Placing::kSkipped) {
+        // Counted from the read.
+    } else if (present(placed)) {
         ++counts.present;
-    } else if (!image_has_room(placed.image)) {
+    } else if (!add_line(placed)) {
         ++counts.refused;
     } else {
-        append_line(placed.image, placed.line);
         ++counts.added;
         counts.replaced += placed.replaced;
-        counts.first_only += item.other_rule ? 1 : 0;
+        counts.losses.cut += placed.cut ? 1 : 0;
     }
 }
 
 bool refused_files() {
     bool any = false;
-    for (int index : {kImageSchedule, kImagePersonalEvent, kImagePlan}) {
+    for (int index = 0; index < kImages; ++index) {
         if (!refused_image(index)) continue;
         const DataFile& file = store().files[index];
         std::fprintf(stderr, "zkmanag: cannot use %s: it %s\n", file.path.c_str(),
@@ -106,23 +135,40 @@ bool refused_files() {
 }
 
 void tell(const Counts& c) {
-    std::string notes;
-    if (c.first_only > 0)
-        notes += ", " + std::to_string(c.first_only) + " repeating events taken on their first day";
-    tell_import("zkmanag", c, notes + left_to_event_file(c.event_file));
+    tell_import("zkmanag", c, told_losses(c.losses) + left_to_event_file(static_cast<int>(c.event_file.size())));
 }
 
 }  // namespace
 
 Placing place_item(const CalendarItem& item, PlacedLine& placed) {
+    if (item.skip != Skip::kNone) return Placing::kSkipped;
     if (from_event_file(item.uid)) return Placing::kEventFile;
     if (!valid_date(item.date)) return Placing::kRefused;
     const Placed p = place(item);
     placed.image = p.image;
     placed.replaced = 0;
     const std::string text = utf8_to_sjis(p.text, kNoShiftJis, placed.replaced);
-    make_entry_line(p.key, p.separator, text.c_str(), placed.line);
+    if (p.image == kImageEvent) {
+        placed.line = std::string(p.key) + p.separator + text + "\r\n";
+        placed.cut = false;
+        return Placing::kLine;
+    }
+    uint8_t line[kLineSize];
+    make_entry_line(p.key, p.separator, text.c_str(), line);
+    placed.line.assign(reinterpret_cast<const char*>(line), kLineSize);
+    placed.cut = std::strlen(p.key) + std::strlen(p.separator) + text.size() > kLineText;
     return Placing::kLine;
+}
+
+Losses losses_of(const CalendarRead& read) {
+    Losses l;
+    l.dropped = read.dropped;
+    for (const CalendarItem& item : read.items) {
+        l.cancelled += item.skip == Skip::kCancelled ? 1 : 0;
+        l.completed += item.skip == Skip::kCompleted ? 1 : 0;
+        l.outside += item.skip == Skip::kOutsideWindow ? 1 : 0;
+    }
+    return l;
 }
 
 std::string left_to_event_file(int count) {
@@ -133,11 +179,12 @@ std::string left_to_event_file(int count) {
 int import_ics(const char* path) {
     if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
-    const std::vector<CalendarItem> items = read_items(path, counts);
+    const CalendarRead read = read_items(path, counts);
+    counts.losses = losses_of(read);
     load_schedule_files();
     bool saved = !refused_files() && !tell_files_held_in_part("nothing is imported");
     if (saved) {
-        for (const CalendarItem& item : items) add_item(item, counts);
+        for (const CalendarItem& item : read.items) add_item(item, counts);
         std::string failure;
         saved = save_schedule_files_from_shell(failure);
         if (!saved) {

@@ -1,29 +1,35 @@
 // Calendars of other programs into the schedule files: events on their days, monthly and
-// weekly events as personal events, to-dos as plans. Saved through the data-file layer, so an
-// import merges with a manager that has the files open.
+// weekly events as personal events, yearly ones as lines of the event file, to-dos as plans. Saved
+// through the data-file layer, so an import merges with a manager that has the files open.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "exchange_files.h"
 #include "ical_format.h"
 #include "store.h"
 
-enum class Placing { kLine, kEventFile, kRefused };
+enum class Placing { kLine, kEventFile, kSkipped, kRefused };
 
 struct PlacedLine {
     int image = kImageSchedule;
-    uint8_t line[kLineSize] = {};
+    std::string line;  // 80 bytes; for the event file, its bytes and CR LF
     int replaced = 0;  // characters that Shift-JIS cannot hold, written as 〓
+    bool cut = false;  // the text was longer than the line holds
 };
 
 // The line an import writes for item, in the image it goes to; kEventFile for an item of an
-// exported event file, which the import leaves to that file, and kRefused for a date the
-// schedule cannot hold.
+// exported event file, which the import leaves to that file, kSkipped for an item marked so,
+// and kRefused for a date the schedule cannot hold.
 Placing place_item(const CalendarItem& item, PlacedLine& placed);
 
 // ", N events of an event file left to that file" for a summary; empty for none.
 std::string left_to_event_file(int count);
+
+// What a calendar's items lose on their way in: the read's dropped properties, the skipped
+// items and the texts cut (counted as they are placed).
+Losses losses_of(const CalendarRead& read);
 
 // path: an .ics file, or a folder whose .ics files are all read. Tells on stderr what was
 // added, found present, changed or refused. The exit status: 0, or 1 when something was

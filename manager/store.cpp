@@ -1,6 +1,6 @@
 // The schedule files as whole-file images. Images 0-2 hold fixed 80-byte lines kept in byte
 // order, so that an offset found by a lookup names a line to replace or delete; image 3, the
-// event file, is kept as it was read and never written.
+// event file, is kept as it was read, and only an import or a sync writes lines into it.
 //
 // A file with more than its image takes keeps the rest of its bytes aside, and they are
 // written back after the image's lines, so no entry is ever dropped by a load and a write.
@@ -16,6 +16,7 @@
 #include "backups.h"
 #include "config.h"
 #include "data_file.h"
+#include "event_lines.h"
 #include "file_notice.h"
 #include "files.h"
 #include "keys.h"
@@ -242,6 +243,11 @@ bool whole_schedule(std::string_view bytes, std::string& damage) {
 }
 
 const FileKind kScheduleKind{split_schedule, join_schedule, kLargestFile, false, whole_schedule};
+const FileKind kEventKind{split_event_lines, join_event_lines, kLargestFile, false};
+
+const FileKind& kind_of(int index) {
+    return index == kImageEvent ? kEventKind : kScheduleKind;
+}
 
 // The path of image index: its variable's complete path, else the home directory's file,
 // then as found on disk in any letter case. False when there is none.
@@ -347,7 +353,7 @@ void load_image(int index) {
     if (!find_image_path(index, image.path)) return;
     DataFile& file = g_store.files[index];
     std::string bytes;
-    const bool whole = data_file_load(file, image.path.c_str(), kScheduleKind, bytes);
+    const bool whole = data_file_load(file, image.path.c_str(), kind_of(index), bytes);
     if (index == kImageEvent) {
         fill_events(bytes, whole);
         return;
@@ -395,6 +401,12 @@ std::string image_bytes(int index) {
 // After a merge the image shows what the file now holds.
 void reload_image(int index, const std::string& bytes) {
     FileImage& image = g_store.images[index];
+    if (index == kImageEvent) {
+        std::free(image.buffer);
+        fill_events(bytes, true);
+        image.modified = false;
+        return;
+    }
     g_store.tails[index] = ImageTail{};
     std::memset(image.buffer, 0, static_cast<std::size_t>(image.capacity));
     image.used = image.lines = 0;
@@ -497,7 +509,7 @@ void write_schedule_files() {
 bool save_schedule_files_from_shell(std::string& failure) {
     // A copy of each file about to be written goes to the backups first; when one cannot be
     // made, no file is written.
-    for (int index = 0; index <= kLastLineImage; ++index) {
+    for (int index = 0; index < kImages; ++index) {
         const DataFile& file = g_store.files[index];
         const bool written = g_store.images[index].modified && g_store.images[index].buffer &&
                              g_store.writable[index] && !file.refused;
@@ -506,13 +518,13 @@ bool save_schedule_files_from_shell(std::string& failure) {
             return false;
         }
     }
-    for (int index = 0; index <= kLastLineImage; ++index) {
+    for (int index = 0; index < kImages; ++index) {
         const FileImage& image = g_store.images[index];
         if (!image.modified || !image.buffer) continue;
         DataFile& file = g_store.files[index];
         SaveResult saved;
         if (g_store.writable[index] && !file.refused)
-            saved = data_file_save(file, image_bytes(index), kScheduleKind);
+            saved = data_file_save(file, image_bytes(index), kind_of(index));
         else
             saved.reason = "is not known whole";
         if (!saved.ok) {
@@ -523,6 +535,30 @@ bool save_schedule_files_from_shell(std::string& failure) {
         g_store.images[index].modified = false;
     }
     return true;
+}
+
+bool event_file_has_line(const std::string& line) {
+    const FileImage& image = g_store.images[kImageEvent];
+    return image.buffer != nullptr &&
+           has_event_line(std::string_view(reinterpret_cast<const char*>(image.buffer),
+                                           static_cast<std::size_t>(image.used)),
+                          line);
+}
+
+bool insert_event_line(const std::string& line) {
+    FileImage& image = g_store.images[kImageEvent];
+    if (image.buffer == nullptr || image.path.empty() || g_store.files[kImageEvent].refused ||
+        g_store.tails[kImageEvent].overflowed)
+        return false;
+    const std::string bytes =
+        with_event_line(std::string_view(reinterpret_cast<const char*>(image.buffer),
+                                         static_cast<std::size_t>(image.used)),
+                        line);
+    std::free(image.buffer);
+    fill_events(bytes, true);
+    g_store.writable[kImageEvent] = true;
+    image.modified = true;
+    return image.buffer != nullptr;
 }
 
 void rescue_schedule_images() {

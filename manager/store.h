@@ -1,5 +1,6 @@
 // The four schedule files held whole in memory: three images of sorted 80-byte lines
-// (78 bytes of text, CR LF) and the event file as it was read.
+// (78 bytes of text, CR LF) and the event file as it was read, with the lines an import or a
+// sync put into it.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +80,11 @@ void write_schedule_files();
 // the first image that could not be saved (the images after it are not tried). A copy of each
 // file to be written goes to the backups first (backups.h); without one no file is written.
 bool save_schedule_files_from_shell(std::string& failure);
+// True when the event file holds line (its bytes, with or without its line end).
+bool event_file_has_line(const std::string& line);
+// Puts line (its bytes and CR LF) into the event file's image in date order, for the next save
+// from the shell; false when that file cannot be written back whole.
+bool insert_event_line(const std::string& line);
 // On a hang-up or termination: the modified images to rescue files.
 void rescue_schedule_images();
 // The files whose rescue files a start offers to merge.

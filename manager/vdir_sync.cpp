@@ -2,12 +2,15 @@
 // event file, its key and text).
 #include "vdir_sync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange_files.h"
 #include "ical_export.h"
 #include "ical_format.h"
 #include "ical_import.h"
@@ -45,13 +48,26 @@ std::string event_match(const std::string& uid) {
     return "E" + uid;
 }
 
+// A file whose item is no one line here (a series laid out on its days, an event of several
+// days, several weekdays, a yearly event, a skipped item) is known by its UID alone; it
+// stays in the folder, never paired, written or removed, and --import-ics takes it.
+std::string kept_there_match(const std::string& uid) {
+    return "S" + uid;
+}
+
 // The unit an import makes of item; empty when it makes none.
-std::string placed_unit(const CalendarItem& item, int& replaced) {
+std::string placed_unit(const CalendarItem& item, int& replaced, bool& cut) {
     PlacedLine placed;
-    if (place_item(item, placed) != Placing::kLine) return "";
+    if (place_item(item, placed) != Placing::kLine || placed.image == kImageEvent) return "";
     replaced = placed.replaced;
-    return unit_of(placed.image,
-                   std::string_view(reinterpret_cast<const char*>(placed.line), kLineText));
+    cut = placed.cut;
+    return unit_of(placed.image, std::string_view(placed.line).substr(0, kLineText));
+}
+
+bool one_line(const CalendarRead& read) {
+    const CalendarItem& item = read.items.front();
+    return read.items.size() == 1 && !item.occurrence && item.skip == Skip::kNone &&
+           item.repeat != Repeat::kYearly;
 }
 
 class ScheduleSide : public SyncSide {
@@ -64,8 +80,9 @@ class ScheduleSide : public SyncSide {
             unit.uid = sourced.item.uid;
             unit.read_only = sourced.image == kImageEvent;
             int replaced = 0;
+            bool cut = false;
             unit.match =
-                unit.read_only ? event_match(unit.uid) : placed_unit(sourced.item, replaced);
+                unit.read_only ? event_match(unit.uid) : placed_unit(sourced.item, replaced, cut);
             units_.push_back(std::move(unit));
         }
     }
@@ -73,21 +90,36 @@ class ScheduleSide : public SyncSide {
     const std::vector<SyncUnit>& units() const { return units_; }
 
     bool read_file(std::string_view bytes, SyncFile& file) override {
-        std::vector<CalendarItem> items;
-        int undated = 0;
-        if (!read_calendar(bytes, items, undated) || items.empty()) return false;
-        // A repeating event's exceptions follow it in its file.
-        const CalendarItem& item = items.front();
+        CalendarRead read;
+        if (!read_calendar(bytes, today_, read) || read.items.empty()) return false;
+        const CalendarItem& item = read.items.front();
         file.uid = item.uid;
         if (from_event_file(item.uid)) {
             file.match = event_match(item.uid);
             return true;
         }
-        file.unit = placed_unit(item, file.replaced);
+        if (!one_line(read)) {
+            file.match = kept_there_match(item.uid);
+            ++kept_there_;
+            return true;
+        }
+        bool cut = false;
+        file.unit = placed_unit(item, file.replaced, cut);
         file.match = file.unit;
         if (!file.unit.empty()) file.key = key_of(file.unit);
+        // Told for the files that come here.
+        if (!file.unit.empty()) {
+            Losses& l = losses_[file.unit];
+            l = losses_of(read);
+            l.cut = cut ? 1 : 0;
+        }
         return true;
     }
+
+    // The files left in the folder as no one line here.
+    int kept_there() const { return kept_there_; }
+    // What the units that came here lost.
+    const Losses& losses() const { return added_losses_; }
 
     std::string file_text(int unit, const std::string& uid) override {
         CalendarItem item = items_[unit].item;
@@ -111,6 +143,7 @@ class ScheduleSide : public SyncSide {
         line[kLineText] = '\r';
         line[kLineText + 1] = '\n';
         append_line(image, line);
+        if (const auto it = losses_.find(unit); it != losses_.end()) added_losses_.add(it->second);
         return true;
     }
 
@@ -126,6 +159,14 @@ class ScheduleSide : public SyncSide {
   private:
     std::vector<SourcedItem> items_;
     std::vector<SyncUnit> units_;
+    Date today_ = [] {
+        Date d;
+        date_get(d.year, d.month, d.day, d.weekday);
+        return d;
+    }();
+    int kept_there_ = 0;
+    std::map<std::string, Losses> losses_;
+    Losses added_losses_;
 };
 
 // Every schedule file known whole: an item missing from a file read in part would count as
@@ -156,7 +197,14 @@ int sync_vdir(const char* folder, bool force_delete) {
         const SyncOutcome outcome =
             sync_folder({kProgram, "the schedule files", ".ics", status_path, force_delete}, side,
                         side.units(), folder);
-        tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
+        // The files kept there are among those left.
+        const int kept = std::min(side.kept_there(), outcome.left);
+        std::string notes = told_losses(side.losses()) + left_to_event_file(outcome.left - kept);
+        if (kept > 0)
+            notes += ", " + std::to_string(kept) +
+                     " series, events of several days and skipped items kept in the folder "
+                     "only (--import-ics takes them)";
+        tell_sync(kProgram, outcome.counts, notes);
         status = outcome.failed ? 1 : 0;
     }
     release_images();

@@ -1,8 +1,13 @@
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
-#include <tuple>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "calendar_module.h"
 
@@ -67,89 +72,398 @@ icalcomponent* component_of(const CalendarItem& item, const icaltimetype& stamp)
 bool no_more(const short* values) {
     return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
 }
-bool one_value(const short* values) {
-    return !no_more(values) && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
+
+// What the schedule's lines hold or what only keeps the calendar's own books; everything else
+// an item carries is told as dropped.
+constexpr std::string_view kHeld[] = {"UID",           "DTSTAMP",
+                                      "DTSTART",       "DTEND",
+                                      "DUE",           "DURATION",
+                                      "SUMMARY",       "RRULE",
+                                      "RDATE",         "EXDATE",
+                                      "RECURRENCE-ID", "STATUS",
+                                      "COMPLETED",     "PERCENT-COMPLETE",
+                                      "SEQUENCE",      "CREATED",
+                                      "LAST-MODIFIED", "TRANSP"};
+
+bool blank(const char* text) {
+    return text == nullptr ||
+           std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-// A rule the personal events can hold: every month on one day, or every week on one weekday,
-// for ever.
-void classify_rule(const icalrecurrencetype& rule, CalendarItem& item) {
-    const bool plain = rule.interval <= 1 && rule.count == 0 && icaltime_is_null_time(rule.until) &&
-                       no_more(rule.by_month) && no_more(rule.by_set_pos) &&
-                       no_more(rule.by_year_day) && no_more(rule.by_week_no);
-    if (plain && rule.freq == ICAL_MONTHLY_RECURRENCE && one_value(rule.by_month_day) &&
-        no_more(rule.by_day) && rule.by_month_day[0] >= 1 && rule.by_month_day[0] <= 31) {
-        item.repeat = Repeat::kMonthly;
-        item.repeat_day = rule.by_month_day[0];
-        return;
+void count_dropped(icalcomponent* c, std::map<std::string, int>& dropped) {
+    std::set<std::string> names;
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        const char* name = icalproperty_get_property_name(p);
+        if (name == nullptr || std::string_view(name).starts_with("X-") ||
+            std::ranges::find(kHeld, std::string_view(name)) != std::end(kHeld) ||
+            blank(icalproperty_get_value_as_string(p)))
+            continue;
+        names.insert(name);
     }
-    if (plain && rule.freq == ICAL_WEEKLY_RECURRENCE && one_value(rule.by_day) &&
-        no_more(rule.by_month_day) && icalrecurrencetype_day_position(rule.by_day[0]) == 0) {
-        item.repeat = Repeat::kWeekly;
-        item.repeat_day = icalrecurrencetype_day_day_of_week(rule.by_day[0]) - ICAL_SUNDAY_WEEKDAY;
-        return;
-    }
-    item.other_rule = true;
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
+         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        names.insert(icalcomponent_kind_to_string(icalcomponent_isa(sub)));
+    for (const std::string& name : names) ++dropped[name];
 }
 
-// A timed start in this machine's local time; a floating time is local already. The result:
-// 1 when that moved the start to the next day, -1 to the day before, else 0.
-int set_start(icaltimetype start, CalendarItem& item) {
-    const icaltimetype given = start;
-    if (!start.is_date && start.zone != nullptr) {
-        const std::time_t t = icaltime_as_timet_with_zone(start, start.zone);
+// A day as a date value.
+icaltimetype date_of(int year, int month, int day) {
+    icaltimetype t = icaltime_null_date();
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    return t;
+}
+
+icaltimetype days_later(icaltimetype day, int days) {
+    icaltime_adjust(&day, days, 0, 0, 0);
+    return day;
+}
+
+// A start as it falls on this machine's clock; a floating time or a date is local already.
+struct Local {
+    icaltimetype day;  // a date value
+    int minute = -1;   // -1: all day
+};
+
+Local local_of(icaltimetype t) {
+    if (!t.is_date && t.zone != nullptr) {
+        const std::time_t at = icaltime_as_timet_with_zone(t, t.zone);
         std::tm local{};
-        localtime_r(&t, &local);
-        start.year = local.tm_year + 1900;
-        start.month = local.tm_mon + 1;
-        start.day = local.tm_mday;
-        start.hour = local.tm_hour;
-        start.minute = local.tm_min;
+        localtime_r(&at, &local);
+        return {date_of(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                local.tm_hour * 60 + local.tm_min};
     }
-    item.date = {start.year, start.month, start.day, 0};
-    item.minute = start.is_date ? -1 : start.hour * 60 + start.minute;
-    const auto day = [](const icaltimetype& t) { return std::tie(t.year, t.month, t.day); };
-    return day(start) < day(given) ? -1 : day(given) < day(start) ? 1 : 0;
+    return {date_of(t.year, t.month, t.day), t.is_date ? -1 : t.hour * 60 + t.minute};
 }
 
-// The rule's day as it falls here: a start moved to the day before or after moves the weekday
-// or the day of the month with it.
-void shift_rule_day(int shift, CalendarItem& item) {
-    if (item.repeat == Repeat::kWeekly) item.repeat_day = (item.repeat_day + shift + 7) % 7;
-    if (item.repeat != Repeat::kMonthly) return;
-    item.repeat_day += shift;
-    // The 1st moved to the evening before, or the 31st to the next morning, is no one day of
-    // every month here: the event stands by its first day.
-    if (item.repeat_day < 1 || item.repeat_day > 31) {
-        item.repeat = Repeat::kNone;
-        item.other_rule = true;
-    }
+// A time of a property with the zone its TZID names, looked up in the calendar first.
+icaltimetype zoned(icalcomponent* c, icalproperty* p, icaltimetype t) {
+    if (t.is_date || icaltime_is_utc(t)) return t;
+    icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    if (tzid == nullptr) return t;
+    const char* id = icalparameter_get_tzid(tzid);
+    icalcomponent* calendar = icalcomponent_get_parent(c);
+    icaltimezone* zone = calendar ? icalcomponent_get_timezone(calendar, id) : nullptr;
+    if (zone == nullptr) zone = icaltimezone_get_builtin_timezone(id);
+    if (zone != nullptr) t.zone = zone;
+    return t;
 }
 
-void read_component(icalcomponent* c, std::vector<CalendarItem>& items, int& undated) {
-    CalendarItem item;
-    item.todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
-    icaltimetype start = item.todo ? icalcomponent_get_due(c) : icaltime_null_time();
-    if (icaltime_is_null_time(start)) start = icalcomponent_get_dtstart(c);
-    if (icaltime_is_null_time(start)) {
-        ++undated;
-        return;
-    }
-    const int shift = set_start(start, item);
-    if (const char* summary = icalcomponent_get_summary(c)) item.summary = summary;
-    if (const char* uid = icalcomponent_get_uid(c)) item.uid = uid;
-    if (icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
-        classify_rule(icalproperty_get_rrule(rrule), item);
-    shift_rule_day(shift, item);
-    items.push_back(std::move(item));
+bool same_day(const icaltimetype& a, const icaltimetype& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
-void read_kind(icalcomponent* calendar, icalcomponent_kind kind, std::vector<CalendarItem>& items,
-               int& undated) {
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
-         c = icalcomponent_get_next_component(calendar, kind))
-        read_component(c, items, undated);
+// An EXDATE or RECURRENCE-ID names an occurrence by its start; a date names its day.
+bool same_start(const icaltimetype& a, const icaltimetype& b) {
+    if (a.is_date || b.is_date) return same_day(a, b);
+    return icaltime_as_timet_with_zone(a, a.zone) == icaltime_as_timet_with_zone(b, b.zone);
 }
+
+std::vector<icaltimetype> times_of(icalcomponent* c, icalproperty_kind kind) {
+    std::vector<icaltimetype> times;
+    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
+         p = icalcomponent_get_next_property(c, kind)) {
+        icaltimetype t;
+        if (kind == ICAL_EXDATE_PROPERTY) {
+            t = icalproperty_get_exdate(p);
+        } else {
+            const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+            t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+        }
+        if (!icaltime_is_null_time(t)) times.push_back(zoned(c, p, t));
+    }
+    return times;
+}
+
+// The days an event covers: its end's day too when the end falls inside it.
+int days_of(icalcomponent* c, const icaltimetype& start) {
+    const icaltimetype end = icalcomponent_get_dtend(c);
+    if (icaltime_is_null_time(end) || icaltime_compare(end, start) <= 0) return 1;
+    const Local first = local_of(start), last = local_of(end);
+    int days = icaltime_day_of_year(last.day) - icaltime_day_of_year(first.day);
+    for (int year = first.day.year; year < last.day.year; ++year)
+        days += icaltime_days_in_year(year);
+    if (last.minute > 0) ++days;
+    return std::clamp(days, 1, kLongestEvent);
+}
+
+Skip skip_of(icalcomponent* c, bool todo) {
+    const icalproperty_status status = icalcomponent_get_status(c);
+    if (status == ICAL_STATUS_CANCELLED) return Skip::kCancelled;
+    if (todo && (status == ICAL_STATUS_COMPLETED ||
+                 icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY) != nullptr))
+        return Skip::kCompleted;
+    return Skip::kNone;
+}
+
+// The days of a rule the personal events or the event file hold as they are.
+struct Standing {
+    Repeat repeat = Repeat::kNone;
+    std::vector<int> days;  // weekdays 0-6 or days of the month, on this machine's clock
+};
+
+// The day the start moved to here: 1 the next day, -1 the day before, else 0.
+int shift_of(const icaltimetype& given, const Local& local) {
+    const int a = given.year * 400 + given.month * 32 + given.day;
+    const int b = local.day.year * 400 + local.day.month * 32 + local.day.day;
+    return b < a ? -1 : a < b ? 1 : 0;
+}
+
+// Every month on some days, every week on some weekdays or every year on the start's date,
+// for ever, from a start before today: what the personal events and the event file repeat.
+std::optional<Standing> standing_rule(const icalrecurrencetype& rule, const icaltimetype& given,
+                                      const Local& local, const icaltimetype& today) {
+    const bool plain = rule.interval <= 1 && rule.count == 0 && icaltime_is_null_time(rule.until) &&
+                       no_more(rule.by_set_pos) && no_more(rule.by_year_day) &&
+                       no_more(rule.by_week_no) && no_more(rule.by_hour) &&
+                       no_more(rule.by_minute) && no_more(rule.by_second) &&
+                       icaltime_compare(local.day, today) < 0;
+    if (!plain) return std::nullopt;
+    const int shift = shift_of(given, local);
+    Standing standing;
+    if (rule.freq == ICAL_YEARLY_RECURRENCE) {
+        const bool on_start = no_more(rule.by_day) &&
+                              (no_more(rule.by_month) ||
+                               (rule.by_month[0] == given.month && no_more(rule.by_month + 1))) &&
+                              (no_more(rule.by_month_day) || (rule.by_month_day[0] == given.day &&
+                                                              no_more(rule.by_month_day + 1)));
+        if (!on_start) return std::nullopt;
+        standing.repeat = Repeat::kYearly;
+        return standing;
+    }
+    if (!no_more(rule.by_month)) return std::nullopt;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE && no_more(rule.by_day)) {
+        standing.repeat = Repeat::kMonthly;
+        if (no_more(rule.by_month_day)) standing.days.push_back(given.day);
+        for (const short* d = rule.by_month_day; !no_more(d) && d < std::end(rule.by_month_day);
+             ++d)
+            standing.days.push_back(*d);
+        for (int& day : standing.days) {
+            day += shift;
+            // The 1st moved to the evening before, or the 31st to the next morning, is no
+            // one day of every month here.
+            if (day < 1 || day > 31) return std::nullopt;
+        }
+        return standing;
+    }
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE && no_more(rule.by_month_day)) {
+        standing.repeat = Repeat::kWeekly;
+        if (no_more(rule.by_day)) standing.days.push_back(icaltime_day_of_week(given) - 1);
+        for (const short* d = rule.by_day; !no_more(d) && d < std::end(rule.by_day); ++d) {
+            if (icalrecurrencetype_day_position(*d) != 0) return std::nullopt;
+            standing.days.push_back(icalrecurrencetype_day_day_of_week(*d) - ICAL_SUNDAY_WEEKDAY);
+        }
+        for (int& day : standing.days) day = (day + shift + 7) % 7;
+        return standing;
+    }
+    return std::nullopt;
+}
+
+// Enough for a daily series over the window many times over; a rule of minutes or seconds
+// stops here rather than run for ever.
+constexpr int kMostSteps = 200000;
+
+class Reader {
+  public:
+    Reader(const Date& today, CalendarRead& read)
+        : today_(date_of(today.year, today.month, today.day)),
+          first_(window_day(today, -kYearsBack)),
+          last_(window_day(today, kYearsAhead)),
+          read_(read) {}
+
+    void read_calendar(icalcomponent* calendar) {
+        overrides_.clear();
+        masters_.clear();
+        // Gathered first: a component's list has one cursor, which the reading would move.
+        std::vector<icalcomponent*> components;
+        for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT})
+            for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
+                 c = icalcomponent_get_next_component(calendar, kind))
+                components.push_back(c);
+        for (icalcomponent* c : components) {
+            const char* uid = icalcomponent_get_uid(c);
+            if (uid == nullptr || icalcomponent_isa(c) != ICAL_VEVENT_COMPONENT) continue;
+            if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                overrides_.emplace(uid, c);
+            else
+                masters_.insert(uid);
+        }
+        for (icalcomponent* c : components) read_component(c);
+    }
+
+  private:
+    static icaltimetype window_day(const Date& today, int years) {
+        const int year = today.year + years;
+        return date_of(year, today.month,
+                       std::min(today.day, icaltime_days_in_month(today.month, year)));
+    }
+
+    std::vector<icalcomponent*> overrides_of(icalcomponent* master) const {
+        std::vector<icalcomponent*> found;
+        const char* uid = icalcomponent_get_uid(master);
+        if (uid == nullptr) return found;
+        const auto [from, to] = overrides_.equal_range(uid);
+        for (auto it = from; it != to; ++it) found.push_back(it->second);
+        return found;
+    }
+
+    // A component with a RECURRENCE-ID whose series is in the calendar.
+    bool has_master(icalcomponent* c) const {
+        const char* uid = icalcomponent_get_uid(c);
+        return uid != nullptr && masters_.contains(uid);
+    }
+
+    static icaltimetype start_of(icalcomponent* c, bool todo) {
+        icaltimetype start = todo ? icalcomponent_get_due(c) : icaltime_null_time();
+        return icaltime_is_null_time(start) ? icalcomponent_get_dtstart(c) : start;
+    }
+
+    void read_component(icalcomponent* c) {
+        const bool todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
+        // Read with its master.
+        if (!todo && icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) &&
+            has_master(c))
+            return;
+        const icaltimetype start = start_of(c, todo);
+        if (icaltime_is_null_time(start)) {
+            ++read_.undated;
+            return;
+        }
+        CalendarItem item = item_of(c, todo);
+        count_dropped(c, read_.dropped);
+        const Local local = local_of(start);
+        if (item.skip != Skip::kNone || todo) {
+            place(item, local, 1);
+            return;
+        }
+        icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+        const std::vector<icalcomponent*> overrides = overrides_of(c);
+        const int days = days_of(c, start);
+        const bool simple = days == 1 && overrides.empty() &&
+                            !icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY) &&
+                            !icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) &&
+                            icalcomponent_count_properties(c, ICAL_RRULE_PROPERTY) <= 1;
+        if (!rrule && !icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
+            place(item, local, days);
+            return;
+        }
+        if (simple && rrule) {
+            if (const auto standing =
+                    standing_rule(icalproperty_get_rrule(rrule), start, local, today_)) {
+                place_standing(item, local, *standing);
+                return;
+            }
+        }
+        expand(c, item, start, days, overrides);
+    }
+
+    static CalendarItem item_of(icalcomponent* c, bool todo) {
+        CalendarItem item;
+        item.todo = todo;
+        item.skip = skip_of(c, todo);
+        if (const char* summary = icalcomponent_get_summary(c)) item.summary = summary;
+        if (const char* uid = icalcomponent_get_uid(c)) item.uid = uid;
+        return item;
+    }
+
+    void place(CalendarItem item, const Local& start, int days) {
+        item.occurrence = item.occurrence || days > 1;
+        item.date = {start.day.year, start.day.month, start.day.day, 0};
+        item.minute = start.minute;
+        read_.items.push_back(item);
+        for (int day = 1; day < days; ++day) {
+            const icaltimetype next = days_later(start.day, day);
+            item.date = {next.year, next.month, next.day, 0};
+            item.minute = -1;
+            read_.items.push_back(item);
+        }
+    }
+
+    void place_standing(CalendarItem item, const Local& start, const Standing& standing) {
+        item.repeat = standing.repeat;
+        item.date = {start.day.year, start.day.month, start.day.day, 0};
+        item.minute = start.minute;
+        if (standing.repeat == Repeat::kYearly) read_.items.push_back(item);
+        for (const int day : standing.days) {
+            item.repeat_day = day;
+            read_.items.push_back(item);
+        }
+    }
+
+    bool in_window(const icaltimetype& day) const {
+        return icaltime_compare(day, first_) >= 0 && icaltime_compare(day, last_) <= 0;
+    }
+
+    // The starts of the series in the window: its rules' and RDATE's, without its EXDATEs.
+    std::vector<icaltimetype> starts_of(icalcomponent* c, const icaltimetype& start) const {
+        std::vector<icaltimetype> starts;
+        const auto take = [&](icaltimetype t) {
+            t.zone = t.is_date || icaltime_is_utc(t) || t.zone ? t.zone : start.zone;
+            if (in_window(local_of(t).day)) starts.push_back(t);
+        };
+        bool ruled = false;
+        int steps = 0;
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+            ruled = true;
+            icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(p), start);
+            if (it == nullptr) continue;
+            for (icaltimetype t = icalrecur_iterator_next(it);
+                 !icaltime_is_null_time(t) && ++steps < kMostSteps;
+                 t = icalrecur_iterator_next(it)) {
+                t.zone = start.zone;
+                if (icaltime_compare(local_of(t).day, last_) > 0) break;
+                take(t);
+            }
+            icalrecur_iterator_free(it);
+        }
+        if (!ruled) take(start);
+        for (const icaltimetype& t : times_of(c, ICAL_RDATE_PROPERTY)) take(t);
+        std::sort(starts.begin(), starts.end(), [](const icaltimetype& a, const icaltimetype& b) {
+            return local_of(a).day.year * 400 + local_of(a).day.month * 32 + local_of(a).day.day <
+                   local_of(b).day.year * 400 + local_of(b).day.month * 32 + local_of(b).day.day;
+        });
+        starts.erase(std::unique(starts.begin(), starts.end(), same_start), starts.end());
+        const std::vector<icaltimetype> excluded = times_of(c, ICAL_EXDATE_PROPERTY);
+        std::erase_if(starts, [&](const icaltimetype& t) {
+            return std::ranges::any_of(excluded,
+                                       [&](const icaltimetype& x) { return same_start(t, x); });
+        });
+        return starts;
+    }
+
+    void expand(icalcomponent* c, CalendarItem item, const icaltimetype& start, int days,
+                const std::vector<icalcomponent*>& overrides) {
+        item.occurrence = true;
+        std::vector<icaltimetype> starts = starts_of(c, start);
+        for (icalcomponent* o : overrides) {
+            icalproperty* id = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+            const icaltimetype moved = zoned(o, id, icalproperty_get_recurrenceid(id));
+            std::erase_if(starts, [&](const icaltimetype& t) { return same_start(t, moved); });
+        }
+        for (const icaltimetype& t : starts) place(item, local_of(t), days);
+        for (icalcomponent* o : overrides) {
+            count_dropped(o, read_.dropped);
+            CalendarItem moved = item_of(o, false);
+            moved.occurrence = true;
+            if (moved.summary.empty()) moved.summary = item.summary;
+            const icaltimetype at = icalcomponent_get_dtstart(o);
+            place(moved, local_of(icaltime_is_null_time(at) ? start : at),
+                  moved.skip == Skip::kNone ? days_of(o, at) : 1);
+        }
+        if (starts.empty() && overrides.empty()) {
+            item.skip = Skip::kOutsideWindow;
+            place(item, local_of(start), 1);
+        }
+    }
+
+    const icaltimetype today_, first_, last_;
+    CalendarRead& read_;
+    std::multimap<std::string, icalcomponent*> overrides_;
+    std::set<std::string> masters_;
+};
 
 }  // namespace
 
@@ -166,21 +480,20 @@ std::string zk_write_calendar(std::span<const CalendarItem> items) {
     return out;
 }
 
-bool zk_read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated) {
+bool zk_read_calendar(std::string_view text, const Date& today, CalendarRead& read) {
     const std::string terminated(text);
     Component root(icalparser_parse_string(terminated.c_str()));
     if (!root) return false;
+    Reader reader(today, read);
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-        read_kind(root.get(), ICAL_VEVENT_COMPONENT, items, undated);
-        read_kind(root.get(), ICAL_VTODO_COMPONENT, items, undated);
+        reader.read_calendar(root.get());
         return true;
     }
     // Several calendars in one file come as an XROOT around them.
     bool any = false;
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
          c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT)) {
-        read_kind(c, ICAL_VEVENT_COMPONENT, items, undated);
-        read_kind(c, ICAL_VTODO_COMPONENT, items, undated);
+        reader.read_calendar(c);
         any = true;
     }
     return any;

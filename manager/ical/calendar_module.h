@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calendar_item.h"
 
 extern "C" __attribute__((visibility("default"))) std::string zk_write_calendar(
     std::span<const CalendarItem> items);
-extern "C" __attribute__((visibility("default"))) bool zk_read_calendar(
-    std::string_view text, std::vector<CalendarItem>& items, int& undated);
+extern "C" __attribute__((visibility("default"))) bool zk_read_calendar(std::string_view text,
+                                                                        const Date& today,
+                                                                        CalendarRead& read);
 
 constexpr char kCalendarModule[] = "zk-calendar.so";
 constexpr char kWriteCalendarSymbol[] = "zk_write_calendar";

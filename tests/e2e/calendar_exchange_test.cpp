@@ -291,20 +291,43 @@ TEST(CalendarImport, WhatGoogleAppleAndThunderbirdWriteLandsOnItsDays) {
          sjis_lines({"TUE 19:00 英会話"}), "",
          "3 added, 0 already present, 1 characters without a Shift-JIS form written as 〓, "
          "0 refused\n"},
+        // The 31st in New York is the 1st here, of the months after those with a 31st, up to
+        // three years ahead.
         {"Apple", kApple,
          sjis_lines({"2026/12/12 10:00 New York call with the team about the budget of next "
                      "year and",
-                     "2027/01/01 10:00 Month end in New York"}),
+                     "2027/01/01 10:00 Month end in New York",
+                     "2027/02/01 10:00 Month end in New York",
+                     "2027/04/01 09:00 Month end in New York",
+                     "2027/06/01 09:00 Month end in New York",
+                     "2027/08/01 09:00 Month end in New York",
+                     "2027/09/01 09:00 Month end in New York",
+                     "2027/11/01 09:00 Month end in New York",
+                     "2028/01/01 10:00 Month end in New York",
+                     "2028/02/01 10:00 Month end in New York",
+                     "2028/04/01 09:00 Month end in New York",
+                     "2028/06/01 09:00 Month end in New York",
+                     "2028/08/01 09:00 Month end in New York",
+                     "2028/09/01 09:00 Month end in New York",
+                     "2028/11/01 09:00 Month end in New York",
+                     "2029/01/01 10:00 Month end in New York",
+                     "2029/02/01 10:00 Month end in New York",
+                     "2029/04/01 09:00 Month end in New York",
+                     "2029/06/01 09:00 Month end in New York",
+                     "2029/08/01 09:00 Month end in New York",
+                     "2029/09/01 09:00 Month end in New York",
+                     "2029/11/01 09:00 Month end in New York"}),
          sjis_lines({"M/01 家賃の振り込み", "WED 10:00 Tuesday evening in New York"}), "",
-         "4 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
-         "0 refused, 1 repeating events taken on their first day\n"},
+         "24 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 texts cut\n"},
         {"Thunderbird", kThunderbird,
          sjis_lines({"2026/12/15 Zahnarzt 〓 Kontrolle",
                      "2026/12/20 長い件名の予定です。長い件名の予定です。長い件名の予定です。"
-                     "長い件"}),
+                     "長い件",
+                     "2027/01/15 Zahnarzt 〓 Kontrolle", "2027/02/15 Zahnarzt 〓 Kontrolle"}),
          "", sjis_lines({"2027/01Steuererkl〓rung"}),
-         "3 added, 0 already present, 2 characters without a Shift-JIS form written as 〓, "
-         "0 refused, 1 repeating events taken on their first day\n"},
+         "5 added, 0 already present, 4 characters without a Shift-JIS form written as 〓, "
+         "0 refused, 1 texts cut\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,3 +522,27 @@ TEST(CalendarExport, AFileThatCannotBeReadStopsTheExport) {
 }
 
 }  // namespace
+
+// Google's export of series with an end, an EXDATE, a moved occurrence, an event of several
+// days, a birthday and a cancelled event, each on every day it happens.
+TEST(CalendarImport, EverySeriesOfAGoogleExportShowsOnEachOfItsDays) {
+    const std::string home = temp_home();
+    const ShellRun r = shell_run(
+        manager(home, "--import-ics " ZK_SOURCE_DIR "/tests/fixtures/exchange/google.ics"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("zkmanag: 259 added, 0 already present", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(", 1 texts cut, 1 skipped (1 cancelled), dropped: 1 ATTENDEE, "
+                            "1 DESCRIPTION, 1 LOCATION, 1 ORGANIZER, 1 VALARM"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(read_file(home + "/ZKM_EVET.DAT"), pc98::utf8_to_sjis("03/14 母の誕生日\r\n"));
+    const ShellRun agenda = shell_run(manager(home, "--agenda 2026-12-27 18"));
+    EXPECT_EQ(
+        agenda.output,
+        "2026-12-29 Tue\n    年末年始休暇\n2026-12-30 Wed\n    年末年始休暇\n"
+        "    19:00 英会話教室\n2026-12-31 Thu\n    年末年始休暇\n2027-01-01 Fri 元日\n"
+        "    年末年始休暇\n2027-01-02 Sat\n    年末年始休暇\n2027-01-03 Sun\n    年末年始休暇\n"
+        "2027-01-04 Mon\n    09:00 週次定例\n2027-01-06 Wed\n    19:00 英会話教室\n"
+        "2027-01-11 Mon 成人の日\n    13:00 週次定例（午後に変更）\n2027-01-12 Tue\n"
+        "    18:00 町内会\n2027-01-13 Wed\n    19:00 英会話教室\n");
+}
