@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hex_escapes.h"
 #include "utf8_text.h"
 #include "vcard.h"
 
@@ -193,29 +194,6 @@ bool version_21(const std::vector<std::string_view>& lines) {
     return false;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
-}
-
-// false for "=" without two hex digits after it.
-bool quoted_printable_decoded(std::string_view value, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '=') {
-            out += value[i];
-            continue;
-        }
-        const int high = i + 1 < value.size() ? hex_digit(value[i + 1]) : -1;
-        const int low = i + 2 < value.size() ? hex_digit(value[i + 2]) : -1;
-        if (high < 0 || low < 0) return false;
-        out += static_cast<char>(high << 4 | low);
-        i += 2;
-    }
-    return true;
-}
-
 enum class Charset { kUnsaid, kUtf8, kAscii, kShiftJis, kIso2022Jp, kUnknown };
 
 Charset charset_named(const std::string& name) {
@@ -283,7 +261,7 @@ bool take_line(const ContentLine& line, std::vector<Taken>& taken, std::string& 
     // Photos, sounds and keys: never text, so nothing the book holds.
     if (transfer == "BASE64" || transfer == "B") return true;
     if (transfer == "QUOTED-PRINTABLE") {
-        if (!quoted_printable_decoded(line.value, t.bytes)) {
+        if (!hex_unescaped(line.value, '=', t.bytes)) {
             refusal = "bad QUOTED-PRINTABLE in " + line.name;
             return false;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "hex_escapes.h"
 #include "host.h"
 
 namespace {
@@ -28,35 +29,13 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool unescaped(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        const int high = hex_digit(text[i + 1]), low = hex_digit(text[i + 2]);
-        if (high < 0 || low < 0) return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
-
 bool parse_record(std::string_view line, SyncRecord& record) {
     std::string* fields[kFields] = {&record.uid, &record.name, &record.file_hash, &record.unit_hash,
                                     &record.key_hash};
     for (int i = 0; i < kFields; ++i) {
         const std::size_t tab = line.find('\t');
         if ((tab == std::string_view::npos) != (i == kFields - 1)) return false;
-        if (!unescaped(line.substr(0, tab), *fields[i])) return false;
+        if (!hex_unescaped(line.substr(0, tab), '%', *fields[i])) return false;
         line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
     }
     return !record.name.empty() && record.name.find('/') == std::string::npos &&
