@@ -2,6 +2,7 @@
 // module reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "gregorian.h"
@@ -17,4 +18,5 @@ struct CalendarItem {
     bool other_rule = false;  // read: a rule the item stands for by its first occurrence only
     std::string summary;      // UTF-8
     std::string uid;
+    std::int64_t stamp = 0;  // written: DTSTAMP, seconds since 1970 UTC
 };

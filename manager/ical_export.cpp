@@ -6,13 +6,17 @@
 
 #include "calendar.h"
 #include "exchange_files.h"
-#include "services.h"
+#include "export_stamps.h"
 #include "store.h"
 #include "utf8_text.h"
 
 namespace {
 
 constexpr char kEventKind[] = "evet";
+// The repeating items start here rather than near today, so that a calendar asked for an
+// earlier year shows them as the organiser does, and their files stay the same from one
+// year's export to the next.
+constexpr int kRepeatsFrom = 1980;
 
 bool digits(const char* text, int count) {
     for (int i = 0; i < count; ++i)
@@ -79,8 +83,9 @@ int weekday_key(const char* line) {
     return -1;
 }
 
-// "M/dd text" and "SUN text": repeating from the first such day of the year.
-void add_personal_events(ItemList& list, int year) {
+// "M/dd text" and "SUN text": repeating from the first such day of kRepeatsFrom.
+void add_personal_events(ItemList& list) {
+    constexpr int year = kRepeatsFrom;
     for_each_line(kImagePersonalEvent, [&](const char* line, const std::string& content) {
         CalendarItem item;
         int key_length = 3;
@@ -117,7 +122,7 @@ void add_plans(ItemList& list) {
 }
 
 // The event file as the views read it: the text of "mm/dd text ;comment" before the ";".
-void add_events(ItemList& list, int year) {
+void add_events(ItemList& list) {
     constexpr int kLeapYear = 2000;
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= month_length(kLeapYear, month); ++day) {
@@ -131,7 +136,7 @@ void add_events(ItemList& list, int year) {
                 text.erase(0, text.find_first_not_of(' '));
                 CalendarItem item;
                 item.repeat = Repeat::kYearly;
-                int first = year;
+                int first = kRepeatsFrom;
                 while (day > month_length(first, month)) ++first;
                 item.date = {first, month, day, 0};
                 item.summary = sjis_to_utf8(text);
@@ -141,7 +146,7 @@ void add_events(ItemList& list, int year) {
     }
 }
 
-// Runs write with the items of the schedule files; the exit status.
+// Runs write with the stamped items of the schedule files; the exit status.
 template <typename Write>
 int with_items(Write write) {
     load_schedule_files();
@@ -149,26 +154,44 @@ int with_items(Write write) {
     // drop the other items' files from a folder.
     const bool unusable = tell_unusable_files();
     if (unusable) std::fprintf(stderr, "zkmanag: nothing is exported\n");
-    const bool written =
-        !unusable && !tell_files_held_in_part("nothing is exported") && write(schedule_items());
+    bool written = false;
+    if (!unusable && !tell_files_held_in_part("nothing is exported")) {
+        ExportStamps stamps(kStampsName);
+        std::vector<CalendarItem> items = schedule_items();
+        for (CalendarItem& item : items) stamp_item(item, stamps);
+        written = write(items);
+        keep_stamps(stamps, true);
+    }
     release_images();
     return unusable || !written ? 1 : 0;
 }
 
 }  // namespace
 
+void stamp_item(CalendarItem& item, ExportStamps& stamps) {
+    item.stamp = 0;
+    item.stamp = stamps.stamp(content_hash(write_calendar({&item, 1})));
+}
+
+void keep_stamps(ExportStamps& stamps, bool forget_unused) {
+    std::string reason;
+    if (!stamps.save(forget_unused, reason))
+        std::fprintf(stderr,
+                     "zkmanag: cannot keep the export times in %s; the next export writes every "
+                     "item's file again\n",
+                     reason.c_str());
+}
+
 bool from_event_file(const std::string& uid) {
     return made_uid(uid, kEventKind);
 }
 
 std::vector<SourcedItem> sourced_schedule_items() {
-    int year = 0, month = 0, day = 0, weekday = 0;
-    date_get(year, month, day, weekday);
     std::vector<SourcedItem> items;
     ItemList list(items);
     add_schedules(list);
-    add_personal_events(list, year);
-    add_events(list, year);
+    add_personal_events(list);
+    add_events(list);
     add_plans(list);
     return items;
 }

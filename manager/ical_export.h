@@ -26,6 +26,14 @@ std::vector<SourcedItem> sourced_schedule_items();
 // import leaves such items to it rather than copy them into the schedule.
 bool from_event_file(const std::string& uid);
 
+// The DTSTAMP of an item: when its file, the stamp aside, was first written (kept in
+// $XDG_STATE_HOME/zk), so that an unchanged item is written as the same bytes.
+class ExportStamps;
+constexpr char kStampsName[] = "zkmanag-stamps";
+void stamp_item(CalendarItem& item, ExportStamps& stamps);
+// Saves them; said on stderr when it cannot.
+void keep_stamps(ExportStamps& stamps, bool forget_unused);
+
 // path "-" is standard output. The exit status: 0, or 1 when a file could not be used or
 // written.
 int export_ics(const char* path);

@@ -14,7 +14,8 @@
 // it, write_calendar gives an empty text and read_calendar reads nothing.
 bool calendar_module_ready(const char* program);
 
-// One VCALENDAR with the items, CR LF and folded lines as RFC 5545 wants; stamped now.
+// One VCALENDAR with the items, CR LF and folded lines as RFC 5545 wants; each DTSTAMP is the
+// item's stamp.
 std::string write_calendar(std::span<const CalendarItem> items);
 
 // The events and to-dos of every calendar in text, in their order; false when the text holds

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export_stamps.h"
 #include "ical_export.h"
 #include "ical_format.h"
 #include "ical_import.h"
@@ -92,7 +94,14 @@ class ScheduleSide : public SyncSide {
     std::string file_text(int unit, const std::string& uid) override {
         CalendarItem item = items_[unit].item;
         item.uid = uid;
+        // A sync that writes nothing need not read the stamps.
+        if (!stamps_) stamps_.emplace(kStampsName);
+        stamp_item(item, *stamps_);
         return write_calendar({&item, 1});
+    }
+
+    void keep_stamps_written() {
+        if (stamps_) keep_stamps(*stamps_, false);
     }
 
     void remove_unit(int unit) override {
@@ -126,6 +135,7 @@ class ScheduleSide : public SyncSide {
   private:
     std::vector<SourcedItem> items_;
     std::vector<SyncUnit> units_;
+    std::optional<ExportStamps> stamps_;
 };
 
 // Every schedule file known whole: an item missing from a file read in part would count as
@@ -156,6 +166,7 @@ int sync_vdir(const char* folder, bool force_delete) {
         const SyncOutcome outcome =
             sync_folder({kProgram, "the schedule files", ".ics", status_path, force_delete}, side,
                         side.units(), folder);
+        side.keep_stamps_written();
         tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
         status = outcome.failed ? 1 : 0;
     }

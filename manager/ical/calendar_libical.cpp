@@ -45,10 +45,12 @@ icalrecurrencetype rule_of(const CalendarItem& item) {
     return rule;
 }
 
-icalcomponent* component_of(const CalendarItem& item, const icaltimetype& stamp) {
+icalcomponent* component_of(const CalendarItem& item) {
     icalcomponent* c = icalcomponent_new(item.todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(c, icalproperty_new_uid(item.uid.c_str()));
-    icalcomponent_add_property(c, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(
+        c, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+               static_cast<std::time_t>(item.stamp), 0, icaltimezone_get_utc_timezone())));
     const icaltimetype day = as_ical_date(item.date);
     if (item.todo) {
         icalcomponent_add_property(c, icalproperty_new_due(day));
@@ -157,9 +159,8 @@ std::string zk_write_calendar(std::span<const CalendarItem> items) {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
-    const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     for (const CalendarItem& item : items)
-        icalcomponent_add_component(calendar.get(), component_of(item, stamp));
+        icalcomponent_add_component(calendar.get(), component_of(item));
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     std::string out = text ? text : "";
     icalmemory_free_buffer(text);

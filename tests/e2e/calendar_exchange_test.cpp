@@ -43,7 +43,7 @@ std::string filled_home() {
 }
 
 // khal reading the folder through a configuration of its own, one line per event.
-ShellRun khal_list(const std::string& vdir) {
+ShellRun khal_list(const std::string& vdir, const std::string& range = "2026-12-01 30d") {
     const std::string dir = temp_home();
     write_file(dir + "/khal.conf", "[calendars]\n[[zk]]\npath = " + vdir +
                                        "\n[sqlite]\npath = " + dir +
@@ -52,8 +52,8 @@ ShellRun khal_list(const std::string& vdir) {
                                        "datetimeformat = %Y-%m-%d %H:%M\n"
                                        "longdatetimeformat = %Y-%m-%d %H:%M\n");
     return shell_run("TZ=Asia/Tokyo khal -c " + dir +
-                     "/khal.conf list --format '{start-date} {title}' --day-format '' "
-                     "2026-12-01 30d 2>&1 | grep -v '^$'");
+                     "/khal.conf list --format '{start-date} {title}' --day-format '' " + range +
+                     " 2>&1 | grep -v '^$'");
 }
 
 // python3-icalendar parsing every file given: per component its kind, UID, DTSTAMP, start or
@@ -85,14 +85,18 @@ TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
               "2026-12-05 dentist\n2026-12-07 gym\n2026-12-14 gym\n2026-12-21 gym\n"
               "2026-12-21 歯医者\n2026-12-24 Xmas eve\n2026-12-24 party; room 5\n"
               "2026-12-25 rent\n2026-12-28 gym\n");
+    // The repeating entries are there in any year the organiser shows, long before today.
+    EXPECT_EQ(khal_list(vdir, "1995-01-02 1995-01-08").output, "1995-01-02 gym\n");
+    EXPECT_EQ(khal_list(vdir, "1995-12-24 1995-12-25").output,
+              "1995-12-24 Xmas eve\n1995-12-25 gym\n1995-12-25 rent\n");
 
     const std::string expected =
-        "VEVENT 2026-01-05 FREQ=WEEKLY;BYDAY=MO gym\n"
-        "VEVENT 2026-01-25 FREQ=MONTHLY;BYMONTHDAY=25 rent\n"
+        "VEVENT 1980-01-07 FREQ=WEEKLY;BYDAY=MO gym\n"
+        "VEVENT 1980-01-25 FREQ=MONTHLY;BYMONTHDAY=25 rent\n"
+        "VEVENT 1980-12-24 FREQ=YEARLY Xmas eve\n"
         "VEVENT 2026-12-05 - dentist\n"
         "VEVENT 2026-12-21 - 歯医者\n"
         "VEVENT 2026-12-24 - party; room 5\n"
-        "VEVENT 2026-12-24 FREQ=YEARLY Xmas eve\n"
         "VTODO 2026-12-31 - report due\n";
     EXPECT_EQ(icalendar_components(vdir + "/*.ics").output, expected);
     const ShellRun one = shell_run(manager(home, "--export-ics " + vdir + "/../all.ics"));
@@ -114,7 +118,9 @@ TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
     EXPECT_EQ(shell_run("ls " + vdir + " | wc -l").output, "7\n");
 }
 
-TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheCalendar) {
+// The UIDs and the DTSTAMPs stay from one export to the next; an edited entry's stamp is the
+// time of the export that first wrote it.
+TEST(CalendarExport, TheUidsAndStampsStayFromOneExportToTheNextAndStandardOutputTakesIt) {
     const std::string home = filled_home();
     const std::string uids = " | tr -d '\\r' | grep -E '^(UID|DTSTAMP):' | sort";
     const ShellRun first = shell_run(manager(home, "--export-ics -") + uids);
@@ -122,15 +128,35 @@ TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheC
         shell_run(manager(home, "--export-ics -", "@2027-01-02 08:00:00") + uids);
     ASSERT_EQ(first.status, 0);
     EXPECT_NE(first.output.find("DTSTAMP:20261221T010000Z"), std::string::npos) << first.output;
-    EXPECT_NE(later.output.find("DTSTAMP:20270101T230000Z"), std::string::npos) << later.output;
-    auto only_uids = [](const std::string& lines) {
-        std::string kept;
-        for (std::size_t at = 0; (at = lines.find("UID:", at)) != std::string::npos; ++at)
-            kept += lines.substr(at, lines.find('\n', at) - at + 1);
-        return kept;
-    };
-    EXPECT_EQ(only_uids(first.output), only_uids(later.output));
+    EXPECT_EQ(later.output, first.output);
     EXPECT_EQ(std::count(first.output.begin(), first.output.end(), '\n'), 14);
+
+    write_file(home + "/ZKM_PLAN.DAT", schedule_line("2026/12report sent"));
+    const ShellRun edited =
+        shell_run(manager(home, "--export-ics -", "@2027-01-02 08:00:00") + uids);
+    EXPECT_EQ(edited.output.find("DTSTAMP:20270101T230000Z"),
+              edited.output.rfind("DTSTAMP:20270101T230000Z"))
+        << edited.output;
+    EXPECT_NE(edited.output.find("DTSTAMP:20270101T230000Z"), std::string::npos) << edited.output;
+}
+
+// A second export of an unchanged home writes no file (a syncer then uploads nothing); an
+// edited entry changes exactly its own file and takes the old one's away.
+TEST(CalendarExport, AnExportWritesOnlyTheFilesWhoseItemsChanged) {
+    const std::string home = filled_home();
+    const std::string vdir = temp_home() + "/calendar";
+    const std::string times = "cd " + vdir + " && stat -c '%n %i %y' *.ics | sort";
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir)).status, 0);
+    const std::string before = vdir + "/../before";
+    shell_run(times + " >" + before);
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir, "@2027-01-02 08:00:00")).status, 0);
+    EXPECT_EQ(shell_run(times + " | diff " + before + " -").output, "");
+
+    write_file(home + "/ZKM_PLAN.DAT", schedule_line("2026/12report sent"));
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir, "@2027-01-03 08:00:00")).status, 0);
+    const ShellRun changed = shell_run(times + " | diff " + before + " - | grep '^[<>]'");
+    EXPECT_EQ(std::count(changed.output.begin(), changed.output.end(), '\n'), 2) << changed.output;
+    EXPECT_EQ(shell_run("grep -l 'report sent' " + vdir + "/*.ics | wc -l").output, "1\n");
 }
 
 TEST(CalendarExchange, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
