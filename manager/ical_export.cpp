@@ -41,14 +41,21 @@ std::string entry_text(const char* line, int key_length, bool separated) {
 
 class ItemList {
   public:
-    explicit ItemList(std::vector<SourcedItem>& items) : items_(items) {}
+    explicit ItemList(ScheduleItems& items) : items_(items) {}
     void add(CalendarItem item, int image, const char* kind, const std::string& content) {
         item.uid = uids_.make(kind, content);
-        items_.push_back({std::move(item), image, content});
+        items_.items.push_back({std::move(item), image, content});
+    }
+    // A line whose key names no day a calendar has ("2026/02/31", "M/32"), which the files can
+    // hold: named rather than written as a DATE no reader takes.
+    void refuse(int image, const char* line) {
+        std::fprintf(stderr, "zkmanag: %s: \"%s\" is on no day of the calendar; it is left out\n",
+                     file_image(image).path.c_str(), entry_text(line, 0, false).c_str());
+        ++items_.refused;
     }
 
   private:
-    std::vector<SourcedItem>& items_;
+    ScheduleItems& items_;
     UidMaker uids_;
 };
 
@@ -62,6 +69,10 @@ void for_each_line(int index, Visit visit) {
     }
 }
 
+bool calendar_day(const Date& d) {
+    return d.year >= kFirstYear && d.day >= 1 && d.day <= month_length(d.year, d.month);
+}
+
 // "YYYY/MM/DD text".
 void add_schedules(ItemList& list) {
     for_each_line(kImageSchedule, [&](const char* line, const std::string& content) {
@@ -70,8 +81,10 @@ void add_schedules(ItemList& list) {
             return;
         CalendarItem item;
         item.date = {number(line, 4), number(line + 5, 2), number(line + 8, 2), 0};
-        if (item.date.day < 1 || item.date.day > month_length(item.date.year, item.date.month))
+        if (!calendar_day(item.date)) {
+            list.refuse(kImageSchedule, line);
             return;
+        }
         item.summary = entry_text(line, 10, true);
         list.add(std::move(item), kImageSchedule, "sche", content);
     });
@@ -92,7 +105,10 @@ void add_personal_events(ItemList& list) {
         if (line[0] == 'M' && line[1] == '/' && digits(line + 2, 2)) {
             item.repeat = Repeat::kMonthly;
             item.repeat_day = number(line + 2, 2);
-            if (item.repeat_day < 1 || item.repeat_day > 31) return;
+            if (item.repeat_day < 1 || item.repeat_day > 31) {
+                list.refuse(kImagePersonalEvent, line);
+                return;
+            }
             item.date = {year, 1, item.repeat_day, 0};
             key_length = 4;
         } else if (const int weekday = weekday_key(line); weekday >= 0) {
@@ -114,7 +130,10 @@ void add_plans(ItemList& list) {
         CalendarItem item;
         item.todo = true;
         const int year = number(line, 4), month = number(line + 5, 2);
-        if (month < 1 || month > 12 || year < kFirstYear) return;
+        if (month < 1 || month > 12 || year < kFirstYear) {
+            list.refuse(kImagePlan, line);
+            return;
+        }
         item.date = {year, month, month_length(year, month), 0};
         item.summary = entry_text(line, 7, false);
         list.add(std::move(item), kImagePlan, "plan", content);
@@ -157,9 +176,13 @@ int with_items(Write write) {
     bool written = false;
     if (!unusable && !tell_files_held_in_part("nothing is exported")) {
         ExportStamps stamps(kStampsName);
-        std::vector<CalendarItem> items = schedule_items();
-        for (CalendarItem& item : items) stamp_item(item, stamps);
-        written = write(items);
+        ScheduleItems sourced = sourced_schedule_items();
+        std::vector<CalendarItem> items;
+        for (SourcedItem& item : sourced.items) {
+            stamp_item(item.item, stamps);
+            items.push_back(std::move(item.item));
+        }
+        written = write(items) && sourced.refused == 0;
         keep_stamps(stamps, true);
     }
     release_images();
@@ -186,19 +209,13 @@ bool from_event_file(const std::string& uid) {
     return made_uid(uid, kEventKind);
 }
 
-std::vector<SourcedItem> sourced_schedule_items() {
-    std::vector<SourcedItem> items;
+ScheduleItems sourced_schedule_items() {
+    ScheduleItems items;
     ItemList list(items);
     add_schedules(list);
     add_personal_events(list);
     add_events(list);
     add_plans(list);
-    return items;
-}
-
-std::vector<CalendarItem> schedule_items() {
-    std::vector<CalendarItem> items;
-    for (SourcedItem& sourced : sourced_schedule_items()) items.push_back(std::move(sourced.item));
     return items;
 }
 

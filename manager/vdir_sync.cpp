@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export_stamps.h"
@@ -58,7 +59,8 @@ std::string placed_unit(const CalendarItem& item, int& replaced) {
 
 class ScheduleSide : public SyncSide {
   public:
-    ScheduleSide() : items_(sourced_schedule_items()) {
+    explicit ScheduleSide(ScheduleItems schedule)
+        : items_(std::move(schedule.items)), refused_(schedule.refused) {
         for (const SourcedItem& sourced : items_) {
             SyncUnit unit;
             unit.bytes = unit_of(sourced.image, sourced.content);
@@ -73,6 +75,7 @@ class ScheduleSide : public SyncSide {
     }
 
     const std::vector<SyncUnit>& units() const { return units_; }
+    int refused() const { return refused_; }
 
     bool read_file(std::string_view bytes, SyncFile& file) override {
         std::vector<CalendarItem> items;
@@ -134,6 +137,7 @@ class ScheduleSide : public SyncSide {
 
   private:
     std::vector<SourcedItem> items_;
+    int refused_;
     std::vector<SyncUnit> units_;
     std::optional<ExportStamps> stamps_;
 };
@@ -160,7 +164,7 @@ int sync_vdir(const char* folder, bool force_delete) {
     load_schedule_files();
     int status = 1;
     if (files_usable()) {
-        ScheduleSide side;
+        ScheduleSide side(sourced_schedule_items());
         char status_path[kPathBufferSize];
         home_path(kStatusName, status_path, sizeof status_path);
         const SyncOutcome outcome =
@@ -168,7 +172,7 @@ int sync_vdir(const char* folder, bool force_delete) {
                         side.units(), folder);
         side.keep_stamps_written();
         tell_sync(kProgram, outcome.counts, left_to_event_file(outcome.left));
-        status = outcome.failed ? 1 : 0;
+        status = outcome.failed || side.refused() > 0 ? 1 : 0;
     }
     release_images();
     return status;

@@ -1,7 +1,9 @@
 #include <libical/ical.h>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "calendar_module.h"
@@ -15,12 +17,20 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-icaltimetype as_ical_date(const Date& d) {
-    icaltimetype t = icaltime_null_date();
-    t.year = d.year;
-    t.month = d.month;
-    t.day = d.day;
-    return t;
+// A DATE property made from its text: libical's own dates stop at the year 3000 and lose
+// VALUE=DATE before the year 1000, while the schedule holds years up to 9999.
+icalproperty* date_property(const char* name, const Date& d) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%s;VALUE=DATE:%04d%02d%02d", name, d.year, d.month, d.day);
+    return icalproperty_new_from_string(text);
+}
+
+// The day after, or nothing after the last day a DATE can hold.
+std::optional<Date> next_day(Date d) {
+    if (d.day < icaltime_days_in_month(d.month, d.year)) return Date{d.year, d.month, d.day + 1, 0};
+    if (d.month < 12) return Date{d.year, d.month + 1, 1, 0};
+    if (d.year < 9999) return Date{d.year + 1, 1, 1, 0};
+    return std::nullopt;
 }
 
 // A monthly, weekly or yearly rule with no end, as the personal events repeat.
@@ -51,14 +61,16 @@ icalcomponent* component_of(const CalendarItem& item) {
     icalcomponent_add_property(
         c, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
                static_cast<std::time_t>(item.stamp), 0, icaltimezone_get_utc_timezone())));
-    const icaltimetype day = as_ical_date(item.date);
     if (item.todo) {
-        icalcomponent_add_property(c, icalproperty_new_due(day));
+        icalcomponent_add_property(c, date_property("DUE", item.date));
     } else {
-        icalcomponent_add_property(c, icalproperty_new_dtstart(day));
+        icalcomponent_add_property(c, date_property("DTSTART", item.date));
         // Readers that take a missing end as a zero-length event still see the whole day.
-        icalcomponent_add_property(
-            c, icalproperty_new_dtend(icaltime_add(day, icaldurationtype_from_int(24 * 60 * 60))));
+        if (const std::optional<Date> end = next_day(item.date))
+            icalcomponent_add_property(c, date_property("DTEND", *end));
+        else
+            icalcomponent_add_property(
+                c, icalproperty_new_duration(icaldurationtype_from_int(24 * 60 * 60)));
     }
     icalcomponent_add_property(c, icalproperty_new_summary(item.summary.c_str()));
     if (item.repeat != Repeat::kNone)

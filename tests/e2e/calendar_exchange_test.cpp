@@ -159,6 +159,59 @@ TEST(CalendarExport, AnExportWritesOnlyTheFilesWhoseItemsChanged) {
     EXPECT_EQ(shell_run("grep -l 'report sent' " + vdir + "/*.ics | wc -l").output, "1\n");
 }
 
+// Every day the files can hold is written as a DATE python3-icalendar reads, up to the last
+// day of 9999 (which has no next day for a DTEND); a key that names no day is named and left
+// out, and the export ends with status 1.
+TEST(CalendarExport, EdgeDatesAreValidDatesOrNamedAndLeftOut) {
+    struct Case {
+        const char* line;
+        const char* read;  // what python3-icalendar reads; nullptr: named and left out
+    };
+    const Case schedules[] = {
+        {"0001/01/01 first year", "VEVENT 0001-01-01 - first year"},
+        {"1873/01/01 oldest data", "VEVENT 1873-01-01 - oldest data"},
+        {"2024/02/29 leap day", "VEVENT 2024-02-29 - leap day"},
+        {"3001/06/15 past libical", "VEVENT 3001-06-15 - past libical"},
+        {"9999/12/31 last day", "VEVENT 9999-12-31 - last day"},
+        {"0000/01/01 no year", nullptr},
+        {"2026/02/29 no leap", nullptr},
+        {"2026/02/31 short month", nullptr},
+        {"2026/04/31 april", nullptr},
+        {"2026/13/01 month 13", nullptr},
+        {"2026/00/10 month 0", nullptr},
+    };
+    const Case plans[] = {{"9999/12last plan", "VTODO 9999-12-31 - last plan"},
+                          {"2026/13no month", nullptr}};
+    const Case personal[] = {
+        {"M/31 month end", "VEVENT 1980-01-31 FREQ=MONTHLY;BYMONTHDAY=31 month end"},
+        {"M/32 no day", nullptr}};
+    const std::string home = temp_home();
+    std::string expected_read, expected_named;
+    const auto fill = [&](const char* file, const auto& cases) {
+        std::string lines;
+        for (const Case& c : cases) {
+            lines += schedule_line(c.line);
+            if (c.read)
+                expected_read += std::string(c.read) + "\n";
+            else
+                expected_named += "zkmanag: " + home + file + ": \"" + c.line +
+                                  "\" is on no day of the calendar; it is left out\n";
+        }
+        write_file(home + file, lines);
+    };
+    fill("/ZKM_SCHE.DAT", schedules);
+    fill("/ZKM_PLAN.DAT", plans);
+    fill("/ZKM_PEVT.DAT", personal);
+    const std::string vdir = temp_home() + "/calendar";
+    const auto sorted = [](const std::string& lines) {
+        return shell_run("printf '%s' '" + lines + "' | sort").output;
+    };
+    const ShellRun exported = shell_run(manager(home, "--export-vdir " + vdir) + " 2>&1 | sort");
+    EXPECT_EQ(exported.output, sorted(expected_named));
+    EXPECT_EQ(shell_run(manager(home, "--export-vdir " + vdir) + " 2>/dev/null").status, 1);
+    EXPECT_EQ(icalendar_components(vdir + "/*.ics").output, sorted(expected_read));
+}
+
 TEST(CalendarExchange, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
     const std::string home = filled_home();
     const std::string out = temp_home();
