@@ -20,3 +20,10 @@ struct CalendarItem {
     std::string uid;
     std::int64_t stamp = 0;  // written: DTSTAMP, seconds since 1970 UTC
 };
+
+// Something of a calendar file that no item could be made of, named for its line (from 1; 0
+// when it is not known): "DTSTART hour 25 ...".
+struct CalendarProblem {
+    int line;
+    std::string text;
+};

@@ -40,6 +40,16 @@ std::string write_calendar(std::span<const CalendarItem> items) {
     return entries().write == nullptr ? std::string() : entries().write(items);
 }
 
-bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated) {
-    return entries().read != nullptr && entries().read(text, items, undated);
+bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated,
+                   std::vector<CalendarProblem>& problems) {
+    return entries().read != nullptr && entries().read(text, items, undated, problems);
+}
+
+void tell_calendar_problems(const std::string& name, const std::vector<CalendarProblem>& problems) {
+    for (const CalendarProblem& problem : problems) {
+        const std::string line =
+            problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string();
+        std::fprintf(stderr, "zkmanag: %s: %s%s\n", name.c_str(), line.c_str(),
+                     problem.text.c_str());
+    }
 }

@@ -19,5 +19,10 @@ bool calendar_module_ready(const char* program);
 std::string write_calendar(std::span<const CalendarItem> items);
 
 // The events and to-dos of every calendar in text, in their order; false when the text holds
-// no calendar. Items without a start (or a due date) are counted in undated.
-bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated);
+// no calendar. Items without a start (or a due date) are counted in undated; those whose start
+// is no time of day or in an unknown zone are left out and named in problems.
+bool read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated,
+                   std::vector<CalendarProblem>& problems);
+
+// "zkmanag: name: line 12: DTSTART hour 25 ..." on stderr, one line each.
+void tell_calendar_problems(const std::string& name, const std::vector<CalendarProblem>& problems);

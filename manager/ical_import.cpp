@@ -25,13 +25,17 @@ struct Counts : ImportCounts {
 
 std::vector<CalendarItem> read_items(const char* path, Counts& counts) {
     std::vector<CalendarItem> items;
-    read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
-                      [&](const std::string& name, const std::string& bytes) {
-                          if (read_calendar(bytes, items, counts.unreadable)) return;
-                          std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
-                                       name.c_str());
-                          ++counts.unreadable;
-                      });
+    read_import_files(
+        "zkmanag", path, ".ics", kReadLimit, counts.unreadable,
+        [&](const std::string& name, const std::string& bytes) {
+            std::vector<CalendarProblem> problems;
+            const bool read = read_calendar(bytes, items, counts.unreadable, problems);
+            tell_calendar_problems(name, problems);
+            counts.refused += static_cast<int>(problems.size());
+            if (read) return;
+            std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n", name.c_str());
+            ++counts.unreadable;
+        });
     return items;
 }
 

@@ -59,8 +59,8 @@ std::string placed_unit(const CalendarItem& item, int& replaced) {
 
 class ScheduleSide : public SyncSide {
   public:
-    explicit ScheduleSide(ScheduleItems schedule)
-        : items_(std::move(schedule.items)), refused_(schedule.refused) {
+    ScheduleSide(ScheduleItems schedule, const char* folder)
+        : items_(std::move(schedule.items)), refused_(schedule.refused), folder_(folder) {
         for (const SourcedItem& sourced : items_) {
             SyncUnit unit;
             unit.bytes = unit_of(sourced.image, sourced.content);
@@ -80,7 +80,10 @@ class ScheduleSide : public SyncSide {
     bool read_file(std::string_view bytes, SyncFile& file) override {
         std::vector<CalendarItem> items;
         int undated = 0;
-        if (!read_calendar(bytes, items, undated) || items.empty()) return false;
+        std::vector<CalendarProblem> problems;
+        const bool read = read_calendar(bytes, items, undated, problems);
+        tell_calendar_problems(folder_ + "/" + file.name, problems);
+        if (!read || items.empty()) return false;
         // A repeating event's exceptions follow it in its file.
         const CalendarItem& item = items.front();
         file.uid = item.uid;
@@ -138,6 +141,7 @@ class ScheduleSide : public SyncSide {
   private:
     std::vector<SourcedItem> items_;
     int refused_;
+    std::string folder_;  // as given, for the messages
     std::vector<SyncUnit> units_;
     std::optional<ExportStamps> stamps_;
 };
@@ -164,7 +168,7 @@ int sync_vdir(const char* folder, bool force_delete) {
     load_schedule_files();
     int status = 1;
     if (files_usable()) {
-        ScheduleSide side(sourced_schedule_items());
+        ScheduleSide side(sourced_schedule_items(), folder);
         char status_path[kPathBufferSize];
         home_path(kStatusName, status_path, sizeof status_path);
         const SyncOutcome outcome =

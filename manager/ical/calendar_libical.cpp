@@ -1,6 +1,9 @@
 #include <libical/ical.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -140,30 +143,118 @@ void shift_rule_day(int shift, CalendarItem& item) {
     }
 }
 
-void read_component(icalcomponent* c, std::vector<CalendarItem>& items, int& undated) {
-    CalendarItem item;
-    item.todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
-    icaltimetype start = item.todo ? icalcomponent_get_due(c) : icaltime_null_time();
-    if (icaltime_is_null_time(start)) start = icalcomponent_get_dtstart(c);
-    if (icaltime_is_null_time(start)) {
-        ++undated;
-        return;
-    }
-    const int shift = set_start(start, item);
-    if (const char* summary = icalcomponent_get_summary(c)) item.summary = summary;
-    if (const char* uid = icalcomponent_get_uid(c)) item.uid = uid;
-    if (icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
-        classify_rule(icalproperty_get_rrule(rrule), item);
-    shift_rule_day(shift, item);
-    items.push_back(std::move(item));
+bool same_word(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-void read_kind(icalcomponent* calendar, icalcomponent_kind kind, std::vector<CalendarItem>& items,
-               int& undated) {
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
-         c = icalcomponent_get_next_component(calendar, kind))
-        read_component(c, items, undated);
-}
+// The text's lines, to name where a problem stands: libical keeps no line numbers.
+class SourceLines {
+  public:
+    explicit SourceLines(std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines_.push_back(line);
+            at = end + 1;
+        }
+    }
+
+    // The line (from 1) of the property of the number-th component of its kind in the text
+    // ("VEVENT", from 0), not of one nested in it; 0 when it is not found.
+    int line_of(std::string_view kind, int number, std::string_view property) const {
+        int seen = -1, depth = 0;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::string_view line = lines_[i];
+            const std::string_view name = line.substr(0, line.find_first_of(";:"));
+            const std::string_view value = line.substr(std::min(line.size(), name.size() + 1));
+            if (seen < number) {
+                if (same_word(name, "BEGIN") && same_word(value, kind)) ++seen;
+                continue;
+            }
+            if (same_word(name, "BEGIN")) ++depth;
+            if (same_word(name, "END") && depth-- == 0) return 0;
+            if (depth == 0 && same_word(name, property)) return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+
+  private:
+    std::vector<std::string_view> lines_;
+};
+
+class Reader {
+  public:
+    Reader(std::string_view text, std::vector<CalendarItem>& items, int& undated,
+           std::vector<CalendarProblem>& problems)
+        : lines_(text), items_(items), undated_(undated), problems_(problems) {}
+
+    void read_calendar(icalcomponent* calendar) {
+        read_kind(calendar, ICAL_VEVENT_COMPONENT, "VEVENT", events_);
+        read_kind(calendar, ICAL_VTODO_COMPONENT, "VTODO", todos_);
+    }
+
+  private:
+    void read_kind(icalcomponent* calendar, icalcomponent_kind kind, const char* name,
+                   int& number) {
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
+             c = icalcomponent_get_next_component(calendar, kind))
+            read_component(c, name, number++);
+    }
+
+    void read_component(icalcomponent* c, const char* kind, int number) {
+        CalendarItem item;
+        item.todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
+        icaltimetype start = item.todo ? icalcomponent_get_due(c) : icaltime_null_time();
+        const char* property = item.todo && !icaltime_is_null_time(start) ? "DUE" : "DTSTART";
+        if (icaltime_is_null_time(start)) start = icalcomponent_get_dtstart(c);
+        if (icaltime_is_null_time(start)) {
+            ++undated_;
+            return;
+        }
+        if (!usable_start(c, start, kind, number, property)) return;
+        const int shift = set_start(start, item);
+        if (const char* summary = icalcomponent_get_summary(c)) item.summary = summary;
+        if (const char* uid = icalcomponent_get_uid(c)) item.uid = uid;
+        if (icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
+            classify_rule(icalproperty_get_rrule(rrule), item);
+        shift_rule_day(shift, item);
+        items_.push_back(std::move(item));
+    }
+
+    // A start that is no time of day, or in a zone neither the file nor libical knows, would
+    // land at a time the event does not have: the event is named and left out.
+    bool usable_start(icalcomponent* c, const icaltimetype& start, const char* kind, int number,
+                      const char* property) {
+        char problem[200] = "";
+        if (!start.is_date && (start.hour > 23 || start.minute > 59 || start.second > 60)) {
+            std::snprintf(problem, sizeof problem, "%s hour %d minute %d is no time of day",
+                          property, start.hour, start.minute);
+        } else if (!start.is_date && start.zone == nullptr) {
+            const icalproperty_kind which =
+                std::strcmp(property, "DUE") == 0 ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY;
+            icalproperty* p = icalcomponent_get_first_property(c, which);
+            icalparameter* tzid =
+                p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+            if (tzid != nullptr)
+                std::snprintf(problem, sizeof problem, "%s TZID %s is no time zone known here",
+                              property, icalparameter_get_tzid(tzid));
+        }
+        if (problem[0] == '\0') return true;
+        problems_.push_back({lines_.line_of(kind, number, property),
+                             std::string(problem) + "; the " +
+                                 (std::strcmp(kind, "VTODO") == 0 ? "to-do" : "event") +
+                                 " is left out"});
+        return false;
+    }
+
+    SourceLines lines_;
+    std::vector<CalendarItem>& items_;
+    int& undated_;
+    std::vector<CalendarProblem>& problems_;
+    int events_ = 0, todos_ = 0;
+};
 
 }  // namespace
 
@@ -179,21 +270,21 @@ std::string zk_write_calendar(std::span<const CalendarItem> items) {
     return out;
 }
 
-bool zk_read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated) {
+bool zk_read_calendar(std::string_view text, std::vector<CalendarItem>& items, int& undated,
+                      std::vector<CalendarProblem>& problems) {
     const std::string terminated(text);
     Component root(icalparser_parse_string(terminated.c_str()));
     if (!root) return false;
+    Reader reader(text, items, undated, problems);
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-        read_kind(root.get(), ICAL_VEVENT_COMPONENT, items, undated);
-        read_kind(root.get(), ICAL_VTODO_COMPONENT, items, undated);
+        reader.read_calendar(root.get());
         return true;
     }
     // Several calendars in one file come as an XROOT around them.
     bool any = false;
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
          c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT)) {
-        read_kind(c, ICAL_VEVENT_COMPONENT, items, undated);
-        read_kind(c, ICAL_VTODO_COMPONENT, items, undated);
+        reader.read_calendar(c);
         any = true;
     }
     return any;

@@ -12,7 +12,8 @@
 extern "C" __attribute__((visibility("default"))) std::string zk_write_calendar(
     std::span<const CalendarItem> items);
 extern "C" __attribute__((visibility("default"))) bool zk_read_calendar(
-    std::string_view text, std::vector<CalendarItem>& items, int& undated);
+    std::string_view text, std::vector<CalendarItem>& items, int& undated,
+    std::vector<CalendarProblem>& problems);
 
 constexpr char kCalendarModule[] = "zk-calendar.so";
 constexpr char kWriteCalendarSymbol[] = "zk_write_calendar";

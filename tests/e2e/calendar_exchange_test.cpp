@@ -495,6 +495,49 @@ TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
     EXPECT_EQ(shell_run(manager(home, "--import-ics")).status, 2);
 }
 
+// A start at an hour past 23 or in a zone nobody knows is named with its file and line, in an
+// import and in a sync, and only that event is left out. The lines of a VTIMEZONE's and a
+// VALARM's own starts are passed over.
+TEST(CalendarImport, AStartThatIsNoTimeOfDayOrInAnUnknownZoneIsNamedWithItsLine) {
+    const std::string calendar =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\n"
+        "END:STANDARD\r\nEND:VTIMEZONE\r\n"  // 10
+        "BEGIN:VEVENT\r\nUID:good\r\nDTSTAMP:20261201T000000Z\r\n"
+        "DTSTART;TZID=Asia/Tokyo:20261201T100000\r\nSUMMARY:good\r\nEND:VEVENT\r\n"  // 16
+        "BEGIN:VEVENT\r\nUID:late\r\nDTSTAMP:20261201T000000Z\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+        "SUMMARY:late\r\n DTSTART folded into the summary\r\n"
+        "DTSTART:20261202T250000\r\nEND:VEVENT\r\n"  // line 27
+        "BEGIN:VTODO\r\nUID:mars\r\nDTSTAMP:20261201T000000Z\r\n"
+        "DUE;TZID=Mars/Olympus:20261203T100000\r\nSUMMARY:mars\r\nEND:VTODO\r\n"  // line 32
+        "END:VCALENDAR\r\n";
+    const std::string home = temp_home(), vdir = temp_home();
+    write_file(home + "/in.ics", calendar);
+    const std::string late =
+        ": line 27: DTSTART hour 25 minute 0 is no time of day; the event is "
+        "left out\n";
+    const std::string mars =
+        ": line 32: DUE TZID Mars/Olympus is no time zone known here; the to-do is left out\n";
+
+    const ShellRun imported = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.output, "zkmanag: " + home + "/in.ics" + late + "zkmanag: " + home +
+                                   "/in.ics" + mars +
+                                   "zkmanag: 1 added, 0 already present, 0 characters without a "
+                                   "Shift-JIS form written as 〓, 2 refused\n");
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule_line("2026/12/01 10:00 good"));
+
+    write_file(vdir + "/in.ics", calendar);
+    const ShellRun synced = shell_run(manager(temp_home(), "--sync-vdir " + vdir));
+    EXPECT_NE(synced.output.find("here 1 added"), std::string::npos) << synced.output;
+    EXPECT_NE(synced.output.find("zkmanag: " + vdir + "/in.ics" + late), std::string::npos)
+        << synced.output;
+    EXPECT_NE(synced.output.find("zkmanag: " + vdir + "/in.ics" + mars), std::string::npos)
+        << synced.output;
+}
+
 // A backup of a schedule file: made at the faked time, named by the file and a tag of its path.
 bool backup_of(const std::string& name, const std::string& file) {
     return std::regex_match(
