@@ -191,9 +191,13 @@ int with_items(Write write) {
 
 }  // namespace
 
+// Keyed by what the item's file is written from, so that any change to it takes a new stamp.
 void stamp_item(CalendarItem& item, ExportStamps& stamps) {
-    item.stamp = 0;
-    item.stamp = stamps.stamp(content_hash(write_calendar({&item, 1})));
+    char fields[96];
+    std::snprintf(fields, sizeof fields, "%d %d-%d-%d %d %d %d\n", item.todo, item.date.year,
+                  item.date.month, item.date.day, item.minute, static_cast<int>(item.repeat),
+                  item.repeat_day);
+    item.stamp = stamps.stamp(content_hash(fields + item.uid + "\n" + item.summary));
 }
 
 void keep_stamps(ExportStamps& stamps, bool forget_unused) {
