@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book.h"
@@ -12,7 +13,17 @@
 // The seven fields of a card in the book's order (kRead .. kNote), in UTF-8.
 using CardFields = std::array<std::string, kFields>;
 
-// One card, CR LF and lines folded at 75 bytes between characters.
+// True when the text holds kana or kanji.
+bool written_in_japanese(const std::string& text);
+
+// The family and the given name of a name: before a comma and after it ("Smith, John");
+// otherwise a name written in Japanese has the family name first ("山田 太郎"), any other last
+// ("John Smith"), at a blank or an ideographic space.
+std::pair<std::string, std::string> family_and_given(const std::string& name);
+
+// One card, CR LF and lines folded at 75 bytes between characters; N from family_and_given of
+// the name. An address in Japanese of three words or more is split as an import joins ADR's
+// parts (region, locality, the rest the street); any other is the street.
 std::string write_vcard(const CardFields& card, const std::string& uid);
 
 // One card of a file as read.

@@ -396,8 +396,15 @@ void take_value(const Taken& t, CardValues& card) {
     if (t.name == "UID") card.uid = part(v, 0);
 }
 
+// The name as an export finds the family name in it again: FN when it shows the family name
+// where family_and_given looks for it, else made of N ("John Smith", "山田 太郎", or
+// "Yamada, Taro" for an FN that gives a family name in Latin letters first).
 std::string name_of(const CardValues& c) {
-    return c.fn.empty() ? joined({c.n_family, c.n_given}) : c.fn;
+    if (c.n_given.empty() || c.n_family.empty())
+        return c.fn.empty() ? joined({c.n_family, c.n_given}) : c.fn;
+    if (!c.fn.empty() && family_and_given(c.fn).first == c.n_family) return c.fn;
+    if (written_in_japanese(c.n_family + c.n_given)) return c.n_family + " " + c.n_given;
+    return c.fn.empty() ? c.n_given + " " + c.n_family : c.n_family + ", " + c.n_given;
 }
 
 CardFields fields_of(const CardValues& c) {

@@ -45,6 +45,13 @@ void take_whole(const char* program, const std::string& name, const host::WholeR
     ++unreadable;
 }
 
+// A file that holds these bytes already is left as it was: a syncer then sends none of the
+// unchanged items again, and their files keep their times.
+bool holds(const host::ItemFolder& folder, const std::string& name, const std::string& text) {
+    const host::WholeRead read = folder.read(name, text.size() + 1);
+    return read.found == host::WholeRead::kRead && read.whole && read.bytes == text;
+}
+
 }  // namespace
 
 // FNV-1a: short, stable from one run and one machine to the next.
@@ -91,6 +98,8 @@ bool write_vdir(const char* program, const char* folder_given, const std::vector
         if (there != present.end() && there->second != host::ItemFolder::Kind::kFile) {
             tell_not_an_item_file(program, folder_given, name, host::item_kind_text(there->second));
             ok = false;
+        } else if (there != present.end() && holds(folder, name, item.text)) {
+            continue;
         } else if (!folder.stage(name, item.text, reason)) {
             std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", program, folder_given,
                          name.c_str(), reason.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "host.h"
 #include "item_folder.h"
@@ -26,7 +28,10 @@ bool ends_with(const std::string& name, const char* end) {
 // and keep their names from being written.
 std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side,
                                   const host::ItemFolder& folder, const char* shown,
-                                  SyncCounts& counts) {
+                                  const std::vector<SyncRecord>& status, SyncCounts& counts) {
+    // A file as the last sync left it needs no reading: the plan keeps its record as it was.
+    std::unordered_map<std::string_view, std::string_view> synced_hash;
+    for (const SyncRecord& record : status) synced_hash.try_emplace(record.name, record.file_hash);
     std::vector<SyncFile> files;
     for (const host::ItemFolder::Entry& entry : folder.entries()) {
         if (!ends_with(entry.name, setup.extension)) continue;
@@ -42,7 +47,9 @@ std::vector<SyncFile> read_folder(const SyncSetup& setup, SyncSide& side,
         const host::WholeRead read = folder.read(entry.name, kItemReadLimit);
         if (read.found == host::WholeRead::kRead && read.whole) {
             file.hash = content_hash(read.bytes);
-            file.readable = side.read_file(read.bytes, file);
+            const auto synced = synced_hash.find(entry.name);
+            file.readable = (synced != synced_hash.end() && synced->second == file.hash) ||
+                            side.read_file(read.bytes, file);
         }
         if (!file.readable) {
             std::fprintf(stderr, "%s: %s/%s holds no item that can be read; it is left as it is\n",
@@ -209,8 +216,8 @@ SyncOutcome sync_folder(const SyncSetup& setup, SyncSide& side, const std::vecto
         return outcome;
     }
     SyncCounts found;
-    const std::vector<SyncFile> files = read_folder(setup, side, folder, shown, found);
     const std::vector<SyncRecord> status = read_status(setup, path);
+    const std::vector<SyncFile> files = read_folder(setup, side, folder, shown, status, found);
     SyncPlan plan = plan_sync(status, units, files, setup.extension, side.archived_unit_hashes());
     const std::size_t readable = static_cast<std::size_t>(
         std::count_if(files.begin(), files.end(), [](const SyncFile& f) { return f.readable; }));

@@ -2,6 +2,7 @@
 // module reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ struct CalendarItem {
     Skip skip = Skip::kNone;
     std::string summary;  // UTF-8
     std::string uid;
+    std::int64_t stamp = 0;  // written: DTSTAMP, seconds since 1970 UTC
+};
+
+// Something of a calendar file that no item could be made of, named for its line (from 1; 0
+// when it is not known): "DTSTART hour 25 ...".
+struct CalendarProblem {
+    int line;
+    std::string text;
 };
 
 // What a calendar text gave.
@@ -34,6 +43,7 @@ struct CalendarRead {
     // What the schedule cannot hold, by property or component name ("LOCATION", "VALARM"):
     // how many items had it.
     std::map<std::string, int> dropped;
+    std::vector<CalendarProblem> problems;  // what was left out, and why
 };
 
 // Series are laid out on their days from a year before today to three years after it.

@@ -6,13 +6,17 @@
 
 #include "calendar.h"
 #include "exchange_files.h"
-#include "services.h"
+#include "export_stamps.h"
 #include "store.h"
 #include "utf8_text.h"
 
 namespace {
 
 constexpr char kEventKind[] = "evet";
+// The repeating items start here rather than near today, so that a calendar asked for an
+// earlier year shows them as the organiser does, and their files stay the same from one
+// year's export to the next.
+constexpr int kRepeatsFrom = 1980;
 
 bool digits(const char* text, int count) {
     for (int i = 0; i < count; ++i)
@@ -37,14 +41,21 @@ std::string entry_text(const char* line, int key_length, bool separated) {
 
 class ItemList {
   public:
-    explicit ItemList(std::vector<SourcedItem>& items) : items_(items) {}
+    explicit ItemList(ScheduleItems& items) : items_(items) {}
     void add(CalendarItem item, int image, const char* kind, const std::string& content) {
         item.uid = uids_.make(kind, content);
-        items_.push_back({std::move(item), image, content});
+        items_.items.push_back({std::move(item), image, content});
+    }
+    // A line whose key names no day a calendar has ("2026/02/31", "M/32"), which the files can
+    // hold: named rather than written as a DATE no reader takes.
+    void refuse(int image, const char* line) {
+        std::fprintf(stderr, "zkmanag: %s: \"%s\" is on no day of the calendar; it is left out\n",
+                     file_image(image).path.c_str(), entry_text(line, 0, false).c_str());
+        ++items_.refused;
     }
 
   private:
-    std::vector<SourcedItem>& items_;
+    ScheduleItems& items_;
     UidMaker uids_;
 };
 
@@ -58,6 +69,10 @@ void for_each_line(int index, Visit visit) {
     }
 }
 
+bool calendar_day(const Date& d) {
+    return d.year >= kFirstYear && d.day >= 1 && d.day <= month_length(d.year, d.month);
+}
+
 // "YYYY/MM/DD text".
 void add_schedules(ItemList& list) {
     for_each_line(kImageSchedule, [&](const char* line, const std::string& content) {
@@ -66,8 +81,10 @@ void add_schedules(ItemList& list) {
             return;
         CalendarItem item;
         item.date = {number(line, 4), number(line + 5, 2), number(line + 8, 2), 0};
-        if (item.date.day < 1 || item.date.day > month_length(item.date.year, item.date.month))
+        if (!calendar_day(item.date)) {
+            list.refuse(kImageSchedule, line);
             return;
+        }
         item.summary = entry_text(line, 10, true);
         list.add(std::move(item), kImageSchedule, "sche", content);
     });
@@ -79,15 +96,19 @@ int weekday_key(const char* line) {
     return -1;
 }
 
-// "M/dd text" and "SUN text": repeating from the first such day of the year.
-void add_personal_events(ItemList& list, int year) {
+// "M/dd text" and "SUN text": repeating from the first such day of kRepeatsFrom.
+void add_personal_events(ItemList& list) {
+    constexpr int year = kRepeatsFrom;
     for_each_line(kImagePersonalEvent, [&](const char* line, const std::string& content) {
         CalendarItem item;
         int key_length = 3;
         if (line[0] == 'M' && line[1] == '/' && digits(line + 2, 2)) {
             item.repeat = Repeat::kMonthly;
             item.repeat_day = number(line + 2, 2);
-            if (item.repeat_day < 1 || item.repeat_day > 31) return;
+            if (item.repeat_day < 1 || item.repeat_day > 31) {
+                list.refuse(kImagePersonalEvent, line);
+                return;
+            }
             item.date = {year, 1, item.repeat_day, 0};
             key_length = 4;
         } else if (const int weekday = weekday_key(line); weekday >= 0) {
@@ -109,7 +130,10 @@ void add_plans(ItemList& list) {
         CalendarItem item;
         item.todo = true;
         const int year = number(line, 4), month = number(line + 5, 2);
-        if (month < 1 || month > 12 || year < kFirstYear) return;
+        if (month < 1 || month > 12 || year < kFirstYear) {
+            list.refuse(kImagePlan, line);
+            return;
+        }
         item.date = {year, month, month_length(year, month), 0};
         item.summary = entry_text(line, 7, false);
         list.add(std::move(item), kImagePlan, "plan", content);
@@ -117,7 +141,7 @@ void add_plans(ItemList& list) {
 }
 
 // The event file as the views read it: the text of "mm/dd text ;comment" before the ";".
-void add_events(ItemList& list, int year) {
+void add_events(ItemList& list) {
     constexpr int kLeapYear = 2000;
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= month_length(kLeapYear, month); ++day) {
@@ -131,7 +155,7 @@ void add_events(ItemList& list, int year) {
                 text.erase(0, text.find_first_not_of(' '));
                 CalendarItem item;
                 item.repeat = Repeat::kYearly;
-                int first = year;
+                int first = kRepeatsFrom;
                 while (day > month_length(first, month)) ++first;
                 item.date = {first, month, day, 0};
                 item.summary = sjis_to_utf8(text);
@@ -141,7 +165,7 @@ void add_events(ItemList& list, int year) {
     }
 }
 
-// Runs write with the items of the schedule files; the exit status.
+// Runs write with the stamped items of the schedule files; the exit status.
 template <typename Write>
 int with_items(Write write) {
     load_schedule_files();
@@ -149,33 +173,53 @@ int with_items(Write write) {
     // drop the other items' files from a folder.
     const bool unusable = tell_unusable_files();
     if (unusable) std::fprintf(stderr, "zkmanag: nothing is exported\n");
-    const bool written =
-        !unusable && !tell_files_held_in_part("nothing is exported") && write(schedule_items());
+    bool written = false;
+    if (!unusable && !tell_files_held_in_part("nothing is exported")) {
+        ExportStamps stamps(kStampsName);
+        ScheduleItems sourced = sourced_schedule_items();
+        std::vector<CalendarItem> items;
+        for (SourcedItem& item : sourced.items) {
+            stamp_item(item.item, stamps);
+            items.push_back(std::move(item.item));
+        }
+        written = write(items) && sourced.refused == 0;
+        keep_stamps(stamps, true);
+    }
     release_images();
     return unusable || !written ? 1 : 0;
 }
 
 }  // namespace
 
+// Keyed by what the item's file is written from, so that any change to it takes a new stamp.
+void stamp_item(CalendarItem& item, ExportStamps& stamps) {
+    char fields[96];
+    std::snprintf(fields, sizeof fields, "%d %d-%d-%d %d %d %d\n", item.todo, item.date.year,
+                  item.date.month, item.date.day, item.minute, static_cast<int>(item.repeat),
+                  item.repeat_day);
+    item.stamp = stamps.stamp(content_hash(fields + item.uid + "\n" + item.summary));
+}
+
+void keep_stamps(ExportStamps& stamps, bool forget_unused) {
+    std::string reason;
+    if (!stamps.save(forget_unused, reason))
+        std::fprintf(stderr,
+                     "zkmanag: cannot keep the export times in %s; the next export writes every "
+                     "item's file again\n",
+                     reason.c_str());
+}
+
 bool from_event_file(const std::string& uid) {
     return made_uid(uid, kEventKind);
 }
 
-std::vector<SourcedItem> sourced_schedule_items() {
-    int year = 0, month = 0, day = 0, weekday = 0;
-    date_get(year, month, day, weekday);
-    std::vector<SourcedItem> items;
+ScheduleItems sourced_schedule_items() {
+    ScheduleItems items;
     ItemList list(items);
     add_schedules(list);
-    add_personal_events(list, year);
-    add_events(list, year);
+    add_personal_events(list);
+    add_events(list);
     add_plans(list);
-    return items;
-}
-
-std::vector<CalendarItem> schedule_items() {
-    std::vector<CalendarItem> items;
-    for (SourcedItem& sourced : sourced_schedule_items()) items.push_back(std::move(sourced.item));
     return items;
 }
 

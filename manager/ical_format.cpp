@@ -43,3 +43,12 @@ std::string write_calendar(std::span<const CalendarItem> items) {
 bool read_calendar(std::string_view text, const Date& today, CalendarRead& read) {
     return entries().read != nullptr && entries().read(text, today, read);
 }
+
+void tell_calendar_problems(const std::string& name, const std::vector<CalendarProblem>& problems) {
+    for (const CalendarProblem& problem : problems) {
+        const std::string line =
+            problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string();
+        std::fprintf(stderr, "zkmanag: %s: %s%s\n", name.c_str(), line.c_str(),
+                     problem.text.c_str());
+    }
+}

@@ -36,7 +36,11 @@ CalendarRead read_items(const char* path, Counts& counts) {
     const Date day = today();
     read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
                       [&](const std::string& name, const std::string& bytes) {
-                          if (read_calendar(bytes, day, read)) return;
+                          read.problems.clear();
+                          const bool whole = read_calendar(bytes, day, read);
+                          tell_calendar_problems(name, read.problems);
+                          counts.refused += static_cast<int>(read.problems.size());
+                          if (whole) return;
                           std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
                                        name.c_str());
                           ++counts.unreadable;

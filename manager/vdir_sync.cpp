@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exchange_files.h"
+#include "export_stamps.h"
 #include "ical_export.h"
 #include "ical_format.h"
 #include "ical_import.h"
@@ -72,7 +75,8 @@ bool one_line(const CalendarRead& read) {
 
 class ScheduleSide : public SyncSide {
   public:
-    ScheduleSide() : items_(sourced_schedule_items()) {
+    ScheduleSide(ScheduleItems schedule, const char* folder)
+        : items_(std::move(schedule.items)), refused_(schedule.refused), folder_(folder) {
         for (const SourcedItem& sourced : items_) {
             SyncUnit unit;
             unit.bytes = unit_of(sourced.image, sourced.content);
@@ -88,10 +92,13 @@ class ScheduleSide : public SyncSide {
     }
 
     const std::vector<SyncUnit>& units() const { return units_; }
+    int refused() const { return refused_; }
 
     bool read_file(std::string_view bytes, SyncFile& file) override {
         CalendarRead read;
-        if (!read_calendar(bytes, today_, read) || read.items.empty()) return false;
+        const bool whole = read_calendar(bytes, today_, read);
+        tell_calendar_problems(folder_ + "/" + file.name, read.problems);
+        if (!whole || read.items.empty()) return false;
         const CalendarItem& item = read.items.front();
         file.uid = item.uid;
         if (from_event_file(item.uid)) {
@@ -124,7 +131,14 @@ class ScheduleSide : public SyncSide {
     std::string file_text(int unit, const std::string& uid) override {
         CalendarItem item = items_[unit].item;
         item.uid = uid;
+        // A sync that writes nothing need not read the stamps.
+        if (!stamps_) stamps_.emplace(kStampsName);
+        stamp_item(item, *stamps_);
         return write_calendar({&item, 1});
+    }
+
+    void keep_stamps_written() {
+        if (stamps_) keep_stamps(*stamps_, false);
     }
 
     void remove_unit(int unit) override {
@@ -158,6 +172,8 @@ class ScheduleSide : public SyncSide {
 
   private:
     std::vector<SourcedItem> items_;
+    int refused_;
+    std::string folder_;  // as given, for the messages
     std::vector<SyncUnit> units_;
     Date today_ = [] {
         Date d;
@@ -167,6 +183,7 @@ class ScheduleSide : public SyncSide {
     int kept_there_ = 0;
     std::map<std::string, Losses> losses_;
     Losses added_losses_;
+    std::optional<ExportStamps> stamps_;
 };
 
 // Every schedule file known whole: an item missing from a file read in part would count as
@@ -191,12 +208,13 @@ int sync_vdir(const char* folder, bool force_delete) {
     load_schedule_files();
     int status = 1;
     if (files_usable()) {
-        ScheduleSide side;
+        ScheduleSide side(sourced_schedule_items(), folder);
         char status_path[kPathBufferSize];
         home_path(kStatusName, status_path, sizeof status_path);
         const SyncOutcome outcome =
             sync_folder({kProgram, "the schedule files", ".ics", status_path, force_delete}, side,
                         side.units(), folder);
+        side.keep_stamps_written();
         // The files kept there are among those left.
         const int kept = std::min(side.kept_there(), outcome.left);
         std::string notes = told_losses(side.losses()) + left_to_event_file(outcome.left - kept);
@@ -205,7 +223,7 @@ int sync_vdir(const char* folder, bool force_delete) {
                      " series, events of several days and skipped items kept in the folder "
                      "only (--import-ics takes them)";
         tell_sync(kProgram, outcome.counts, notes);
-        status = outcome.failed ? 1 : 0;
+        status = outcome.failed || side.refused() > 0 ? 1 : 0;
     }
     release_images();
     return status;

@@ -111,8 +111,13 @@ std::vector<ItemFolder::Entry> ItemFolder::entries() const {
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == ".." || temp_writer(name) > 0) continue;
+        // The kind the folder's listing gives spares a stat per item; not every file system
+        // gives one.
         struct stat st;
-        if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (e->d_type != DT_UNKNOWN)
+            st.st_mode = DTTOIF(e->d_type);
+        else if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         found.push_back({name, kind_of(st.st_mode)});
     }
     closedir(dir);

@@ -1,12 +1,16 @@
 #include <libical/ical.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "calendar_module.h"
@@ -20,12 +24,20 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-icaltimetype as_ical_date(const Date& d) {
-    icaltimetype t = icaltime_null_date();
-    t.year = d.year;
-    t.month = d.month;
-    t.day = d.day;
-    return t;
+// A DATE property made from its text: libical's own dates stop at the year 3000 and lose
+// VALUE=DATE before the year 1000, while the schedule holds years up to 9999.
+icalproperty* date_property(const char* name, const Date& d) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%s;VALUE=DATE:%04d%02d%02d", name, d.year, d.month, d.day);
+    return icalproperty_new_from_string(text);
+}
+
+// The day after, or nothing after the last day a DATE can hold.
+std::optional<Date> next_day(Date d) {
+    if (d.day < icaltime_days_in_month(d.month, d.year)) return Date{d.year, d.month, d.day + 1, 0};
+    if (d.month < 12) return Date{d.year, d.month + 1, 1, 0};
+    if (d.year < 9999) return Date{d.year + 1, 1, 1, 0};
+    return std::nullopt;
 }
 
 // A monthly, weekly or yearly rule with no end, as the personal events repeat.
@@ -50,18 +62,22 @@ icalrecurrencetype rule_of(const CalendarItem& item) {
     return rule;
 }
 
-icalcomponent* component_of(const CalendarItem& item, const icaltimetype& stamp) {
+icalcomponent* component_of(const CalendarItem& item) {
     icalcomponent* c = icalcomponent_new(item.todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(c, icalproperty_new_uid(item.uid.c_str()));
-    icalcomponent_add_property(c, icalproperty_new_dtstamp(stamp));
-    const icaltimetype day = as_ical_date(item.date);
+    icalcomponent_add_property(
+        c, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+               static_cast<std::time_t>(item.stamp), 0, icaltimezone_get_utc_timezone())));
     if (item.todo) {
-        icalcomponent_add_property(c, icalproperty_new_due(day));
+        icalcomponent_add_property(c, date_property("DUE", item.date));
     } else {
-        icalcomponent_add_property(c, icalproperty_new_dtstart(day));
+        icalcomponent_add_property(c, date_property("DTSTART", item.date));
         // Readers that take a missing end as a zero-length event still see the whole day.
-        icalcomponent_add_property(
-            c, icalproperty_new_dtend(icaltime_add(day, icaldurationtype_from_int(24 * 60 * 60))));
+        if (const std::optional<Date> end = next_day(item.date))
+            icalcomponent_add_property(c, date_property("DTEND", *end));
+        else
+            icalcomponent_add_property(
+                c, icalproperty_new_duration(icaldurationtype_from_int(24 * 60 * 60)));
     }
     icalcomponent_add_property(c, icalproperty_new_summary(item.summary.c_str()));
     if (item.repeat != Repeat::kNone)
@@ -160,6 +176,48 @@ bool same_start(const icaltimetype& a, const icaltimetype& b) {
     if (a.is_date || b.is_date) return same_day(a, b);
     return icaltime_as_timet_with_zone(a, a.zone) == icaltime_as_timet_with_zone(b, b.zone);
 }
+
+bool same_word(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The text's lines, to name where a problem stands: libical keeps no line numbers.
+class SourceLines {
+  public:
+    explicit SourceLines(std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines_.push_back(line);
+            at = end + 1;
+        }
+    }
+
+    // The line (from 1) of the property of the number-th component of its kind in the text
+    // ("VEVENT", from 0), not of one nested in it; 0 when it is not found.
+    int line_of(std::string_view kind, int number, std::string_view property) const {
+        int seen = -1, depth = 0;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::string_view line = lines_[i];
+            const std::string_view name = line.substr(0, line.find_first_of(";:"));
+            const std::string_view value = line.substr(std::min(line.size(), name.size() + 1));
+            if (seen < number) {
+                if (same_word(name, "BEGIN") && same_word(value, kind)) ++seen;
+                continue;
+            }
+            if (same_word(name, "BEGIN")) ++depth;
+            if (same_word(name, "END") && depth-- == 0) return 0;
+            if (depth == 0 && same_word(name, property)) return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+
+  private:
+    std::vector<std::string_view> lines_;
+};
+
 
 std::vector<icaltimetype> times_of(icalcomponent* c, icalproperty_kind kind) {
     std::vector<icaltimetype> times;
@@ -267,8 +325,9 @@ constexpr int kMostSteps = 200000;
 
 class Reader {
   public:
-    Reader(const Date& today, CalendarRead& read)
-        : today_(date_of(today.year, today.month, today.day)),
+    Reader(std::string_view text, const Date& today, CalendarRead& read)
+        : lines_(text),
+          today_(date_of(today.year, today.month, today.day)),
           first_(window_day(today, -kYearsBack)),
           last_(window_day(today, kYearsAhead)),
           read_(read) {}
@@ -282,6 +341,9 @@ class Reader {
             for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
                  c = icalcomponent_get_next_component(calendar, kind))
                 components.push_back(c);
+        numbers_.clear();
+        for (icalcomponent* c : components)
+            numbers_[c] = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT ? todos_++ : events_++;
         for (icalcomponent* c : components) {
             const char* uid = icalcomponent_get_uid(c);
             if (uid == nullptr || icalcomponent_isa(c) != ICAL_VEVENT_COMPONENT) continue;
@@ -331,6 +393,10 @@ class Reader {
             ++read_.undated;
             return;
         }
+        const bool due = todo && !icaltime_is_null_time(icalcomponent_get_due(c));
+        if (!usable_start(c, start, todo ? "VTODO" : "VEVENT", numbers_[c],
+                          due ? "DUE" : "DTSTART"))
+            return;
         CalendarItem item = item_of(c, todo);
         count_dropped(c, read_.dropped);
         const Local local = local_of(start);
@@ -357,6 +423,32 @@ class Reader {
             }
         }
         expand(c, item, start, days, overrides);
+    }
+
+    // A start that is no time of day, or in a zone neither the file nor libical knows, would
+    // land at a time the event does not have: the event is named and left out.
+    bool usable_start(icalcomponent* c, const icaltimetype& start, const char* kind, int number,
+                      const char* property) {
+        char problem[200] = "";
+        if (!start.is_date && (start.hour > 23 || start.minute > 59 || start.second > 60)) {
+            std::snprintf(problem, sizeof problem, "%s hour %d minute %d is no time of day",
+                          property, start.hour, start.minute);
+        } else if (!start.is_date && start.zone == nullptr) {
+            const icalproperty_kind which =
+                std::strcmp(property, "DUE") == 0 ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY;
+            icalproperty* p = icalcomponent_get_first_property(c, which);
+            icalparameter* tzid =
+                p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+            if (tzid != nullptr)
+                std::snprintf(problem, sizeof problem, "%s TZID %s is no time zone known here",
+                              property, icalparameter_get_tzid(tzid));
+        }
+        if (problem[0] == '\0') return true;
+        read_.problems.push_back({lines_.line_of(kind, number, property),
+                                  std::string(problem) + "; the " +
+                                      (std::strcmp(kind, "VTODO") == 0 ? "to-do" : "event") +
+                                      " is left out"});
+        return false;
     }
 
     static CalendarItem item_of(icalcomponent* c, bool todo) {
@@ -459,10 +551,14 @@ class Reader {
         }
     }
 
+    SourceLines lines_;
     const icaltimetype today_, first_, last_;
     CalendarRead& read_;
     std::multimap<std::string, icalcomponent*> overrides_;
     std::set<std::string> masters_;
+    // Each component's number among those of its kind in the text, to find its lines.
+    std::map<icalcomponent*, int> numbers_;
+    int events_ = 0, todos_ = 0;
 };
 
 }  // namespace
@@ -471,9 +567,8 @@ std::string zk_write_calendar(std::span<const CalendarItem> items) {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
-    const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     for (const CalendarItem& item : items)
-        icalcomponent_add_component(calendar.get(), component_of(item, stamp));
+        icalcomponent_add_component(calendar.get(), component_of(item));
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     std::string out = text ? text : "";
     icalmemory_free_buffer(text);
@@ -484,7 +579,7 @@ bool zk_read_calendar(std::string_view text, const Date& today, CalendarRead& re
     const std::string terminated(text);
     Component root(icalparser_parse_string(terminated.c_str()));
     if (!root) return false;
-    Reader reader(today, read);
+    Reader reader(text, today, read);
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
         reader.read_calendar(root.get());
         return true;

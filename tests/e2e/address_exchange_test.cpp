@@ -25,8 +25,8 @@ std::string book_command(const std::string& home, const std::string& options) {
 std::string filled_book(const std::string& home) {
     const std::string bytes =
         address_record({"yamada taro", "山田 太郎", "100-0001", "03-1234-5678", "090-1111-2222",
-                        "東京都千代田区", "note, with; marks"}) +
-        address_record({"suzuki", "Suzuki Hanako", "", "06-5555-0000", "", "", ""}) + kAddressEnd;
+                        "東京都 千代田区 千代田1-1-1", "note, with; marks"}) +
+        address_record({"suzuki", "Suzuki, Hanako", "", "06-5555-0000", "", "", ""}) + kAddressEnd;
     write_file(home + "/ZKMADD.DAT", bytes);
     return bytes;
 }
@@ -42,8 +42,8 @@ TEST(AddressExport, KhardListsTheCardsAndVobjectReadsEveryField) {
                "[addressbooks]\n[[zk]]\npath = " + vdir + "\n[general]\ndefault_action = list\n");
     const std::string khard = "khard -c " + home + "/khard.conf ";
     EXPECT_EQ(shell_run(khard + "phone --parsable 2>&1").output,
-              "06-5555-0000\tHanako Suzuki\tVOICE\n03-1234-5678\t太郎 山田\tVOICE\n"
-              "090-1111-2222\t太郎 山田\tVOICE\n");
+              "06-5555-0000\tHanako Suzuki\tVOICE\n"
+              "03-1234-5678\t太郎 山田\tVOICE\n090-1111-2222\t太郎 山田\tVOICE\n");
     const ShellRun listed = shell_run(khard + "list --parsable 2>&1 | cut -f2");
     EXPECT_EQ(listed.output, "Hanako Suzuki\n太郎 山田\n");
 
@@ -52,14 +52,15 @@ TEST(AddressExport, KhardListsTheCardsAndVobjectReadsEveryField) {
                "import sys, vobject\n"
                "for c in vobject.readComponents(open(sys.argv[1]).read()):\n"
                "    get = lambda n: [p.value for p in c.contents.get(n, [])]\n"
-               "    adr = [(a.code, a.street) for a in get('adr')]\n"
+               "    adr = [(a.code, a.region, a.city, a.street) for a in get('adr')]\n"
                "    print(c.version.value, c.uid.value.endswith('@zk-organiser'), c.fn.value,\n"
                "          c.n.value.family, c.n.value.given, get('x-phonetic-last-name'),\n"
                "          get('x-phonetic-first-name'), get('tel'), adr, get('note'))\n");
     EXPECT_EQ(shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf 2>&1").output,
               "3.0 True 山田 太郎 山田 太郎 ['yamada'] ['taro'] ['03-1234-5678', "
-              "'090-1111-2222'] [('100-0001', '東京都千代田区')] ['note, with; marks']\n"
-              "3.0 True Suzuki Hanako Suzuki Hanako ['suzuki'] [] ['06-5555-0000'] [] []\n");
+              "'090-1111-2222'] [('100-0001', '東京都', '千代田区', '千代田1-1-1')] "
+              "['note, with; marks']\n"
+              "3.0 True Suzuki, Hanako Suzuki Hanako ['suzuki'] [] ['06-5555-0000'] [] []\n");
 }
 
 TEST(AddressExchange, ExportAndImportIntoAnEmptyBookGiveTheSameFile) {
@@ -93,6 +94,35 @@ TEST(AddressExchange, ExportAndImportIntoAnEmptyBookGiveTheSameFile) {
         EXPECT_EQ(again.output.rfind("zkmadd: 0 added, 2 already present", 0), 0u) << again.output;
         EXPECT_EQ(read_file(fresh + "/ZKMADD.DAT"), imported_bytes);
     }
+}
+
+// Cards as khard writes them (FN given name first, whatever the script) come back with the
+// same N, and a structured ADR of a Japanese address with the same parts.
+TEST(AddressExchange, TheFamilyNameAndTheAddressPartsOfACardSurviveARoundTrip) {
+    const std::string home = temp_home();
+    write_file(home + "/in.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:太郎 山田\r\nN:山田;太郎;;;\r\n"
+               "ADR:;;千代田1-1-1 千代田マンション;千代田区;東京都;100-0001;\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:John Smith\r\nN:Smith;John;;;\r\n"
+               "ADR:;;1 Main St;;;;\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Yamada Hanako\r\nN:Yamada;Hanako;;;\r\n"
+               "END:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;;;\r\nEND:VCARD\r\n");
+    ASSERT_EQ(shell_run(book_command(home, "--import-vcf " + home + "/in.vcf")).status, 0);
+    ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    write_file(home + "/parse.py",
+               "import sys, vobject\n"
+               "for c in vobject.readComponents(open(sys.argv[1]).read()):\n"
+               "    adr = [(a.value.street, a.value.city, a.value.region, a.value.code)\n"
+               "           for a in c.contents.get('adr', [])]\n"
+               "    print(c.fn.value, '|', c.n.value.family, '|', c.n.value.given, adr)\n");
+    EXPECT_EQ(
+        shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf 2>&1 | sort").output,
+        "Jane Doe | Doe | Jane []\n"
+        "John Smith | Smith | John [('1 Main St', '', '', '')]\n"
+        "Yamada, Hanako | Yamada | Hanako []\n"
+        "山田 太郎 | 山田 | 太郎 [('千代田1-1-1 千代田マンション', '千代田区', '東京都', "
+        "'100-0001')]\n");
 }
 
 // Full fields of kanji make content lines longer than a vCard line may be.

@@ -43,7 +43,7 @@ std::string filled_home() {
 }
 
 // khal reading the folder through a configuration of its own, one line per event.
-ShellRun khal_list(const std::string& vdir) {
+ShellRun khal_list(const std::string& vdir, const std::string& range = "2026-12-01 30d") {
     const std::string dir = temp_home();
     write_file(dir + "/khal.conf", "[calendars]\n[[zk]]\npath = " + vdir +
                                        "\n[sqlite]\npath = " + dir +
@@ -52,8 +52,8 @@ ShellRun khal_list(const std::string& vdir) {
                                        "datetimeformat = %Y-%m-%d %H:%M\n"
                                        "longdatetimeformat = %Y-%m-%d %H:%M\n");
     return shell_run("TZ=Asia/Tokyo khal -c " + dir +
-                     "/khal.conf list --format '{start-date} {title}' --day-format '' "
-                     "2026-12-01 30d 2>&1 | grep -v '^$'");
+                     "/khal.conf list --format '{start-date} {title}' --day-format '' " + range +
+                     " 2>&1 | grep -v '^$'");
 }
 
 // python3-icalendar parsing every file given: per component its kind, UID, DTSTAMP, start or
@@ -85,14 +85,18 @@ TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
               "2026-12-05 dentist\n2026-12-07 gym\n2026-12-14 gym\n2026-12-21 gym\n"
               "2026-12-21 歯医者\n2026-12-24 Xmas eve\n2026-12-24 party; room 5\n"
               "2026-12-25 rent\n2026-12-28 gym\n");
+    // The repeating entries are there in any year the organiser shows, long before today.
+    EXPECT_EQ(khal_list(vdir, "1995-01-02 1995-01-08").output, "1995-01-02 gym\n");
+    EXPECT_EQ(khal_list(vdir, "1995-12-24 1995-12-25").output,
+              "1995-12-24 Xmas eve\n1995-12-25 gym\n1995-12-25 rent\n");
 
     const std::string expected =
-        "VEVENT 2026-01-05 FREQ=WEEKLY;BYDAY=MO gym\n"
-        "VEVENT 2026-01-25 FREQ=MONTHLY;BYMONTHDAY=25 rent\n"
+        "VEVENT 1980-01-07 FREQ=WEEKLY;BYDAY=MO gym\n"
+        "VEVENT 1980-01-25 FREQ=MONTHLY;BYMONTHDAY=25 rent\n"
+        "VEVENT 1980-12-24 FREQ=YEARLY Xmas eve\n"
         "VEVENT 2026-12-05 - dentist\n"
         "VEVENT 2026-12-21 - 歯医者\n"
         "VEVENT 2026-12-24 - party; room 5\n"
-        "VEVENT 2026-12-24 FREQ=YEARLY Xmas eve\n"
         "VTODO 2026-12-31 - report due\n";
     EXPECT_EQ(icalendar_components(vdir + "/*.ics").output, expected);
     const ShellRun one = shell_run(manager(home, "--export-ics " + vdir + "/../all.ics"));
@@ -114,7 +118,9 @@ TEST(CalendarExport, KhalListsEveryEntryOnItsDaysAndIcalendarReadsEveryFile) {
     EXPECT_EQ(shell_run("ls " + vdir + " | wc -l").output, "7\n");
 }
 
-TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheCalendar) {
+// The UIDs and the DTSTAMPs stay from one export to the next; an edited entry's stamp is the
+// time of the export that first wrote it.
+TEST(CalendarExport, TheUidsAndStampsStayFromOneExportToTheNextAndStandardOutputTakesIt) {
     const std::string home = filled_home();
     const std::string uids = " | tr -d '\\r' | grep -E '^(UID|DTSTAMP):' | sort";
     const ShellRun first = shell_run(manager(home, "--export-ics -") + uids);
@@ -122,15 +128,88 @@ TEST(CalendarExport, TheUidsStayFromOneExportToTheNextAndStandardOutputTakesTheC
         shell_run(manager(home, "--export-ics -", "@2027-01-02 08:00:00") + uids);
     ASSERT_EQ(first.status, 0);
     EXPECT_NE(first.output.find("DTSTAMP:20261221T010000Z"), std::string::npos) << first.output;
-    EXPECT_NE(later.output.find("DTSTAMP:20270101T230000Z"), std::string::npos) << later.output;
-    auto only_uids = [](const std::string& lines) {
-        std::string kept;
-        for (std::size_t at = 0; (at = lines.find("UID:", at)) != std::string::npos; ++at)
-            kept += lines.substr(at, lines.find('\n', at) - at + 1);
-        return kept;
-    };
-    EXPECT_EQ(only_uids(first.output), only_uids(later.output));
+    EXPECT_EQ(later.output, first.output);
     EXPECT_EQ(std::count(first.output.begin(), first.output.end(), '\n'), 14);
+
+    write_file(home + "/ZKM_PLAN.DAT", schedule_line("2026/12report sent"));
+    const ShellRun edited =
+        shell_run(manager(home, "--export-ics -", "@2027-01-02 08:00:00") + uids);
+    EXPECT_EQ(edited.output.find("DTSTAMP:20270101T230000Z"),
+              edited.output.rfind("DTSTAMP:20270101T230000Z"))
+        << edited.output;
+    EXPECT_NE(edited.output.find("DTSTAMP:20270101T230000Z"), std::string::npos) << edited.output;
+}
+
+// A second export of an unchanged home writes no file (a syncer then uploads nothing); an
+// edited entry changes exactly its own file and takes the old one's away.
+TEST(CalendarExport, AnExportWritesOnlyTheFilesWhoseItemsChanged) {
+    const std::string home = filled_home();
+    const std::string vdir = temp_home() + "/calendar";
+    const std::string times = "cd " + vdir + " && stat -c '%n %i %y' *.ics | sort";
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir)).status, 0);
+    const std::string before = vdir + "/../before";
+    shell_run(times + " >" + before);
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir, "@2027-01-02 08:00:00")).status, 0);
+    EXPECT_EQ(shell_run(times + " | diff " + before + " -").output, "");
+
+    write_file(home + "/ZKM_PLAN.DAT", schedule_line("2026/12report sent"));
+    ASSERT_EQ(shell_run(manager(home, "--export-vdir " + vdir, "@2027-01-03 08:00:00")).status, 0);
+    const ShellRun changed = shell_run(times + " | diff " + before + " - | grep '^[<>]'");
+    EXPECT_EQ(std::count(changed.output.begin(), changed.output.end(), '\n'), 2) << changed.output;
+    EXPECT_EQ(shell_run("grep -l 'report sent' " + vdir + "/*.ics | wc -l").output, "1\n");
+}
+
+// Every day the files can hold is written as a DATE python3-icalendar reads, up to the last
+// day of 9999 (which has no next day for a DTEND); a key that names no day is named and left
+// out, and the export ends with status 1.
+TEST(CalendarExport, EdgeDatesAreValidDatesOrNamedAndLeftOut) {
+    struct Case {
+        const char* line;
+        const char* read;  // what python3-icalendar reads; nullptr: named and left out
+    };
+    const Case schedules[] = {
+        {"0001/01/01 first year", "VEVENT 0001-01-01 - first year"},
+        {"1873/01/01 oldest data", "VEVENT 1873-01-01 - oldest data"},
+        {"2024/02/29 leap day", "VEVENT 2024-02-29 - leap day"},
+        {"3001/06/15 past libical", "VEVENT 3001-06-15 - past libical"},
+        {"9999/12/31 last day", "VEVENT 9999-12-31 - last day"},
+        {"0000/01/01 no year", nullptr},
+        {"2026/02/29 no leap", nullptr},
+        {"2026/02/31 short month", nullptr},
+        {"2026/04/31 april", nullptr},
+        {"2026/13/01 month 13", nullptr},
+        {"2026/00/10 month 0", nullptr},
+    };
+    const Case plans[] = {{"9999/12last plan", "VTODO 9999-12-31 - last plan"},
+                          {"2026/13no month", nullptr}};
+    const Case personal[] = {
+        {"M/31 month end", "VEVENT 1980-01-31 FREQ=MONTHLY;BYMONTHDAY=31 month end"},
+        {"M/32 no day", nullptr}};
+    const std::string home = temp_home();
+    std::string expected_read, expected_named;
+    const auto fill = [&](const char* file, const auto& cases) {
+        std::string lines;
+        for (const Case& c : cases) {
+            lines += schedule_line(c.line);
+            if (c.read)
+                expected_read += std::string(c.read) + "\n";
+            else
+                expected_named += "zkmanag: " + home + file + ": \"" + c.line +
+                                  "\" is on no day of the calendar; it is left out\n";
+        }
+        write_file(home + file, lines);
+    };
+    fill("/ZKM_SCHE.DAT", schedules);
+    fill("/ZKM_PLAN.DAT", plans);
+    fill("/ZKM_PEVT.DAT", personal);
+    const std::string vdir = temp_home() + "/calendar";
+    const auto sorted = [](const std::string& lines) {
+        return shell_run("printf '%s' '" + lines + "' | sort").output;
+    };
+    const ShellRun exported = shell_run(manager(home, "--export-vdir " + vdir) + " 2>&1 | sort");
+    EXPECT_EQ(exported.output, sorted(expected_named));
+    EXPECT_EQ(shell_run(manager(home, "--export-vdir " + vdir) + " 2>/dev/null").status, 1);
+    EXPECT_EQ(icalendar_components(vdir + "/*.ics").output, sorted(expected_read));
 }
 
 TEST(CalendarExchange, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
@@ -437,6 +516,49 @@ TEST(CalendarImport, WhatIsNoCalendarIsNamedAndNothingIsWritten) {
     EXPECT_NE(r.output.find("0 added"), std::string::npos) << r.output;
     EXPECT_FALSE(access((home + "/ZKM_SCHE.DAT").c_str(), F_OK) == 0);
     EXPECT_EQ(shell_run(manager(home, "--import-ics")).status, 2);
+}
+
+// A start at an hour past 23 or in a zone nobody knows is named with its file and line, in an
+// import and in a sync, and only that event is left out. The lines of a VTIMEZONE's and a
+// VALARM's own starts are passed over.
+TEST(CalendarImport, AStartThatIsNoTimeOfDayOrInAnUnknownZoneIsNamedWithItsLine) {
+    const std::string calendar =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\n"
+        "END:STANDARD\r\nEND:VTIMEZONE\r\n"  // 10
+        "BEGIN:VEVENT\r\nUID:good\r\nDTSTAMP:20261201T000000Z\r\n"
+        "DTSTART;TZID=Asia/Tokyo:20261201T100000\r\nSUMMARY:good\r\nEND:VEVENT\r\n"  // 16
+        "BEGIN:VEVENT\r\nUID:late\r\nDTSTAMP:20261201T000000Z\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+        "SUMMARY:late\r\n DTSTART folded into the summary\r\n"
+        "DTSTART:20261202T250000\r\nEND:VEVENT\r\n"  // line 27
+        "BEGIN:VTODO\r\nUID:mars\r\nDTSTAMP:20261201T000000Z\r\n"
+        "DUE;TZID=Mars/Olympus:20261203T100000\r\nSUMMARY:mars\r\nEND:VTODO\r\n"  // line 32
+        "END:VCALENDAR\r\n";
+    const std::string home = temp_home(), vdir = temp_home();
+    write_file(home + "/in.ics", calendar);
+    const std::string late =
+        ": line 27: DTSTART hour 25 minute 0 is no time of day; the event is "
+        "left out\n";
+    const std::string mars =
+        ": line 32: DUE TZID Mars/Olympus is no time zone known here; the to-do is left out\n";
+
+    const ShellRun imported = shell_run(manager(home, "--import-ics " + home + "/in.ics"));
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.output, "zkmanag: " + home + "/in.ics" + late + "zkmanag: " + home +
+                                   "/in.ics" + mars +
+                                   "zkmanag: 1 added, 0 already present, 0 characters without a "
+                                   "Shift-JIS form written as 〓, 2 refused\n");
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), schedule_line("2026/12/01 10:00 good"));
+
+    write_file(vdir + "/in.ics", calendar);
+    const ShellRun synced = shell_run(manager(temp_home(), "--sync-vdir " + vdir));
+    EXPECT_NE(synced.output.find("here 1 added"), std::string::npos) << synced.output;
+    EXPECT_NE(synced.output.find("zkmanag: " + vdir + "/in.ics" + late), std::string::npos)
+        << synced.output;
+    EXPECT_NE(synced.output.find("zkmanag: " + vdir + "/in.ics" + mars), std::string::npos)
+        << synced.output;
 }
 
 // A backup of a schedule file: made at the faked time, named by the file and a tag of its path.

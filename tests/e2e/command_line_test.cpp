@@ -319,8 +319,12 @@ TEST(CommandLine, CommandsThatOnlyReadMakeNoHomeAndChangeNothingInIt) {
             shell_run(shell_command(c.exchange.env(home), c.exchange.program, c.options));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(entries_of(home), before);
-        EXPECT_FALSE(fs::exists(state_home(home) + "/zk"));
     }
+    // The calendar exports keep the time each item was first exported, and nothing else.
+    std::vector<std::string> state;
+    for (const auto& entry : fs::directory_iterator(state_home(home) + "/zk"))
+        state.push_back(entry.path().filename());
+    EXPECT_EQ(state, std::vector<std::string>{"zkmanag-stamps"});
 }
 
 TEST(CommandLine, AVdirExportMakesTheFoldersAboveItsFolder) {

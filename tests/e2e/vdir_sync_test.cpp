@@ -180,9 +180,10 @@ TEST(VdirSync, LinksFoldersAndFifosInTheFolderAreNeverReadOrWritten) {
         std::filesystem::create_directory(vdir + "/folder" + ext);
         ASSERT_EQ(shell_run("mkfifo " + vdir + "/pipe" + ext).status, 0);
         std::string data = read_file(home + p.data_file);
-        const std::size_t at = data.find("1");
+        // "item 1" becomes "item 7" on its day; "card 1" becomes "card 7".
+        const std::size_t at = data.find(p.extension == std::string(".vcf") ? "card 1" : "item 1");
         ASSERT_NE(at, std::string::npos);
-        data[at] = '7';  // "item 1" becomes "item 7" on its day; "card 1" becomes "card 7"
+        data[at + 5] = '7';
         write_file(home + p.data_file, data);
 
         const ShellRun r = sync(p, home, vdir);
