@@ -65,8 +65,14 @@ std::array<std::string, 3> address_parts(const std::string& address) {
     const std::size_t first = address.find(' ');
     const std::size_t second = first == std::string::npos ? first : address.find(' ', first + 1);
     if (second == std::string::npos) return {address, "", ""};
-    return {address.substr(second + 1), address.substr(first + 1, second - first - 1),
-            address.substr(0, first)};
+    std::array<std::string, 3> parts = {address.substr(second + 1),
+                                        address.substr(first + 1, second - first - 1),
+                                        address.substr(0, first)};
+    // The import joins the parts that are not empty with one blank: an address that this
+    // would change (blanks side by side, at its start or end) stays whole in the street.
+    for (const std::string& part : parts)
+        if (part.empty()) return {address, "", ""};
+    return parts;
 }
 
 }  // namespace

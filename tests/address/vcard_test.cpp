@@ -258,4 +258,18 @@ TEST(VcardWriter, WhatItWritesReadsBackAsTheSameFields) {
     EXPECT_EQ(back[0].uid, "u@zk");
 }
 
+// An address in parts comes back with one blank between them: one whose blanks stand
+// otherwise is written whole, so that it reads back as it was.
+TEST(VcardWriter, AnAddressReadsBackWithItsBlanksAsTheyWere) {
+    for (const std::string address :
+         {"東京都 千代田区 丸の内 1-9-1", "東京都  千代田区 丸の内", " 東京都 千代田区 丸の内",
+          "東京都 千代田区 ", "東京都 千代田区  丸の内"}) {
+        SCOPED_TRACE(address);
+        CardFields fields = {"", "山田", "", "", "", address, ""};
+        const std::vector<ReadCard> back = read_vcards(write_vcard(fields, "u@zk"));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].fields[kAddr], address);
+    }
+}
+
 }  // namespace
