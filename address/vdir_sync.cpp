@@ -79,6 +79,8 @@ class BookSide : public SyncSide {
         return write_vcard(utf8_of(fields_of(units_[unit].bytes)), uid);
     }
 
+    std::optional<std::string> patched_text(int, std::string_view) override { return std::nullopt; }
+
     // Unit k is record k of the book as it was read. The sync removes before it adds, so the
     // removals wait for the first addition or the save and are made in one pass.
     void remove_unit(int unit) override {

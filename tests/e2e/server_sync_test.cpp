@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -245,6 +246,42 @@ constexpr char kPhoneEvent[] =
 constexpr char kPhoneCard[] =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nFN:佐藤 花子\r\n"
     "N:佐藤;花子;;;\r\nTEL;TYPE=CELL:090-0000-1111\r\nEND:VCARD\r\n";
+
+// An iPhone's weekly series with its zone, a place, an alarm and Apple's own properties.
+constexpr char kPhoneSeries[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.2//EN\r\n"
+    "CALSCALE:GREGORIAN\r\nBEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+    "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nTZNAME:JST\r\nDTSTART:19700101T000000\r\n"
+    "END:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nCREATED:20261101T000000Z\r\n"
+    "DTEND;TZID=Asia/Tokyo:20261215T200000\r\nDTSTAMP:20261101T000000Z\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20261215T190000\r\nLAST-MODIFIED:20261101T000000Z\r\n"
+    "LOCATION:区民ホール 第2練習室\r\nRRULE:FREQ=WEEKLY;BYDAY=TU\r\nSEQUENCE:0\r\n"
+    "SUMMARY:合唱練習\r\nUID:A1B2C3D4-0001-4000-8000-IPHONE000001\r\n"
+    "X-APPLE-TRAVEL-ADVISORY-BEHAVIOR:AUTOMATIC\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+    "DESCRIPTION:Reminder\r\nTRIGGER:-PT1H\r\nUID:ALARM-1\r\nX-WR-ALARMUID:ALARM-1\r\n"
+    "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+// The unfolded lines of an item's text without those of the properties named, and those apart.
+struct Lines {
+    std::vector<std::string> kept;
+    std::map<std::string, std::string> apart;  // property: its line
+};
+
+Lines item_lines(std::string text, const std::vector<std::string>& apart) {
+    replace_all(text, "\r\n", "\n");
+    replace_all(text, "\n ", "");
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const std::string name = line.substr(0, line.find_first_of(":;"));
+        if (std::find(apart.begin(), apart.end(), name) != apart.end())
+            lines.apart[name] = line;
+        else
+            lines.kept.push_back(line);
+    }
+    return lines;
+}
 
 std::vector<std::string> records(const std::string& book) {
     std::vector<std::string> found;
@@ -530,6 +567,41 @@ TEST_F(ServerSync, EntriesArchivedOnAComputerLeaveThePhone) {
     vdirsyncer(phone);
     EXPECT_EQ(items("zk-schedule"), 1u);
     EXPECT_EQ(shown(phone.calendar(), "SUMMARY"), "party\n");
+}
+
+// A phone's series edited on a computer reaches the phone with its zone, times, rule, place
+// and alarm: the edit changes its summary and nothing else of it. The server stores items in
+// an order of its own, so the computer's file is compared line by line with what it fetched,
+// the phone's with what the phone gave.
+TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheSeries) {
+    const Device a = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &phone});
+    write_file(phone.calendar() + "/series.ics", kPhoneSeries);
+    vdirsyncer(phone);
+    fetch(a);
+    const char uid[] = "UID:A1B2C3D4-0001-4000-8000-IPHONE000001";
+    const std::string fetched = read_file(file_with(a.calendar(), uid));
+    replace_line(a.home + "/ZKM_PEVT.DAT", "TUE 19:00 合唱練習", "TUE 19:00 合唱練習 楽譜持参");
+    const std::string said = send_up(a);
+    EXPECT_NE(said.find("there 0 added, 1 changed, 0 removed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("written anew"), std::string::npos) << said;
+    vdirsyncer(phone);
+
+    const std::vector<std::string> changed = {"SUMMARY", "DTSTAMP", "SEQUENCE", "LAST-MODIFIED"};
+    const Lines here = item_lines(read_file(file_with(a.calendar(), uid)), changed);
+    EXPECT_EQ(here.kept, item_lines(fetched, changed).kept);
+    const Lines before = item_lines(kPhoneSeries, changed);
+    Lines after = item_lines(read_file(file_with(phone.calendar(), uid)), changed);
+    std::vector<std::string> given = before.kept;
+    std::sort(given.begin(), given.end());
+    std::sort(after.kept.begin(), after.kept.end());
+    EXPECT_EQ(after.kept, given);
+    EXPECT_EQ(after.apart["SUMMARY"], "SUMMARY:合唱練習 楽譜持参");
+    EXPECT_EQ(after.apart["SEQUENCE"], "SEQUENCE:1");
+    for (const char* stamp : {"DTSTAMP", "LAST-MODIFIED"})
+        EXPECT_NE(after.apart[stamp], before.apart.at(stamp)) << stamp;
+    EXPECT_EQ(items("zk-schedule"), 1u);
+    EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\n");
 }
 
 }  // namespace
