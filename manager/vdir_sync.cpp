@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -81,15 +80,6 @@ int take_leading_time(std::string& text) {
     if (hour > 23 || minute > 59) return -1;
     text.erase(0, std::min(text.size(), colon + 4));
     return hour * 60 + minute;
-}
-
-std::string utc_stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    return stamp;
 }
 
 bool one_line(const CalendarRead& read) {

@@ -604,4 +604,64 @@ TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheSeries) {
     EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\n");
 }
 
+// Cards as Google and an Android phone give them, with more than the book holds: four
+// numbers, an e-mail address, a birthday, a company and a photo.
+constexpr char kGoogleCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
+    "X-PHONETIC-FIRST-NAME:たろう\r\nX-PHONETIC-LAST-NAME:やまだ\r\n"
+    "EMAIL;TYPE=INTERNET;TYPE=HOME:taro@example.jp\r\nTEL;TYPE=CELL:090-1234-5678\r\n"
+    "TEL;TYPE=WORK:03-1234-5678\r\nTEL;TYPE=HOME:03-9876-5432\r\nTEL;TYPE=FAX:03-1111-2222\r\n"
+    "ADR;TYPE=HOME:;;千代田1-1-1;千代田区;東京都;100-0001;日本\r\nORG:株式会社サンプル;営業部\r\n"
+    "BDAY:1980-05-05\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/"
+    "2wBDAAgGBgcGBQgHBwcJ\r\n"
+    " CQgKDBQNDAsLDBkSEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/\r\n"
+    "NOTE:Met at the 2019 meeting\r\nCATEGORIES:myContacts\r\nUID:google-card-1\r\n"
+    "END:VCARD\r\n";
+constexpr char kAndroidCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:中村 愛\r\nN:中村;愛;;;\r\nSORT-STRING:なかむら あい\r\n"
+    "TEL;TYPE=CELL:080-9999-0000\r\nTEL;TYPE=HOME:06-1111-0000\r\nTEL;TYPE=WORK:06-2222-0000\r\n"
+    "TEL;TYPE=X-Pager:06-3333-0000\r\nEMAIL;TYPE=HOME:ai@example.jp\r\nORG:大阪商事\r\n"
+    "BDAY:1990-01-15\r\nNOTE:Met at the 2019 meeting\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;あいちゃん;1;;;;;;;;;;;;;\r\n"
+    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJ\r\n"
+    "REV:2026-11-01T00:00:00Z\r\nUID:android-card-1\r\nEND:VCARD\r\n";
+
+// A phone's card whose note is edited on a computer reaches the phone with everything else it
+// had: its line order on the computer, its lines on the server.
+TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheCard) {
+    for (const char* given : {kGoogleCard, kAndroidCard}) {
+        SCOPED_TRACE(given);
+        const Device a = computer(kBook), phone = this->phone(kBook);
+        discover({&a, &phone});
+        write_file(phone.cards() + "/card.vcf", given);
+        vdirsyncer(phone);
+        fetch(a);
+        const char* uid = given == kGoogleCard ? "google-card-1" : "android-card-1";
+        const std::string fetched = read_file(file_with(a.cards(), uid));
+        std::string book = read_file(a.home + "/ZKMADD.DAT");
+        const std::string note = "Met at the 2019 meeting", edited = "Met in 2019; call in May";
+        const std::size_t at = book.find(note);
+        ASSERT_NE(at, std::string::npos);
+        // Over the note and a blank of its field's padding.
+        book.replace(at, edited.size(), edited);
+        write_file(a.home + "/ZKMADD.DAT", book);
+        const std::string said = send_up(a);
+        EXPECT_NE(said.find("there 0 added, 1 changed, 0 removed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("written anew"), std::string::npos) << said;
+        vdirsyncer(phone);
+
+        const std::vector<std::string> changed = {"NOTE", "REV"};
+        EXPECT_EQ(item_lines(read_file(file_with(a.cards(), uid)), changed).kept,
+                  item_lines(fetched, changed).kept);
+        // The server stores the card in a form of its own ("TYPE=INTERNET,HOME"): the phone
+        // gets that form back with the note changed.
+        std::vector<std::string> before = item_lines(fetched, changed).kept;
+        Lines after = item_lines(read_file(file_with(phone.cards(), uid)), changed);
+        std::sort(before.begin(), before.end());
+        std::sort(after.kept.begin(), after.kept.end());
+        EXPECT_EQ(after.kept, before);
+        EXPECT_EQ(after.apart["NOTE"], "NOTE:Met in 2019\\; call in May");
+    }
+}
+
 }  // namespace
