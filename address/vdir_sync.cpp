@@ -13,6 +13,7 @@
 #include "utf8_text.h"
 #include "vcard.h"
 #include "vcard_exchange.h"
+#include "vcard_patch.h"
 
 namespace {
 
@@ -77,6 +78,20 @@ class BookSide : public SyncSide {
 
     std::string file_text(int unit, const std::string& uid) override {
         return write_vcard(utf8_of(fields_of(units_[unit].bytes)), uid);
+    }
+
+    // Only the fields changed here are written, so what the book holds in another form than
+    // the card (a cut note, a character Shift-JIS has not) stays as the card has it.
+    std::optional<std::string> patched_text(int unit, std::string_view original) override {
+        const std::vector<ReadCard> cards = read_vcards(original);
+        if (cards.empty() || !cards.front().refusal.empty()) return std::nullopt;
+        int replaced = 0;
+        const CardFields was = record_fields(cards.front().fields, replaced);
+        const CardFields now = fields_of(units_[unit].bytes);
+        CardChange change;
+        for (int k = 0; k < kFields; ++k)
+            if (was[k] != now[k]) change[k] = sjis_to_utf8(now[k]);
+        return patch_card(original, change, utc_stamp());
     }
 
     // Unit k is record k of the book as it was read. The sync removes before it adds, so the

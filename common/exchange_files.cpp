@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 
 #include "encoding.h"
@@ -222,4 +223,13 @@ std::string told_losses(const Losses& l) {
         dropped += (dropped.empty() ? "" : ", ") + std::to_string(count) + " " + name;
     if (!dropped.empty()) told += ", dropped: " + dropped;
     return told;
+}
+
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return stamp;
 }

@@ -84,6 +84,9 @@ void read_import_files(const char* program, const char* path, const char* extens
 // A short hash of the bytes, the same from one run and one machine to the next (hex digits).
 std::string content_hash(std::string_view bytes);
 
+// Now in UTC as DTSTAMP and REV write it: "20261205T101500Z".
+std::string utc_stamp();
+
 // "kind-HASH@zk-organiser" from the content; the second item of the same content gets "-2"
 // and so on.
 class UidMaker {

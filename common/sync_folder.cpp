@@ -143,6 +143,22 @@ void tell_unwritten(const SyncSetup& setup, const char* shown, const std::string
                  reason.c_str());
 }
 
+// An item that came from the folder goes back as its file there patched: a phone's alarms,
+// places and numbers the program does not map stay. Written anew only when that file cannot
+// be read or patched, and then said.
+std::string text_to_write(const SyncSetup& setup, SyncSide& side, const host::ItemFolder& folder,
+                          const char* shown, int unit, const SyncRecord& record) {
+    const host::WholeRead original = folder.read(record.name, kItemReadLimit);
+    if (original.found == host::WholeRead::kRead && original.whole) {
+        if (std::optional<std::string> patched = side.patched_text(unit, original.bytes))
+            return std::move(*patched);
+    }
+    if (original.found != host::WholeRead::kMissing)
+        std::fprintf(stderr, "%s: %s/%s: written anew, its other properties are lost\n",
+                     setup.program, shown, record.name.c_str());
+    return side.file_text(unit, record.uid);
+}
+
 // The folder's part; false when a file could not be written or removed.
 bool change_there(const SyncSetup& setup, SyncSide& side, host::ItemFolder& folder,
                   const char* shown, SyncPlan& plan, SyncCounts& done) {
@@ -151,7 +167,9 @@ bool change_there(const SyncSetup& setup, SyncSide& side, host::ItemFolder& fold
     std::vector<const SyncPlan::WriteThere*> staged;
     for (const SyncPlan::WriteThere& write : plan.write_there) {
         SyncPlan::Record& record = plan.records[write.record];
-        const std::string text = side.file_text(write.unit, record.now->uid);
+        const std::string text =
+            record.before ? text_to_write(setup, side, folder, shown, write.unit, *record.now)
+                          : side.file_text(write.unit, record.now->uid);
         if (folder.stage(record.now->name, text, reason)) {
             record.now->file_hash = content_hash(text);
             staged.push_back(&write);

@@ -4,6 +4,7 @@
 // saved through the data-file layer, so a program open on them merges.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,6 +22,10 @@ class SyncSide {
     virtual bool read_file(std::string_view bytes, SyncFile& file) = 0;
     // The bytes of the file that holds unit (an index into the units given) under uid.
     virtual std::string file_text(int unit, const std::string& uid) = 0;
+    // The file for unit made from original, the item's file as the folder holds it, with only
+    // what the program maps changed, so that what others keep in it stays; none when original
+    // cannot be read so.
+    virtual std::optional<std::string> patched_text(int unit, std::string_view original) = 0;
     virtual void remove_unit(int unit) = 0;
     // false when the data file has no room for it.
     virtual bool add_unit(const std::string& unit) = 0;

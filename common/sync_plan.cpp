@@ -158,6 +158,10 @@ class Planner {
         } else if (f->unit.empty()) {
             ++plan_.counts.refused;
             add_record(r, r);
+        } else if (content_hash(f->unit) == r.unit_hash) {
+            // Changed there only in what is not held here (an alarm, a place): no conflict,
+            // and the edit here goes there into that file.
+            write_there(k.unit, r.uid, r.name, r, &SyncCounts::changed_there);
         } else if (!k.changed_here) {
             remove_here(k.unit, nullptr);
             add_here(*f, &r, r, &SyncCounts::changed_here);

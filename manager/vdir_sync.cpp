@@ -17,6 +17,7 @@
 #include "ical_export.h"
 #include "ical_format.h"
 #include "ical_import.h"
+#include "ical_patch.h"
 #include "old_data.h"
 #include "services.h"
 #include "store.h"
@@ -65,6 +66,23 @@ std::string placed_unit(const CalendarItem& item, int& replaced, bool& cut) {
     replaced = placed.replaced;
     cut = placed.cut;
     return unit_of(placed.image, std::string_view(placed.line).substr(0, kLineText));
+}
+
+// The minutes after midnight of the "19:00 " or "9:05" that begins text, taken off it; -1
+// when it begins with no time of day.
+int take_leading_time(std::string& text) {
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    const std::size_t colon = digit(0) && digit(1) ? 2 : 1;
+    if (!digit(0) || colon >= text.size() || text[colon] != ':' || !digit(colon + 1) ||
+        !digit(colon + 2) || (colon + 3 < text.size() && text[colon + 3] != ' '))
+        return -1;
+    const int hour = std::stoi(text.substr(0, colon));
+    const int minute = std::stoi(text.substr(colon + 1, 2));
+    if (hour > 23 || minute > 59) return -1;
+    text.erase(0, std::min(text.size(), colon + 4));
+    return hour * 60 + minute;
 }
 
 bool one_line(const CalendarRead& read) {
@@ -139,6 +157,35 @@ class ScheduleSide : public SyncSide {
 
     void keep_stamps_written() {
         if (stamps_) keep_stamps(*stamps_, false);
+    }
+
+    // The entry's text is the event's summary, after the start's time of day for a timed
+    // event: that time moves the event, keeping its length.
+    std::optional<std::string> patched_text(int unit, std::string_view original) override {
+        CalendarRead read;
+        if (!read_calendar(original, today_, read) || read.items.empty()) return std::nullopt;
+        const CalendarItem& was = read.items.front();
+        const CalendarItem& now = items_[unit].item;
+        CalendarItem entered = was;
+        std::string summary = now.summary;
+        EventChange change;
+        change.stamp = utc_stamp();
+        if (was.minute >= 0 && !was.todo) {
+            if (const int minute = take_leading_time(summary); minute >= 0) {
+                change.minutes = minute - was.minute;
+                entered.minute = minute;
+            }
+        }
+        if (was.repeat == Repeat::kNone && now.repeat == Repeat::kNone && !was.todo) {
+            change.days = days_apart(was.date, now.date);
+            entered.date = now.date;
+        }
+        // A summary the line here holds as it was (cut, or with characters Shift-JIS has
+        // not) stays as the file has it.
+        int replaced = 0;
+        bool cut = false;
+        if (placed_unit(entered, replaced, cut) != units_[unit].bytes) change.summary = summary;
+        return patch_event(original, was.uid, change);
     }
 
     void remove_unit(int unit) override {

@@ -21,6 +21,8 @@ constexpr char kDamaged[] = "BAD";
 constexpr char kReadOnly = '!';
 // A file of an item that cannot be held here.
 constexpr char kUnheld[] = "?";
+// What follows it in a file is not held here ("5 dentist|alarm").
+constexpr char kNotHeld = '|';
 
 SyncUnit unit_of(const std::string& text) {
     SyncUnit u;
@@ -42,7 +44,7 @@ SyncFile file_of(const std::string& name, const std::string& text) {
         f.match = "E" + text;
         return f;
     }
-    f.unit = f.match = text;
+    f.unit = f.match = text.substr(0, text.find(kNotHeld));
     f.key = text.substr(0, text.find(' '));
     return f;
 }
@@ -193,6 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                              "5 nurse",
                              {kXmas, "5 doctor", "5 nurse"},
                              {kXmas, "5 doctor", "5 nurse"}},
+                    SyncCase{"ChangedHereAndThereOnlyInWhatIsNotHeldGoesThere",
+                             {"5 doctor", kXmas},
+                             "5 dentist|alarm",
+                             kXmas,
+                             {},
+                             "here +0 ~0 -0, there +0 ~1 -0, twice 0, refused 0, left 0",
+                             "5 doctor",
+                             {kXmas, "5 doctor"},
+                             {kXmas, "5 doctor"}},
                     SyncCase{"ChangedAlikeOnBothSides",
                              {"5 doctor", kXmas},
                              "5 doctor",

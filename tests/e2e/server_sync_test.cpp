@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -245,6 +246,42 @@ constexpr char kPhoneEvent[] =
 constexpr char kPhoneCard[] =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nFN:佐藤 花子\r\n"
     "N:佐藤;花子;;;\r\nTEL;TYPE=CELL:090-0000-1111\r\nEND:VCARD\r\n";
+
+// An iPhone's weekly series with its zone, a place, an alarm and Apple's own properties.
+constexpr char kPhoneSeries[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.2//EN\r\n"
+    "CALSCALE:GREGORIAN\r\nBEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+    "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nTZNAME:JST\r\nDTSTART:19700101T000000\r\n"
+    "END:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nCREATED:20261101T000000Z\r\n"
+    "DTEND;TZID=Asia/Tokyo:20261215T200000\r\nDTSTAMP:20261101T000000Z\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20261215T190000\r\nLAST-MODIFIED:20261101T000000Z\r\n"
+    "LOCATION:区民ホール 第2練習室\r\nRRULE:FREQ=WEEKLY;BYDAY=TU\r\nSEQUENCE:0\r\n"
+    "SUMMARY:合唱練習\r\nUID:A1B2C3D4-0001-4000-8000-IPHONE000001\r\n"
+    "X-APPLE-TRAVEL-ADVISORY-BEHAVIOR:AUTOMATIC\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+    "DESCRIPTION:Reminder\r\nTRIGGER:-PT1H\r\nUID:ALARM-1\r\nX-WR-ALARMUID:ALARM-1\r\n"
+    "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+// The unfolded lines of an item's text without those of the properties named, and those apart.
+struct Lines {
+    std::vector<std::string> kept;
+    std::map<std::string, std::string> apart;  // property: its line
+};
+
+Lines item_lines(std::string text, const std::vector<std::string>& apart) {
+    replace_all(text, "\r\n", "\n");
+    replace_all(text, "\n ", "");
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const std::string name = line.substr(0, line.find_first_of(":;"));
+        if (std::find(apart.begin(), apart.end(), name) != apart.end())
+            lines.apart[name] = line;
+        else
+            lines.kept.push_back(line);
+    }
+    return lines;
+}
 
 std::vector<std::string> records(const std::string& book) {
     std::vector<std::string> found;
@@ -530,6 +567,101 @@ TEST_F(ServerSync, EntriesArchivedOnAComputerLeaveThePhone) {
     vdirsyncer(phone);
     EXPECT_EQ(items("zk-schedule"), 1u);
     EXPECT_EQ(shown(phone.calendar(), "SUMMARY"), "party\n");
+}
+
+// A phone's series edited on a computer reaches the phone with its zone, times, rule, place
+// and alarm: the edit changes its summary and nothing else of it. The server stores items in
+// an order of its own, so the computer's file is compared line by line with what it fetched,
+// the phone's with what the phone gave.
+TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheSeries) {
+    const Device a = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &phone});
+    write_file(phone.calendar() + "/series.ics", kPhoneSeries);
+    vdirsyncer(phone);
+    fetch(a);
+    const char uid[] = "UID:A1B2C3D4-0001-4000-8000-IPHONE000001";
+    const std::string fetched = read_file(file_with(a.calendar(), uid));
+    replace_line(a.home + "/ZKM_PEVT.DAT", "TUE 19:00 合唱練習", "TUE 19:00 合唱練習 楽譜持参");
+    const std::string said = send_up(a);
+    EXPECT_NE(said.find("there 0 added, 1 changed, 0 removed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("written anew"), std::string::npos) << said;
+    vdirsyncer(phone);
+
+    const std::vector<std::string> changed = {"SUMMARY", "DTSTAMP", "SEQUENCE", "LAST-MODIFIED"};
+    const Lines here = item_lines(read_file(file_with(a.calendar(), uid)), changed);
+    EXPECT_EQ(here.kept, item_lines(fetched, changed).kept);
+    const Lines before = item_lines(kPhoneSeries, changed);
+    Lines after = item_lines(read_file(file_with(phone.calendar(), uid)), changed);
+    std::vector<std::string> given = before.kept;
+    std::sort(given.begin(), given.end());
+    std::sort(after.kept.begin(), after.kept.end());
+    EXPECT_EQ(after.kept, given);
+    EXPECT_EQ(after.apart["SUMMARY"], "SUMMARY:合唱練習 楽譜持参");
+    EXPECT_EQ(after.apart["SEQUENCE"], "SEQUENCE:1");
+    for (const char* stamp : {"DTSTAMP", "LAST-MODIFIED"})
+        EXPECT_NE(after.apart[stamp], before.apart.at(stamp)) << stamp;
+    EXPECT_EQ(items("zk-schedule"), 1u);
+    EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\n");
+}
+
+// Cards as Google and an Android phone give them, with more than the book holds: four
+// numbers, an e-mail address, a birthday, a company and a photo.
+constexpr char kGoogleCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
+    "X-PHONETIC-FIRST-NAME:たろう\r\nX-PHONETIC-LAST-NAME:やまだ\r\n"
+    "EMAIL;TYPE=INTERNET;TYPE=HOME:taro@example.jp\r\nTEL;TYPE=CELL:090-1234-5678\r\n"
+    "TEL;TYPE=WORK:03-1234-5678\r\nTEL;TYPE=HOME:03-9876-5432\r\nTEL;TYPE=FAX:03-1111-2222\r\n"
+    "ADR;TYPE=HOME:;;千代田1-1-1;千代田区;東京都;100-0001;日本\r\nORG:株式会社サンプル;営業部\r\n"
+    "BDAY:1980-05-05\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/"
+    "2wBDAAgGBgcGBQgHBwcJ\r\n"
+    " CQgKDBQNDAsLDBkSEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/\r\n"
+    "NOTE:Met at the 2019 meeting\r\nCATEGORIES:myContacts\r\nUID:google-card-1\r\n"
+    "END:VCARD\r\n";
+constexpr char kAndroidCard[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:中村 愛\r\nN:中村;愛;;;\r\nSORT-STRING:なかむら あい\r\n"
+    "TEL;TYPE=CELL:080-9999-0000\r\nTEL;TYPE=HOME:06-1111-0000\r\nTEL;TYPE=WORK:06-2222-0000\r\n"
+    "TEL;TYPE=X-Pager:06-3333-0000\r\nEMAIL;TYPE=HOME:ai@example.jp\r\nORG:大阪商事\r\n"
+    "BDAY:1990-01-15\r\nNOTE:Met at the 2019 meeting\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;あいちゃん;1;;;;;;;;;;;;;\r\n"
+    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJ\r\n"
+    "REV:2026-11-01T00:00:00Z\r\nUID:android-card-1\r\nEND:VCARD\r\n";
+
+// A phone's card whose note is edited on a computer reaches the phone with everything else it
+// had: its line order on the computer, its lines on the server.
+TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheCard) {
+    for (const char* given : {kGoogleCard, kAndroidCard}) {
+        SCOPED_TRACE(given);
+        const Device a = computer(kBook), phone = this->phone(kBook);
+        discover({&a, &phone});
+        write_file(phone.cards() + "/card.vcf", given);
+        vdirsyncer(phone);
+        fetch(a);
+        const char* uid = given == kGoogleCard ? "google-card-1" : "android-card-1";
+        const std::string fetched = read_file(file_with(a.cards(), uid));
+        std::string book = read_file(a.home + "/ZKMADD.DAT");
+        const std::string note = "Met at the 2019 meeting", edited = "Met in 2019; call in May";
+        const std::size_t at = book.find(note);
+        ASSERT_NE(at, std::string::npos);
+        // Over the note and a blank of its field's padding.
+        book.replace(at, edited.size(), edited);
+        write_file(a.home + "/ZKMADD.DAT", book);
+        const std::string said = send_up(a);
+        EXPECT_NE(said.find("there 0 added, 1 changed, 0 removed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("written anew"), std::string::npos) << said;
+        vdirsyncer(phone);
+
+        const std::vector<std::string> changed = {"NOTE", "REV"};
+        EXPECT_EQ(item_lines(read_file(file_with(a.cards(), uid)), changed).kept,
+                  item_lines(fetched, changed).kept);
+        // The server stores the card in a form of its own ("TYPE=INTERNET,HOME"): the phone
+        // gets that form back with the note changed.
+        std::vector<std::string> before = item_lines(fetched, changed).kept;
+        Lines after = item_lines(read_file(file_with(phone.cards(), uid)), changed);
+        std::sort(before.begin(), before.end());
+        std::sort(after.kept.begin(), after.kept.end());
+        EXPECT_EQ(after.kept, before);
+        EXPECT_EQ(after.apart["NOTE"], "NOTE:Met in 2019\\; call in May");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "ical_patch.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "content_lines.h"
+
+namespace {
+
+// The component's own properties, not those of its alarms.
+struct Component {
+    std::size_t end = 0;  // its END line
+    std::vector<std::size_t> properties;
+    std::size_t first_inner = 0;  // its first sub-component's BEGIN, or end
+};
+
+std::optional<Component> find_component(const ContentLines& lines, std::string_view uid) {
+    int depth = 0;
+    std::optional<Component> found;
+    Component current;
+    bool in_item = false, uid_matches = false, override_of = false;
+    for (std::size_t i = 0; i < lines.lines().size(); ++i) {
+        const std::string& text = lines.lines()[i].text;
+        const std::string name = property_name(text);
+        if (name == "BEGIN") {
+            const std::string kind = std::string(property_value(text));
+            if (depth == 1 && (kind == "VEVENT" || kind == "VTODO")) {
+                in_item = true;
+                current = {};
+                uid_matches = override_of = false;
+            } else if (in_item && depth == 2 && current.first_inner == 0) {
+                current.first_inner = i;
+            }
+            ++depth;
+            continue;
+        }
+        if (name == "END") {
+            --depth;
+            if (in_item && depth == 1) {
+                in_item = false;
+                current.end = i;
+                if (current.first_inner == 0) current.first_inner = i;
+                if (uid_matches && !override_of && !found) found = current;
+            }
+            continue;
+        }
+        if (!in_item || depth != 2) continue;
+        current.properties.push_back(i);
+        if (name == "UID") uid_matches = property_value(text) == uid;
+        if (name == "RECURRENCE-ID") override_of = true;
+    }
+    return found;
+}
+
+std::string escaped_text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == ';' || c == ',') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date, and back.
+long days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+bool digits(std::string_view text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
+int number(std::string_view text) {
+    int n = 0;
+    for (const char c : text) n = n * 10 + (c - '0');
+    return n;
+}
+
+// "20261222" or "20261222T190000" (with its "Z") moved; none for a value of another form.
+std::optional<std::string> moved_time(std::string_view value, int days, int minutes) {
+    const bool timed = value.size() >= 15 && value[8] == 'T';
+    if (!digits(value.substr(0, 8)) || (value.size() != 8 && !timed) ||
+        (timed && !digits(value.substr(9, 6))))
+        return std::nullopt;
+    long day = days_from_civil(number(value.substr(0, 4)), number(value.substr(4, 2)),
+                               number(value.substr(6, 2))) +
+               days;
+    char out[32];
+    int y, m, d;
+    if (!timed) {
+        civil_from_days(day, y, m, d);
+        std::snprintf(out, sizeof out, "%04d%02d%02d", y, m, d);
+        return std::string(out);
+    }
+    long minute =
+        day * 1440 + number(value.substr(9, 2)) * 60 + number(value.substr(11, 2)) + minutes;
+    day = minute >= 0 ? minute / 1440 : (minute - 1439) / 1440;
+    minute -= day * 1440;
+    civil_from_days(day, y, m, d);
+    std::snprintf(out, sizeof out, "%04d%02d%02dT%02ld%02ld", y, m, d, minute / 60, minute % 60);
+    return std::string(out) + std::string(value.substr(13));
+}
+
+std::string with_value(std::string_view line, std::string_view value) {
+    return std::string(property_head(line)) + ":" + std::string(value);
+}
+
+}  // namespace
+
+std::optional<std::string> patch_event(std::string_view original, std::string_view uid,
+                                       const EventChange& change) {
+    ContentLines lines(original);
+    const std::optional<Component> component = find_component(lines, uid);
+    if (!component) return std::nullopt;
+    bool sequenced = false, stamped = false;
+    for (const std::size_t i : component->properties) {
+        const std::string text = lines.lines()[i].text;
+        const std::string name = property_name(text);
+        const std::string_view value = property_value(text);
+        if (name == "SUMMARY" && change.summary) {
+            lines.replace(i, with_value(text, escaped_text(*change.summary)));
+        } else if ((name == "DTSTART" || name == "DTEND") && (change.days || change.minutes)) {
+            const std::optional<std::string> moved = moved_time(value, change.days, change.minutes);
+            if (!moved) return std::nullopt;
+            if (*moved != value) lines.replace(i, with_value(text, *moved));
+        } else if (name == "SEQUENCE") {
+            lines.replace(i, with_value(text, std::to_string(digits(value) && value.size() < 9
+                                                                 ? number(value) + 1
+                                                                 : 1)));
+            sequenced = true;
+        } else if (name == "DTSTAMP" || name == "LAST-MODIFIED") {
+            lines.replace(i, with_value(text, change.stamp));
+            stamped = stamped || name == "DTSTAMP";
+        }
+    }
+    // Before the alarms, after the component's own properties.
+    if (!stamped) lines.insert(component->first_inner, "DTSTAMP:" + change.stamp);
+    if (!sequenced) lines.insert(component->first_inner + (stamped ? 0 : 1), "SEQUENCE:1");
+    return lines.text();
+}
+
+int days_apart(const Date& from, const Date& to) {
+    return static_cast<int>(days_from_civil(to.year, to.month, to.day) -
+                            days_from_civil(from.year, from.month, from.day));
+}
