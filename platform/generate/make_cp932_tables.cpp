@@ -55,8 +55,6 @@ char32_t only_character(const std::string& utf8) {
 // there is also in NEC row 13 (8740h-879Ch) or in the NEC-selected IBM extension rows
 // (ED40h-EEFCh), which the PC-98 has.
 constexpr unsigned kIbmFirst = 0xFA40, kIbmLast = 0xFC4B;
-// The user-defined rows of CP932 (F040h-F9FCh, the private use characters U+E000-E757).
-constexpr unsigned kUserFirst = 0xF040, kUserLast = 0xF9FC;
 constexpr unsigned kRow13First = 0x8740, kRow13Last = 0x879C;
 constexpr unsigned kNecIbmFirst = 0xED40, kNecIbmLast = 0xEEFC;
 
@@ -130,9 +128,6 @@ int main(int argc, char** argv) {
         if (!convert(to_cp932, utf8_of(c), bytes) || bytes.empty() || bytes.size() > 2) continue;
         unsigned value = static_cast<uint8_t>(bytes[0]);
         if (bytes.size() == 2) value = value << 8 | static_cast<uint8_t>(bytes[1]);
-        // The user-defined rows hold no character a PC-98 shows (it has no such rows, and the
-        // console library takes their leads for one-byte codes): such a character has no form.
-        if (value >= kUserFirst && value <= kUserLast) continue;
         if (value >= kIbmFirst && value <= kIbmLast) {
             const unsigned pc98 = pc98_form(c);
             if (pc98 == 0) {

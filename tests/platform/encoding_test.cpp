@@ -129,12 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     IncomingCase{true, "\xB1", nullptr}));           // 8-bit
 
 // Every character CP932 knows comes back from UTF-8 as itself, half-width katakana as
-// single bytes; but for the private use characters of its user-defined rows, which the PC-98
-// has not (see SaysWhatTheCLibrarysCp932Says).
+// single bytes.
 TEST(Encoding, EveryCp932CharacterRoundTrips) {
     int checked = 0;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead >= 0xF0 && lead <= 0xF9) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             char32_t c =
                 sjis_pair_to_unicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
@@ -173,11 +171,6 @@ bool in_ibm_rows(const std::string& sjis) {
     return code >= 0xFA40 && code <= 0xFC4B;
 }
 
-bool in_user_rows(const std::string& sjis) {
-    const auto lead = static_cast<uint8_t>(sjis[0]);
-    return lead >= 0xF0 && lead <= 0xF9;
-}
-
 bool in_nec_selected_rows(const std::string& sjis) {
     const unsigned code = static_cast<uint8_t>(sjis[0]) << 8 | static_cast<uint8_t>(sjis[1]);
     return code >= 0xED40 && code <= 0xEEFC;
@@ -209,10 +202,6 @@ TEST(Encoding, SaysWhatTheCLibrarysCp932Says) {
         const bool ruled_line = c >= 0x2500 && c <= 0x254B;
         if (want.empty() && ruled_line) continue;  // the PC-98's own row 2Bh
         const std::string got = utf8_to_sjis(utf8);
-        if (want.size() == 2 && in_user_rows(want)) {
-            EXPECT_EQ(got, "?") << std::hex << uint32_t{c};
-            continue;
-        }
         if (want.size() == 2 && in_ibm_rows(want)) {
             // The PC-98's code instead: one that the C library reads as the same character.
             ASSERT_EQ(got.size(), 2u) << std::hex << uint32_t{c};
