@@ -8,7 +8,8 @@
 
 // With the PC-98's one-cell rows, 5Ch as "¥" and 7Eh as "‾".
 std::string sjis_to_utf8(std::string_view sjis);
-// Each character without a Shift-JIS form becomes replacement, counted in replaced.
+// Each character without a Shift-JIS form on the PC-98 becomes replacement, counted in
+// replaced (a private use character too).
 std::string utf8_to_sjis(std::string_view utf8, std::string_view replacement, int& replaced);
 // Refuses what has no Shift-JIS form: false, with the byte offset of the first such character
 // (or of ill-formed UTF-8) in bad.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "vcard_exchange.h"
 
 namespace {
 
@@ -270,6 +271,16 @@ TEST(VcardWriter, AnAddressReadsBackWithItsBlanksAsTheyWere) {
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(back[0].fields[kAddr], address);
     }
+}
+
+// A private use character would land in CP932's user-defined rows, which the PC-98 has not:
+// it is written as 〓 and counted, so that no field holds a code the screen reads otherwise.
+TEST(VcardRecord, APrivateUseCharacterBecomesTheMarkOfWhatShiftJisLacks) {
+    CardFields fields = {"", "名\uE000前\uF8FF", "", "", "", "", ""};
+    int replaced = 0;
+    const CardFields record = record_fields(fields, replaced);
+    EXPECT_EQ(record[kName], "\x96\xBC\x81\xAC\x91\x4F\x81\xAC");
+    EXPECT_EQ(replaced, 2);
 }
 
 }  // namespace

@@ -46,14 +46,16 @@ void check_record(const CardFields& utf8) {
     int replaced = 0;
     for (const std::string& field : record_fields(utf8, replaced)) {
         if (field.size() > kFieldText) fail("a record field is longer than its 48 bytes", field);
-        if (!fuzz::ends_whole(field, field.size())) fail("a record field ends in a lead", field);
         // Paired as CP932 pairs them: the user-defined rows F0h-F9h, which the console library
         // takes for single bytes, are left to it.
         for (std::size_t i = 0; i < field.size(); ++i) {
             const auto byte = static_cast<unsigned char>(field[i]);
             if (byte < 0x20) fail("a record field holds a control byte", field);
             if (byte >= 0xFA && byte <= 0xFC) fail("a record field holds an IBM-row code", field);
-            if ((byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0) ++i;
+            if ((byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0) {
+                if (i + 1 >= field.size()) fail("a record field ends in a lead", field);
+                ++i;
+            }
         }
     }
 }
