@@ -242,6 +242,12 @@ SaveResult data_file_save(DataFile& file, std::string_view ours, const FileKind&
             }
             result.merged = true;
         }
+        // A file that the next load could not read whole would be held in part from then on.
+        if (content.size() > kind.limit) {
+            result.reason = (result.merged ? "would grow past " : "would be larger than ") +
+                            std::to_string(kind.limit) + " bytes with these changes";
+            return result;
+        }
         host::PendingSave pending;
         if (!host::save_prepare(path, content, kind.read_only, pending, result.reason))
             return result;

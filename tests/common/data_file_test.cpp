@@ -196,6 +196,22 @@ TEST_F(DataFileTest, ChangesMadeElsewhereSinceTheLoadAreMerged) {
     EXPECT_FALSE(saved.merged);
 }
 
+// A save never makes a file that the next load could not read whole: changes merged with a
+// file that grew meanwhile are refused (the caller keeps them in a rescue file).
+TEST_F(DataFileTest, ASaveThatWouldPassTheReadLimitIsRefused) {
+    const std::string path = dir_ / "ZKM_SCHE.DAT";
+    write(path, "a\n");
+    DataFile file;
+    std::string bytes;
+    ASSERT_TRUE(data_file_load(file, path.c_str(), kLines, bytes));
+    const std::string grown = "a\n" + std::string(1000, 'x') + "\n";
+    write(path, grown);
+    const SaveResult saved = data_file_save(file, "a\n" + std::string(100, 'h') + "\n", kLines);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.reason, "would grow past 1024 bytes with these changes");
+    EXPECT_EQ(read_file(path), grown);
+}
+
 // A writer that comes in between the check and the rename: the split runs during the merge,
 // after the first look at the file, and plays that writer once.
 std::string g_racing_path;
