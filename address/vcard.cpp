@@ -6,42 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "content_lines.h"
+
 namespace {
-
-constexpr std::size_t kFoldAt = 75;
-
-// TEXT values of 3.0: backslash, comma, semicolon and line breaks escaped.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == ',' || c == ';') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-bool continues_utf8(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // A content line folded: no physical line over 75 bytes, never inside a character.
 std::string folded(const std::string& line) {
-    std::string out;
-    std::size_t start = 0, limit = kFoldAt;
-    while (line.size() - start > limit) {
-        std::size_t cut = start + limit;
-        while (cut > start && continues_utf8(line[cut])) --cut;
-        // Bytes that are no UTF-8 are cut where the line is full.
-        if (cut == start) cut = start + limit;
-        out += line.substr(start, cut - start) + "\r\n ";
-        start = cut;
-        limit = kFoldAt - 1;  // the blank that starts a continuation counts
-    }
-    return out + line.substr(start) + "\r\n";
+    return folded_line(line, "\r\n");
 }
 
 constexpr char kWideBlank[] = "\xE3\x80\x80";  // the ideographic space
@@ -113,8 +84,8 @@ namespace {
 
 std::string structured_address(const CardFields& card) {
     const auto [street, locality, region] = address_parts(card[kAddr]);
-    return "ADR:;;" + escaped(street) + ";" + escaped(locality) + ";" + escaped(region) + ";" +
-           escaped(card[kPost]) + ";";
+    return "ADR:;;" + escaped_text_value(street) + ";" + escaped_text_value(locality) + ";" +
+           escaped_text_value(region) + ";" + escaped_text_value(card[kPost]) + ";";
 }
 
 }  // namespace
@@ -126,15 +97,17 @@ std::string write_vcard(const CardFields& card, const std::string& uid) {
     const std::string read_family = card[kRead].substr(0, blank);
     const std::string read_given = blank == std::string::npos ? "" : card[kRead].substr(blank + 1);
     std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-    out += folded("UID:" + escaped(uid));
+    out += folded("UID:" + escaped_text_value(uid));
     // A card must have a formatted name; one without a name is known by its reading.
-    out += folded("FN:" + escaped(card[kName].empty() ? card[kRead] : card[kName]));
-    out += folded("N:" + escaped(family) + ";" + escaped(given) + ";;;");
-    if (!read_family.empty()) out += folded("X-PHONETIC-LAST-NAME:" + escaped(read_family));
-    if (!read_given.empty()) out += folded("X-PHONETIC-FIRST-NAME:" + escaped(read_given));
+    out += folded("FN:" + escaped_text_value(card[kName].empty() ? card[kRead] : card[kName]));
+    out += folded("N:" + escaped_text_value(family) + ";" + escaped_text_value(given) + ";;;");
+    if (!read_family.empty())
+        out += folded("X-PHONETIC-LAST-NAME:" + escaped_text_value(read_family));
+    if (!read_given.empty())
+        out += folded("X-PHONETIC-FIRST-NAME:" + escaped_text_value(read_given));
     for (const int tel : {kTel1, kTel2})
-        if (!card[tel].empty()) out += folded("TEL;TYPE=VOICE:" + escaped(card[tel]));
+        if (!card[tel].empty()) out += folded("TEL;TYPE=VOICE:" + escaped_text_value(card[tel]));
     if (!card[kPost].empty() || !card[kAddr].empty()) out += folded(structured_address(card));
-    if (!card[kNote].empty()) out += folded("NOTE:" + escaped(card[kNote]));
+    if (!card[kNote].empty()) out += folded("NOTE:" + escaped_text_value(card[kNote]));
     return out + "END:VCARD\r\n";
 }

@@ -32,10 +32,12 @@ std::optional<Card> first_card(const ContentLines& lines) {
     return std::nullopt;
 }
 
+// 2.1 escapes no comma.
 std::string escaped(std::string_view text, bool version_21) {
+    if (!version_21) return escaped_text_value(text);
     std::string out;
     for (const char c : text) {
-        if (c == '\\' || c == ';' || (c == ',' && !version_21)) out += '\\';
+        if (c == '\\' || c == ';') out += '\\';
         out += c;
     }
     return out;

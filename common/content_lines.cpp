@@ -199,3 +199,16 @@ std::string folded_line(std::string_view text, std::string_view newline) {
     out += newline;
     return out;
 }
+
+std::string escaped_text_value(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == ',' || c == ';') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}

@@ -43,5 +43,9 @@ std::optional<std::string> property_parameter(std::string_view line, std::string
 // The head without the parameters named (in capitals).
 std::string head_without(std::string_view line, const std::vector<std::string_view>& names);
 
+// A TEXT value of iCalendar and of vCard 3.0 and 4.0: backslash, comma, semicolon and line
+// breaks escaped.
+std::string escaped_text_value(std::string_view text);
+
 // The line as physical lines of at most 75 octets, never splitting a UTF-8 character.
 std::string folded_line(std::string_view text, std::string_view newline);

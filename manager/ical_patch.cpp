@@ -52,19 +52,6 @@ std::optional<Component> find_component(const ContentLines& lines, std::string_v
     return found;
 }
 
-std::string escaped_text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == ';' || c == ',') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
 // Days from 1970-01-01 of a proleptic Gregorian date, and back.
 long days_from_civil(int y, int m, int d) {
     y -= m <= 2;
@@ -141,7 +128,7 @@ std::optional<std::string> patch_event(std::string_view original, std::string_vi
         const std::string name = property_name(text);
         const std::string_view value = property_value(text);
         if (name == "SUMMARY" && change.summary) {
-            lines.replace(i, with_value(text, escaped_text(*change.summary)));
+            lines.replace(i, with_value(text, escaped_text_value(*change.summary)));
         } else if ((name == "DTSTART" || name == "DTEND") && (change.days || change.minutes)) {
             const std::optional<std::string> moved = moved_time(value, change.days, change.minutes);
             if (!moved) return std::nullopt;
