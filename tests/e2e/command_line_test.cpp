@@ -346,8 +346,6 @@ TEST(CommandLine, AVdirExportMakesTheFoldersAboveItsFolder) {
 
 // Permissions do not bind root, who reads the file as nobody.
 TEST(CommandLine, AFileAnImportCannotReadIsNamedWithTheReason) {
-    const std::string as_other =
-        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string files = temp_home();
     fs::permissions(files, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     write_file(files + "/locked.ics", kCalendar);
@@ -377,9 +375,9 @@ TEST(CommandLine, AFileAnImportCannotReadIsNamedWithTheReason) {
         SCOPED_TRACE(c.options);
         const std::string home = temp_home();
         fs::permissions(home, fs::perms::all);
-        const ShellRun r =
-            shell_run((c.as_other ? as_other : "") +
-                      shell_command(c.exchange.env(home), c.exchange.program, c.options));
+        const ShellRun r = shell_run(
+            c.as_other ? shell_command_as_other(c.exchange.env(home), c.exchange.program, c.options)
+                       : shell_command(c.exchange.env(home), c.exchange.program, c.options));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output.substr(0, c.wanted.size()), c.wanted) << r.output;
     }

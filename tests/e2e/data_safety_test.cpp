@@ -268,6 +268,7 @@ TEST(DataSafety, AFileThatCannotBeReadIsNamedAndNeverWritten) {
     // closed to nobody.
     std::vector<std::string> argv = {bin_path("zkmanag"), "/T"};
     if (geteuid() == 0) {
+        argv.front() = bin_path_for_others("zkmanag");
         for (const auto& entry : fs::directory_iterator(home))
             ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);

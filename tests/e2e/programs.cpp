@@ -1,5 +1,7 @@
 #include "programs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,14 @@ std::string program_command(const std::vector<std::string>& env, const char* pro
 std::string shell_command(const std::vector<std::string>& env, const char* program,
                           const std::string& options) {
     return program_command(env, program, options) + " </dev/null 2>&1";
+}
+
+std::string shell_command_as_other(const std::vector<std::string>& env, const char* program,
+                                   const std::string& options) {
+    if (geteuid() != 0) return shell_command(env, program, options);
+    std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups env";
+    for (const std::string& variable : env) command += " '" + variable + "'";
+    return command + " " + bin_path_for_others(program) + " " + options + " </dev/null 2>&1";
 }
 
 std::vector<std::string> address_env(const std::string& home, const std::string& serial) {

@@ -44,6 +44,10 @@ TermSession start_manager(const std::string& home, const std::string& option = "
 // env(1)), without standard input, its stderr with its stdout.
 std::string shell_command(const std::vector<std::string>& env, const char* program,
                           const std::string& options);
+// The same run as a user that permissions bind (nobody, when the tests run as root), from a
+// copy of the programs that user may run.
+std::string shell_command_as_other(const std::vector<std::string>& env, const char* program,
+                                   const std::string& options);
 // The same without any redirection, for a test that makes its own.
 std::string program_command(const std::vector<std::string>& env, const char* program,
                             const std::string& options);

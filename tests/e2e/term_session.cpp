@@ -6,8 +6,8 @@
 #include <pty.h>
 #include <semaphore.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -115,6 +116,27 @@ bool sleeps_long(const ThreadSeen& t, int quiet_ms) {
 
 std::string bin_path(const char* name) {
     return std::string(ZK_BIN_DIR) + "/" + name;
+}
+
+std::string bin_path_for_others(const char* name) {
+    static const std::string bin = [] {
+        static TempDir copy;
+        namespace fs = std::filesystem;
+        const fs::path built(ZK_BIN_DIR);
+        fs::copy(built, copy.path() + "/bin", fs::copy_options::recursive);
+        fs::create_directories(copy.path() + "/lib");
+        if (fs::exists(built.parent_path() / "lib/zk"))
+            fs::copy(built.parent_path() / "lib/zk", copy.path() + "/lib/zk",
+                     fs::copy_options::recursive);
+        constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+        fs::permissions(copy.path(), kOpen);
+        for (const auto& entry : fs::recursive_directory_iterator(copy.path()))
+            if (entry.is_directory()) fs::permissions(entry.path(), kOpen);
+        return copy.path() + "/bin";
+    }();
+    return bin + "/" + name;
 }
 
 std::string temp_home() {

@@ -96,6 +96,9 @@ class TermSession {
 
 // Where the built programs are.
 std::string bin_path(const char* name);
+// The same in a copy of the programs and their modules that every user may run: a test that
+// runs them as another user cannot count on the build folder being open to that user.
+std::string bin_path_for_others(const char* name);
 
 // libfaketime's first process names a semaphore and a shared memory object after its pid and
 // removes them when it exits; one that was killed leaves them, and a later program that gets
