@@ -32,6 +32,7 @@ struct ReadCard {
     CardFields fields;    // of a refused card only the name, where it could be read
     std::string uid;      // empty for a card without one
     std::string refusal;  // why the card cannot be taken ("unknown CHARSET=KOI8-R"), or empty
+    std::string text;     // of a card read, its bytes from BEGIN:VCARD to END:VCARD's line end
 };
 
 // Every card that text begins, in order: read, or refused when its text cannot be decoded

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "book.h"
+#include "card_fields.h"
+#include "card_originals.h"
 #include "exchange_files.h"
+#include "export_stamps.h"
 #include "sjis.h"
 #include "utf8_text.h"
 #include "vcard.h"
@@ -26,16 +30,42 @@ std::string trimmed(const char* field) {
     return text;
 }
 
-std::vector<ExportItem> book_cards() {
+void keep_card_stamps(ExportStamps& stamps) {
+    std::string reason;
+    if (!stamps.save(false, reason))
+        std::fprintf(stderr, "zkmadd: cannot keep the export times in %s\n", reason.c_str());
+}
+
+// A card that came from elsewhere goes back as it came, with the edits made here.
+struct BookCards {
     std::vector<ExportItem> cards;
+    std::vector<std::string> gone;  // UIDs of cards from elsewhere removed here
+};
+
+BookCards book_cards() {
+    BookCards out;
+    std::vector<ExportItem>& cards = out.cards;
     UidMaker uids;
-    for (const CardFields& sjis : book_records()) {
-        CardFields utf8;
-        for (int k = 0; k < kFields; ++k) utf8[k] = sjis_to_utf8(sjis[k]);
+    const std::vector<CardFields> records = book_records();
+    const CardOriginals originals(records);
+    std::optional<ExportStamps> stamps;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const CardFields& sjis = records[r];
         const std::string uid = card_uid(sjis, uids);
-        cards.push_back({uid, write_vcard(utf8, uid)});
+        if (const OriginalItem* original = originals.original_of(static_cast<int>(r))) {
+            if (!stamps) stamps.emplace(kCardStampsName);
+            const std::string stamp =
+                utc_stamp(stamps->stamp(content_hash(original->uid + "\n" + card_unit(sjis))));
+            if (auto text = originals.card_text(static_cast<int>(r), stamp)) {
+                cards.push_back({original->uid, std::move(*text)});
+                continue;
+            }
+        }
+        cards.push_back({uid, write_vcard(utf8_fields(sjis), uid)});
     }
-    return cards;
+    if (stamps) keep_card_stamps(*stamps);
+    out.gone = originals.gone();
+    return out;
 }
 
 // Runs write with the cards of the book; the exit status.
@@ -47,8 +77,8 @@ int with_cards(Write write) {
     return written ? 0 : 1;
 }
 
-std::vector<CardFields> read_cards(const char* path, Counts& counts) {
-    std::vector<CardFields> cards;
+std::vector<ReadCard> read_cards(const char* path, Counts& counts) {
+    std::vector<ReadCard> cards;
     read_import_files(
         "zkmadd", path, ".vcf", kVcardReadLimit, counts.unreadable,
         [&](const std::string& name, const std::string& bytes) {
@@ -59,7 +89,7 @@ std::vector<CardFields> read_cards(const char* path, Counts& counts) {
             }
             for (const ReadCard& card : found) {
                 if (card.refusal.empty()) {
-                    cards.push_back(card.fields);
+                    cards.push_back(card);
                     continue;
                 }
                 std::fprintf(stderr, "zkmadd: %s: %s\n", name.c_str(), refusal_text(card).c_str());
@@ -69,31 +99,22 @@ std::vector<CardFields> read_cards(const char* path, Counts& counts) {
     return cards;
 }
 
-// A field as the record holds it: Shift-JIS, one line, cut to 48 bytes of whole characters.
-std::string record_field(const std::string& utf8, int& replaced) {
-    std::string text = utf8;
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    const std::string sjis = utf8_to_sjis(text, kNoShiftJis, replaced);
-    char cut[kFieldText + 1];
-    sjis_copy(cut, sizeof cut, sjis.c_str());
-    return trimmed(cut);
-}
-
-void add_card(const CardFields& card, std::set<CardFields>& present, Counts& counts) {
+// A card with a UID keeps its original, so that an export gives back what the book cannot hold.
+void add_card(const ReadCard& card, std::set<CardFields>& present, CardOriginals& originals,
+              Counts& counts) {
     int replaced = 0;
-    const CardFields fields = record_fields(card, replaced);
+    const CardFields fields = record_fields(card.fields, replaced);
     if (present.contains(fields)) {
         ++counts.present;
-        return;
-    }
-    if (!add_record(fields)) {
+    } else if (!add_record(fields)) {
         ++counts.refused;
         return;
+    } else {
+        present.insert(fields);
+        ++counts.added;
+        counts.replaced += replaced;
     }
-    present.insert(fields);
-    ++counts.added;
-    counts.replaced += replaced;
+    if (!card.uid.empty()) originals.keep(card, fields);
 }
 
 }  // namespace
@@ -124,12 +145,6 @@ std::string card_uid(const CardFields& sjis, UidMaker& uids) {
     return uids.make("zkmadd", content);
 }
 
-CardFields record_fields(const CardFields& utf8, int& replaced) {
-    CardFields fields;
-    for (int k = 0; k < kFields; ++k) fields[k] = record_field(utf8[k], replaced);
-    return fields;
-}
-
 bool add_record(const CardFields& sjis) {
     if (!begin_new_record()) return false;
     for (int k = 0; k < kFields; ++k)
@@ -139,34 +154,42 @@ bool add_record(const CardFields& sjis) {
 }
 
 int export_vcf(const char* path) {
-    return with_cards([&](const std::vector<ExportItem>& cards) {
+    return with_cards([&](const BookCards& book) {
         std::string text;
-        for (const ExportItem& card : cards) text += card.text;
+        for (const ExportItem& card : book.cards) text += card.text;
         return write_export("zkmadd", path, text);
     });
 }
 
 int export_vcard_vdir(const char* folder) {
-    return with_cards([&](const std::vector<ExportItem>& cards) {
-        return write_vdir("zkmadd", folder, cards, ".vcf");
+    return with_cards([&](const BookCards& book) {
+        return write_vdir("zkmadd", folder, book.cards, ".vcf", book.gone);
     });
 }
 
 int import_vcf(const char* path) {
     Counts counts;
-    const std::vector<CardFields> cards = read_cards(path, counts);
+    const std::vector<ReadCard> cards = read_cards(path, counts);
     if (!open_book_from_shell()) return 1;
     const std::vector<CardFields> records = book_records();
     std::set<CardFields> present(records.begin(), records.end());
-    for (const CardFields& card : cards) add_card(card, present, counts);
+    CardOriginals originals(records);
+    for (const ReadCard& card : cards) add_card(card, present, originals, counts);
     std::string failure;
     const bool saved = counts.added == 0 || save_address_book_from_shell(failure);
+    bool kept = true;
     if (!saved) {
         std::fprintf(stderr, "zkmadd: cannot save %s\n", failure.c_str());
         // Nothing reached a file.
         counts.added = counts.replaced = 0;
+    } else if (!originals.save(book_records(), failure)) {
+        std::fprintf(stderr,
+                     "zkmadd: cannot keep the imported cards as they came in %s; an export "
+                     "gives them as the book holds them\n",
+                     failure.c_str());
+        kept = false;
     }
     book_reset();
     tell_import("zkmadd", counts);
-    return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
+    return saved && kept && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
 }

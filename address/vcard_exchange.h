@@ -23,9 +23,12 @@ int import_vcf(const char* path);
 bool open_book_from_shell();
 // The fields of every record, as Shift-JIS without the blanks that pad them.
 std::vector<CardFields> book_records();
+// The REV of a card that came from elsewhere and was edited here: when its edited form was
+// first exported, kept in $XDG_STATE_HOME/zk, so that an unchanged card is written as the same
+// bytes.
+constexpr char kCardStampsName[] = "zkmadd-stamps";
+
 // The UID an export gives a record (its Shift-JIS fields).
 std::string card_uid(const CardFields& sjis, UidMaker& uids);
-// The record's fields an import makes of a card's UTF-8 fields.
-CardFields record_fields(const CardFields& utf8, int& replaced);
 // Appends a record of those fields; false when the book is full.
 bool add_record(const CardFields& sjis);

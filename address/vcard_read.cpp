@@ -133,6 +133,8 @@ std::vector<std::string_view> physical_lines(std::string_view text) {
 struct CardText {
     std::vector<std::string_view> lines;
     bool ended = false;
+    const char* begin = nullptr;  // of its BEGIN line in the text
+    const char* end = nullptr;    // after its END line and that line's end
 };
 
 // 2.1's AGENT holds a card of its own on the lines after it; another BEGIN:VCARD inside a
@@ -146,12 +148,18 @@ bool begins_agent(const CardText& card) {
 std::vector<CardText> card_texts(std::string_view text) {
     std::vector<CardText> cards;
     int depth = 0;
+    const char* const text_end = text.data() + text.size();
     for (const std::string_view line : physical_lines(text)) {
         if (line_is(line, "BEGIN:VCARD")) {
             if (depth == 1 && !begins_agent(cards.back())) depth = 0;
-            if (depth++ == 0) cards.emplace_back();
+            if (depth++ == 0) cards.emplace_back().begin = line.data();
         } else if (depth > 0 && line_is(line, "END:VCARD")) {
-            if (--depth == 0) cards.back().ended = true;
+            if (--depth > 0) continue;
+            CardText& card = cards.back();
+            card.ended = true;
+            card.end = line.data() + line.size();
+            if (card.end < text_end && *card.end == '\r') ++card.end;
+            if (card.end < text_end && *card.end == '\n') ++card.end;
         } else if (depth == 1) {
             cards.back().lines.push_back(line);
         }
@@ -465,6 +473,7 @@ ReadCard read_card(const CardText& text, int number) {
     for (const Taken& t : taken) take_value(t, values);
     card.fields = fields_of(values);
     card.uid = values.uid;
+    card.text.assign(text.begin, text.end);
     return card;
 }
 

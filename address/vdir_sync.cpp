@@ -8,52 +8,34 @@
 #include <vector>
 
 #include "book.h"
+#include "card_fields.h"
+#include "card_originals.h"
 #include "services.h"
 #include "sync_folder.h"
 #include "utf8_text.h"
 #include "vcard.h"
 #include "vcard_exchange.h"
-#include "vcard_patch.h"
 
 namespace {
 
 constexpr char kProgram[] = "zkmadd";
 constexpr char kStatusName[] = "ZKMADD.SYN";
 
-std::string unit_of(const CardFields& sjis) {
-    std::string unit;
-    for (const std::string& field : sjis) unit += field + "\n";
-    return unit;
-}
-
-CardFields fields_of(std::string_view unit) {
-    CardFields fields;
-    for (std::string& field : fields) {
-        const std::size_t end = unit.find('\n');
-        field = unit.substr(0, end);
-        unit.remove_prefix(end + 1);
-    }
-    return fields;
-}
-
-CardFields utf8_of(const CardFields& sjis) {
-    CardFields utf8;
-    for (int k = 0; k < kFields; ++k) utf8[k] = sjis_to_utf8(sjis[k]);
-    return utf8;
-}
-
 class BookSide : public SyncSide {
   public:
-    BookSide() {
+    BookSide() : originals_(book_records()) {
         UidMaker uids;
-        for (const CardFields& sjis : book_records()) {
+        const std::vector<CardFields> records = book_records();
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const CardFields& sjis = records[r];
             SyncUnit unit;
-            unit.bytes = unit_of(sjis);
+            unit.bytes = card_unit(sjis);
             // A card keeps its name through an edit of its numbers or address.
             unit.key = sjis[kName];
-            unit.uid = card_uid(sjis, uids);
+            const OriginalItem* original = originals_.original_of(static_cast<int>(r));
+            unit.uid = original ? original->uid : card_uid(sjis, uids);
             int replaced = 0;
-            unit.match = unit_of(record_fields(utf8_of(sjis), replaced));
+            unit.match = card_unit(record_fields(utf8_fields(sjis), replaced));
             units_.push_back(std::move(unit));
         }
     }
@@ -71,27 +53,23 @@ class BookSide : public SyncSide {
         }
         file.uid = card.uid;
         const CardFields fields = record_fields(card.fields, file.replaced);
-        file.unit = file.match = unit_of(fields);
+        file.unit = file.match = card_unit(fields);
         file.key = fields[kName];
         return true;
     }
 
+    // An imported card goes there as it came, with the edits made here.
     std::string file_text(int unit, const std::string& uid) override {
-        return write_vcard(utf8_of(fields_of(units_[unit].bytes)), uid);
+        const OriginalItem* original = originals_.original_of(unit);
+        if (original && original->uid == uid)
+            if (auto text = originals_.card_text(unit, utc_stamp())) return *text;
+        return write_vcard(utf8_fields(card_unit_fields(units_[unit].bytes)), uid);
     }
 
     // Only the fields changed here are written, so what the book holds in another form than
     // the card (a cut note, a character Shift-JIS has not) stays as the card has it.
     std::optional<std::string> patched_text(int unit, std::string_view original) override {
-        const std::vector<ReadCard> cards = read_vcards(original);
-        if (cards.empty() || !cards.front().refusal.empty()) return std::nullopt;
-        int replaced = 0;
-        const CardFields was = record_fields(cards.front().fields, replaced);
-        const CardFields now = fields_of(units_[unit].bytes);
-        CardChange change;
-        for (int k = 0; k < kFields; ++k)
-            if (was[k] != now[k]) change[k] = sjis_to_utf8(now[k]);
-        return patch_card(original, change, utc_stamp());
+        return patched_card(original, card_unit_fields(units_[unit].bytes), utc_stamp());
     }
 
     // Unit k is record k of the book as it was read. The sync removes before it adds, so the
@@ -103,12 +81,17 @@ class BookSide : public SyncSide {
 
     bool add_unit(const std::string& unit) override {
         make_removals();
-        return add_record(fields_of(unit));
+        return add_record(card_unit_fields(unit));
     }
 
     bool save(std::string& failure) override {
         make_removals();
-        return save_address_book_from_shell(failure);
+        if (!save_address_book_from_shell(failure)) return false;
+        std::string reason;
+        if (!originals_.save(book_records(), reason))
+            std::fprintf(stderr, "%s: cannot forget the originals of removed cards: %s\n", kProgram,
+                         reason.c_str());
+        return true;
     }
 
   private:
@@ -118,6 +101,7 @@ class BookSide : public SyncSide {
         removed_.clear();
     }
 
+    CardOriginals originals_;
     std::vector<SyncUnit> units_;
     std::vector<bool> removed_;
 };

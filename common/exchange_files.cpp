@@ -80,7 +80,7 @@ void tell_not_an_item_file(const char* program, const char* folder, const std::s
 }
 
 bool write_vdir(const char* program, const char* folder_given, const std::vector<ExportItem>& items,
-                const char* extension) {
+                const char* extension, const std::vector<std::string>& gone) {
     host::ItemFolder folder;
     std::string reason;
     if (!folder.open(host::absolute_path(folder_given), reason)) {
@@ -107,9 +107,11 @@ bool write_vdir(const char* program, const char* folder_given, const std::vector
             ok = false;
         }
     }
+    std::set<std::string> removed;
+    for (const std::string& uid : gone) removed.insert(item_file_name(uid, extension));
     for (const auto& [name, kind] : present)
-        if (kind == host::ItemFolder::Kind::kFile &&
-            ends_with(name, kUidDomain + std::string(extension)) && !written.contains(name))
+        if (kind == host::ItemFolder::Kind::kFile && !written.contains(name) &&
+            (ends_with(name, kUidDomain + std::string(extension)) || removed.contains(name)))
             folder.remove(name, reason);
     for (const host::ItemFolder::Failed& failed : folder.commit()) {
         std::fprintf(stderr, "%s: cannot write %s/%s: %s\n", program, folder_given,
@@ -226,9 +228,13 @@ std::string told_losses(const Losses& l) {
 }
 
 std::string utc_stamp() {
-    const std::time_t now = std::time(nullptr);
+    return utc_stamp(static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+std::string utc_stamp(std::int64_t seconds) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    gmtime_r(&at, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     return stamp;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -57,10 +58,11 @@ bool write_export(const char* program, const char* path, const std::string& text
 // Writes each item as its item_file_name in folder, made with the folders above it (0700)
 // when missing. Files an earlier export
 // wrote for items that are gone are removed, so a calendar or address program that reads the
-// folder no longer shows them; other files are left alone, and no link in it is followed.
+// folder no longer shows them, and so are the files of gone, the UIDs of items that came from
+// elsewhere and were removed here; other files are left alone, and no link in it is followed.
 // false, said on stderr, when an item could not be written.
 bool write_vdir(const char* program, const char* folder, const std::vector<ExportItem>& items,
-                const char* extension);
+                const char* extension, const std::vector<std::string>& gone = {});
 
 // "program: folder/name is a symbolic link; it is never read or written" on stderr.
 void tell_not_an_item_file(const char* program, const char* folder, const std::string& name,
@@ -86,6 +88,8 @@ std::string content_hash(std::string_view bytes);
 
 // Now in UTC as DTSTAMP and REV write it: "20261205T101500Z".
 std::string utc_stamp();
+// The same of seconds since 1970.
+std::string utc_stamp(std::int64_t seconds);
 
 // "kind-HASH@zk-organiser" from the content; the second item of the same content gets "-2"
 // and so on.

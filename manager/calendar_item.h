@@ -23,6 +23,10 @@ struct CalendarItem {
     // read: one day of a series or of an event of several days, which stands for the file's
     // item only together with the others
     bool occurrence = false;
+    // read: which occurrence of a series it is, as RECURRENCE-ID names it in the series' own
+    // form ("20260106T190000", "20260106"); empty for an item that does not repeat
+    std::string recurrence;
+    int part = 0;  // read: its day of an event of several days, from 0
     Skip skip = Skip::kNone;
     std::string summary;  // UTF-8
     std::string uid;

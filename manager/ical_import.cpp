@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "calendar_texts.h"
 #include "entry.h"
 #include "exchange_files.h"
 #include "ical_export.h"
 #include "ical_format.h"
+#include "schedule_originals.h"
+#include "schedule_units.h"
 #include "services.h"
 #include "store.h"
 #include "utf8_text.h"
@@ -31,7 +35,9 @@ Date today() {
     return d;
 }
 
-CalendarRead read_items(const char* path, Counts& counts) {
+// texts gets each item's calendar, as the file gave it.
+CalendarRead read_items(const char* path, Counts& counts,
+                        std::map<std::string, std::string>& texts) {
     CalendarRead read;
     const Date day = today();
     read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
@@ -40,55 +46,17 @@ CalendarRead read_items(const char* path, Counts& counts) {
                           const bool whole = read_calendar(bytes, day, read);
                           tell_calendar_problems(name, read.problems);
                           counts.refused += static_cast<int>(read.problems.size());
-                          if (whole) return;
+                          if (whole) {
+                              for (auto& [uid, text] : item_calendars(bytes))
+                                  texts[uid] = std::move(text);
+                              return;
+                          }
                           std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
                                        name.c_str());
                           ++counts.unreadable;
                       });
     counts.unreadable += read.undated;
     return read;
-}
-
-struct Placed {
-    int image;
-    char key[kKeySize];
-    const char* separator;
-    std::string text;  // UTF-8
-};
-
-Placed place(const CalendarItem& item) {
-    Placed p{kImageSchedule, {}, " ", item.summary};
-    if (item.todo) {
-        p.image = kImagePlan;
-        p.separator = "";
-        format_plan_key(p.key, sizeof p.key, item.date.year, item.date.month);
-    } else if (item.repeat == Repeat::kMonthly) {
-        p.image = kImagePersonalEvent;
-        format_monthly_key(p.key, sizeof p.key, item.repeat_day);
-    } else if (item.repeat == Repeat::kWeekly) {
-        p.image = kImagePersonalEvent;
-        format_weekly_key(p.key, sizeof p.key, item.repeat_day);
-    } else if (item.repeat == Repeat::kYearly) {
-        p.image = kImageEvent;
-        std::snprintf(p.key, sizeof p.key, "%02d/%02d", item.date.month, item.date.day);
-    } else {
-        format_day_key(p.key, sizeof p.key, item.date.year, item.date.month, item.date.day);
-    }
-    if (item.minute >= 0 && !item.todo) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d ", item.minute / 60, item.minute % 60);
-        p.text = time + p.text;
-    }
-    // A line holds no line breaks or other controls.
-    std::replace_if(
-        p.text.begin(), p.text.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }, ' ');
-    return p;
-}
-
-bool valid_date(const Date& d) {
-    return d.year >= kFirstYear && d.year <= kLastYear && d.month >= 1 && d.month <= 12 &&
-           d.day >= 1 && d.day <= month_length(d.year, d.month);
 }
 
 // A line of the event file goes into its date order there; others into their sorted image.
@@ -106,24 +74,59 @@ bool add_line(const PlacedLine& placed) {
     return true;
 }
 
-void add_item(const CalendarItem& item, Counts& counts) {
+// The lines the items of each UID became, for the originals kept of them.
+struct Became {
+    int image = -1;
+    std::vector<OriginalUnit> units;
+};
+
+void add_item(const CalendarItem& item, Counts& counts, std::map<std::string, Became>& became) {
     PlacedLine placed;
     const Placing placing = place_item(item, placed);
     if (placing == Placing::kEventFile) {
         counts.event_file.insert(item.uid);
-    } else if (placing == Placing::kRefused) {
+        return;
+    }
+    if (placing == Placing::kRefused) {
         ++counts.refused;
-    } else if (placing == Placing::kSkipped) {
-        // Counted from the read.
-    } else if (present(placed)) {
+        return;
+    }
+    if (placing == Placing::kSkipped) return;  // counted from the read
+    if (present(placed)) {
         ++counts.present;
     } else if (!add_line(placed)) {
         ++counts.refused;
+        return;
     } else {
         ++counts.added;
         counts.replaced += placed.replaced;
         counts.losses.cut += placed.cut ? 1 : 0;
     }
+    Became& b = became[item.uid];
+    // An item whose days went into two files is no one item here.
+    if (b.image >= 0 && b.image != placed.image) b.image = kImages;
+    if (b.image < 0) b.image = placed.image;
+    const std::string unit = unit_of_placed(placed.image, placed.line);
+    b.units.push_back({content_hash(unit), content_hash(unit_key(unit)), occurrence_of(item)});
+}
+
+// Each item with a UID keeps its calendar as it came, so that an export gives back what the
+// schedule cannot hold; the originals of items no longer here are forgotten.
+bool keep_originals(const std::map<std::string, Became>& became,
+                    const std::map<std::string, std::string>& texts) {
+    ScheduleOriginals originals;
+    for (const auto& [uid, b] : became) {
+        const auto text = texts.find(uid);
+        if (uid.empty() || b.image >= kImages || text == texts.end()) continue;
+        originals.keep(uid, b.image, b.units, text->second);
+    }
+    std::string reason;
+    if (originals.save(sourced_schedule_items(false).items, reason)) return true;
+    std::fprintf(stderr,
+                 "zkmanag: cannot keep the imported items as they came in %s; an export gives "
+                 "them as the schedule holds them\n",
+                 reason.c_str());
+    return false;
 }
 
 bool refused_files() {
@@ -139,30 +142,11 @@ bool refused_files() {
 }
 
 void tell(const Counts& c) {
-    tell_import("zkmanag", c, told_losses(c.losses) + left_to_event_file(static_cast<int>(c.event_file.size())));
+    tell_import("zkmanag", c,
+                told_losses(c.losses) + left_to_event_file(static_cast<int>(c.event_file.size())));
 }
 
 }  // namespace
-
-Placing place_item(const CalendarItem& item, PlacedLine& placed) {
-    if (item.skip != Skip::kNone) return Placing::kSkipped;
-    if (from_event_file(item.uid)) return Placing::kEventFile;
-    if (!valid_date(item.date)) return Placing::kRefused;
-    const Placed p = place(item);
-    placed.image = p.image;
-    placed.replaced = 0;
-    const std::string text = utf8_to_sjis(p.text, kNoShiftJis, placed.replaced);
-    if (p.image == kImageEvent) {
-        placed.line = std::string(p.key) + p.separator + text + "\r\n";
-        placed.cut = false;
-        return Placing::kLine;
-    }
-    uint8_t line[kLineSize];
-    make_entry_line(p.key, p.separator, text.c_str(), line);
-    placed.line.assign(reinterpret_cast<const char*>(line), kLineSize);
-    placed.cut = std::strlen(p.key) + std::strlen(p.separator) + text.size() > kLineText;
-    return Placing::kLine;
-}
 
 Losses losses_of(const CalendarRead& read) {
     Losses l;
@@ -183,21 +167,26 @@ std::string left_to_event_file(int count) {
 int import_ics(const char* path) {
     if (!calendar_module_ready("zkmanag")) return 1;
     Counts counts;
-    const CalendarRead read = read_items(path, counts);
+    std::map<std::string, std::string> texts;
+    const CalendarRead read = read_items(path, counts, texts);
     counts.losses = losses_of(read);
     load_schedule_files();
     bool saved = !refused_files() && !tell_files_held_in_part("nothing is imported");
+    bool kept = true;
     if (saved) {
-        for (const CalendarItem& item : read.items) add_item(item, counts);
+        std::map<std::string, Became> became;
+        for (const CalendarItem& item : read.items) add_item(item, counts, became);
         std::string failure;
         saved = save_schedule_files_from_shell(failure);
         if (!saved) {
             std::fprintf(stderr, "zkmanag: cannot save %s\n", failure.c_str());
             // Nothing reached a file.
             counts.added = counts.replaced = 0;
+        } else {
+            kept = keep_originals(became, texts);
         }
     }
     release_images();
     tell(counts);
-    return saved && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
+    return saved && kept && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "ical_patch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,16 +10,19 @@ namespace {
 
 // The component's own properties, not those of its alarms.
 struct Component {
-    std::size_t end = 0;  // its END line
+    std::size_t begin = 0;  // its BEGIN line
+    std::size_t end = 0;    // its END line
     std::vector<std::size_t> properties;
     std::size_t first_inner = 0;  // its first sub-component's BEGIN, or end
 };
 
-std::optional<Component> find_component(const ContentLines& lines, std::string_view uid) {
+// The event or to-do of uid: its series (recurrence empty) or the override of recurrence.
+std::optional<Component> find_component(const ContentLines& lines, std::string_view uid,
+                                        std::string_view recurrence = {}) {
     int depth = 0;
-    std::optional<Component> found;
     Component current;
-    bool in_item = false, uid_matches = false, override_of = false;
+    bool in_item = false, uid_matches = false;
+    std::string_view recurrence_id;
     for (std::size_t i = 0; i < lines.lines().size(); ++i) {
         const std::string& text = lines.lines()[i].text;
         const std::string name = property_name(text);
@@ -27,7 +31,9 @@ std::optional<Component> find_component(const ContentLines& lines, std::string_v
             if (depth == 1 && (kind == "VEVENT" || kind == "VTODO")) {
                 in_item = true;
                 current = {};
-                uid_matches = override_of = false;
+                current.begin = i;
+                uid_matches = false;
+                recurrence_id = {};
             } else if (in_item && depth == 2 && current.first_inner == 0) {
                 current.first_inner = i;
             }
@@ -40,16 +46,16 @@ std::optional<Component> find_component(const ContentLines& lines, std::string_v
                 in_item = false;
                 current.end = i;
                 if (current.first_inner == 0) current.first_inner = i;
-                if (uid_matches && !override_of && !found) found = current;
+                if (uid_matches && recurrence_id == recurrence) return current;
             }
             continue;
         }
         if (!in_item || depth != 2) continue;
         current.properties.push_back(i);
         if (name == "UID") uid_matches = property_value(text) == uid;
-        if (name == "RECURRENCE-ID") override_of = true;
+        if (name == "RECURRENCE-ID") recurrence_id = property_value(text);
     }
-    return found;
+    return std::nullopt;
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date, and back.
@@ -115,15 +121,35 @@ std::string with_value(std::string_view line, std::string_view value) {
     return std::string(property_head(line)) + ":" + std::string(value);
 }
 
-}  // namespace
+// ";TZID=Asia/Tokyo" of "DTSTART;TZID=Asia/Tokyo": what names an occurrence in the series' form.
+std::string start_parameters(const std::string& head) {
+    const std::size_t at = head.find(';');
+    return at == std::string::npos ? "" : head.substr(at);
+}
 
-std::optional<std::string> patch_event(std::string_view original, std::string_view uid,
-                                       const EventChange& change) {
-    ContentLines lines(original);
-    const std::optional<Component> component = find_component(lines, uid);
-    if (!component) return std::nullopt;
+// The minutes from one DATE or DATE-TIME value to another of the same form; none for others.
+std::optional<long> minutes_between(std::string_view from, std::string_view to) {
+    const auto minute_of = [](std::string_view v) -> std::optional<long> {
+        const bool timed = v.size() >= 15 && v[8] == 'T';
+        if (!digits(v.substr(0, 8)) || (v.size() != 8 && !timed) ||
+            (timed && !digits(v.substr(9, 6))))
+            return std::nullopt;
+        long m = days_from_civil(number(v.substr(0, 4)), number(v.substr(4, 2)),
+                                 number(v.substr(6, 2))) *
+                 1440;
+        if (timed) m += number(v.substr(9, 2)) * 60 + number(v.substr(11, 2));
+        return m;
+    };
+    const std::optional<long> a = minute_of(from), b = minute_of(to);
+    if (!a || !b || (from.size() == 8) != (to.size() == 8)) return std::nullopt;
+    return *b - *a;
+}
+
+// The change applied to the component's lines, its SEQUENCE counted up and its DTSTAMP now;
+// false when a start or end it moves has a form not known here.
+bool apply_change(ContentLines& lines, const Component& component, const EventChange& change) {
     bool sequenced = false, stamped = false;
-    for (const std::size_t i : component->properties) {
+    for (const std::size_t i : component.properties) {
         const std::string text = lines.lines()[i].text;
         const std::string name = property_name(text);
         const std::string_view value = property_value(text);
@@ -131,7 +157,7 @@ std::optional<std::string> patch_event(std::string_view original, std::string_vi
             lines.replace(i, with_value(text, escaped_text_value(*change.summary)));
         } else if ((name == "DTSTART" || name == "DTEND") && (change.days || change.minutes)) {
             const std::optional<std::string> moved = moved_time(value, change.days, change.minutes);
-            if (!moved) return std::nullopt;
+            if (!moved) return false;
             if (*moved != value) lines.replace(i, with_value(text, *moved));
         } else if (name == "SEQUENCE") {
             lines.replace(i, with_value(text, std::to_string(digits(value) && value.size() < 9
@@ -144,8 +170,98 @@ std::optional<std::string> patch_event(std::string_view original, std::string_vi
         }
     }
     // Before the alarms, after the component's own properties.
-    if (!stamped) lines.insert(component->first_inner, "DTSTAMP:" + change.stamp);
-    if (!sequenced) lines.insert(component->first_inner + (stamped ? 0 : 1), "SEQUENCE:1");
+    if (!stamped) lines.insert(component.first_inner, "DTSTAMP:" + change.stamp);
+    if (!sequenced) lines.insert(component.first_inner + (stamped ? 0 : 1), "SEQUENCE:1");
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> patch_event(std::string_view original, std::string_view uid,
+                                       const EventChange& change) {
+    ContentLines lines(original);
+    const std::optional<Component> component = find_component(lines, uid);
+    if (!component || !apply_change(lines, *component, change)) return std::nullopt;
+    return lines.text();
+}
+
+std::optional<std::string> patch_occurrence(std::string_view original, std::string_view uid,
+                                            const std::string& recurrence,
+                                            const EventChange& change) {
+    ContentLines lines(original);
+    if (const std::optional<Component> override = find_component(lines, uid, recurrence)) {
+        if (!apply_change(lines, *override, change)) return std::nullopt;
+        return lines.text();
+    }
+    const std::optional<Component> series = find_component(lines, uid);
+    if (!series) return std::nullopt;
+    std::vector<std::string> made;
+    std::optional<long> length;
+    std::string start_head;
+    for (std::size_t i : series->properties) {
+        const std::string& text = lines.lines()[i].text;
+        if (property_name(text) == "DTSTART") start_head = property_head(text);
+    }
+    for (std::size_t i : series->properties) {
+        const std::string& text = lines.lines()[i].text;
+        if (property_name(text) == "DTEND") {
+            for (std::size_t j : series->properties)
+                if (property_name(lines.lines()[j].text) == "DTSTART")
+                    length = minutes_between(property_value(lines.lines()[j].text),
+                                             property_value(text));
+            if (!length) return std::nullopt;
+        }
+    }
+    if (start_head.empty()) return std::nullopt;
+    for (std::size_t i = series->begin; i <= series->end; ++i) {
+        const std::string& text = lines.lines()[i].text;
+        const bool own = std::find(series->properties.begin(), series->properties.end(), i) !=
+                         series->properties.end();
+        const std::string name = own ? property_name(text) : "";
+        if (name == "RRULE" || name == "RDATE" || name == "EXDATE" || name == "EXRULE") continue;
+        if (name == "DTSTART") {
+            made.push_back(with_value(text, recurrence));
+            made.push_back("RECURRENCE-ID" + start_parameters(start_head) + ":" + recurrence);
+        } else if (name == "DTEND") {
+            // A DATE moves by whole days.
+            const bool date = recurrence.size() == 8;
+            const std::optional<std::string> end =
+                date ? moved_time(recurrence, static_cast<int>(*length / 1440), 0)
+                     : moved_time(recurrence, 0, static_cast<int>(*length));
+            if (!end) return std::nullopt;
+            made.push_back(with_value(text, *end));
+        } else {
+            made.push_back(text);
+        }
+    }
+    for (std::size_t k = 0; k < made.size(); ++k) lines.insert(series->end + 1 + k, made[k]);
+    const std::optional<Component> override = find_component(lines, uid, recurrence);
+    if (!override || !apply_change(lines, *override, change)) return std::nullopt;
+    return lines.text();
+}
+
+std::optional<std::string> exclude_occurrence(std::string_view original, std::string_view uid,
+                                              const std::string& recurrence,
+                                              const std::string& stamp) {
+    ContentLines lines(original);
+    if (const std::optional<Component> override = find_component(lines, uid, recurrence))
+        for (std::size_t i = override->end + 1; i-- > override->begin;) lines.erase(i);
+    const std::optional<Component> series = find_component(lines, uid);
+    if (!series) return std::nullopt;
+    std::size_t after = 0;
+    std::string start_head;
+    for (std::size_t i : series->properties) {
+        const std::string& text = lines.lines()[i].text;
+        const std::string name = property_name(text);
+        if (name == "DTSTART") start_head = property_head(text);
+        if (name == "DTSTART" || name == "RRULE" || name == "RDATE" || name == "EXDATE") after = i;
+    }
+    if (start_head.empty()) return std::nullopt;
+    lines.insert(after + 1, "EXDATE" + start_parameters(start_head) + ":" + recurrence);
+    EventChange change;
+    change.stamp = stamp;
+    const std::optional<Component> stamped = find_component(lines, uid);
+    if (!stamped || !apply_change(lines, *stamped, change)) return std::nullopt;
     return lines.text();
 }
 

@@ -23,5 +23,21 @@ struct EventChange {
 std::optional<std::string> patch_event(std::string_view original, std::string_view uid,
                                        const EventChange& change);
 
+// One occurrence of the series of uid in original, the one RECURRENCE-ID names recurrence
+// ("20260106T190000"), with the change: its override when the file has one, else a new
+// override made of the series' own properties (its alarms and the rest), without the rule,
+// starting at the occurrence and as long as the series' events. The series' SEQUENCE is
+// counted up. None when original holds no such series.
+std::optional<std::string> patch_occurrence(std::string_view original, std::string_view uid,
+                                            const std::string& recurrence,
+                                            const EventChange& change);
+
+// The series of uid in original without the occurrence of recurrence: an EXDATE of the form of
+// its DTSTART, and its override, when it has one, taken out. None when original holds no such
+// series.
+std::optional<std::string> exclude_occurrence(std::string_view original, std::string_view uid,
+                                              const std::string& recurrence,
+                                              const std::string& stamp);
+
 // The days from one date to another (negative when to comes first).
 int days_apart(const Date& from, const Date& to);

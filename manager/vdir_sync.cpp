@@ -19,6 +19,7 @@
 #include "ical_import.h"
 #include "ical_patch.h"
 #include "old_data.h"
+#include "schedule_units.h"
 #include "services.h"
 #include "store.h"
 #include "sync_folder.h"
@@ -27,25 +28,6 @@ namespace {
 
 constexpr char kProgram[] = "zkmanag";
 constexpr char kStatusName[] = "ZKM_SYNC.DAT";
-
-// The key that starts each file's lines: "2026/12/05", "MON" ("M/25" one longer), "2026/12"
-// and the event file's "12/24".
-constexpr std::size_t kKeyLength[kImages] = {10, 3, 7, 5};
-
-std::string unit_of(int image, std::string_view text) {
-    return std::to_string(image) + std::string(text);
-}
-
-int image_of(const std::string& unit) {
-    return unit[0] - '0';
-}
-
-// What an edit in the views keeps of a line: its file and its key.
-std::string key_of(const std::string& unit) {
-    const int image = image_of(unit);
-    const std::size_t monthly = image == kImagePersonalEvent && unit[1] == 'M' ? 1 : 0;
-    return unit.substr(0, 1 + kKeyLength[image] + monthly);
-}
 
 // An event of the event file is known there by its UID alone.
 std::string event_match(const std::string& uid) {
@@ -57,32 +39,6 @@ std::string event_match(const std::string& uid) {
 // stays in the folder, never paired, written or removed, and --import-ics takes it.
 std::string kept_there_match(const std::string& uid) {
     return "S" + uid;
-}
-
-// The unit an import makes of item; empty when it makes none.
-std::string placed_unit(const CalendarItem& item, int& replaced, bool& cut) {
-    PlacedLine placed;
-    if (place_item(item, placed) != Placing::kLine || placed.image == kImageEvent) return "";
-    replaced = placed.replaced;
-    cut = placed.cut;
-    return unit_of(placed.image, std::string_view(placed.line).substr(0, kLineText));
-}
-
-// The minutes after midnight of the "19:00 " or "9:05" that begins text, taken off it; -1
-// when it begins with no time of day.
-int take_leading_time(std::string& text) {
-    const auto digit = [&](std::size_t i) {
-        return i < text.size() && text[i] >= '0' && text[i] <= '9';
-    };
-    const std::size_t colon = digit(0) && digit(1) ? 2 : 1;
-    if (!digit(0) || colon >= text.size() || text[colon] != ':' || !digit(colon + 1) ||
-        !digit(colon + 2) || (colon + 3 < text.size() && text[colon + 3] != ' '))
-        return -1;
-    const int hour = std::stoi(text.substr(0, colon));
-    const int minute = std::stoi(text.substr(colon + 1, 2));
-    if (hour > 23 || minute > 59) return -1;
-    text.erase(0, std::min(text.size(), colon + 4));
-    return hour * 60 + minute;
 }
 
 bool one_line(const CalendarRead& read) {
@@ -97,8 +53,8 @@ class ScheduleSide : public SyncSide {
         : items_(std::move(schedule.items)), refused_(schedule.refused), folder_(folder) {
         for (const SourcedItem& sourced : items_) {
             SyncUnit unit;
-            unit.bytes = unit_of(sourced.image, sourced.content);
-            unit.key = key_of(unit.bytes);
+            unit.bytes = schedule_unit(sourced.image, sourced.content);
+            unit.key = unit_key(unit.bytes);
             unit.uid = sourced.item.uid;
             unit.read_only = sourced.image == kImageEvent;
             int replaced = 0;
@@ -131,7 +87,7 @@ class ScheduleSide : public SyncSide {
         bool cut = false;
         file.unit = placed_unit(item, file.replaced, cut);
         file.match = file.unit;
-        if (!file.unit.empty()) file.key = key_of(file.unit);
+        if (!file.unit.empty()) file.key = unit_key(file.unit);
         // Told for the files that come here.
         if (!file.unit.empty()) {
             Losses& l = losses_[file.unit];
@@ -165,39 +121,20 @@ class ScheduleSide : public SyncSide {
         CalendarRead read;
         if (!read_calendar(original, today_, read) || read.items.empty()) return std::nullopt;
         const CalendarItem& was = read.items.front();
-        const CalendarItem& now = items_[unit].item;
-        CalendarItem entered = was;
-        std::string summary = now.summary;
-        EventChange change;
-        change.stamp = utc_stamp();
-        if (was.minute >= 0 && !was.todo) {
-            if (const int minute = take_leading_time(summary); minute >= 0) {
-                change.minutes = minute - was.minute;
-                entered.minute = minute;
-            }
-        }
-        if (was.repeat == Repeat::kNone && now.repeat == Repeat::kNone && !was.todo) {
-            change.days = days_apart(was.date, now.date);
-            entered.date = now.date;
-        }
-        // A summary the line here holds as it was (cut, or with characters Shift-JIS has
-        // not) stays as the file has it.
-        int replaced = 0;
-        bool cut = false;
-        if (placed_unit(entered, replaced, cut) != units_[unit].bytes) change.summary = summary;
-        return patch_event(original, was.uid, change);
+        return patch_event(original, was.uid,
+                           change_of(was, items_[unit].item, units_[unit].bytes, utc_stamp()));
     }
 
     void remove_unit(int unit) override {
         const std::string& bytes = units_[unit].bytes;
-        const int image = image_of(bytes);
+        const int image = unit_image(bytes);
         const int offset =
             find_line_text(image, reinterpret_cast<const uint8_t*>(bytes.data() + 1));
         if (offset >= 0) delete_line(image, offset);
     }
 
     bool add_unit(const std::string& unit) override {
-        const int image = image_of(unit);
+        const int image = unit_image(unit);
         if (!image_has_room(image)) return false;
         uint8_t line[kLineSize];
         std::memcpy(line, unit.data() + 1, kLineText);
@@ -213,7 +150,7 @@ class ScheduleSide : public SyncSide {
     std::unordered_set<std::string> archived_unit_hashes() override {
         std::unordered_set<std::string> hashes;
         for (const std::string& text : old_data_lines(file_image(kImageSchedule).path))
-            hashes.insert(content_hash(unit_of(kImageSchedule, text)));
+            hashes.insert(content_hash(schedule_unit(kImageSchedule, text)));
         return hashes;
     }
 

@@ -469,6 +469,7 @@ class Reader {
             const icaltimetype next = days_later(start.day, day);
             item.date = {next.year, next.month, next.day, 0};
             item.minute = -1;
+            item.part = day;
             read_.items.push_back(item);
         }
     }
@@ -535,11 +536,16 @@ class Reader {
             const icaltimetype moved = zoned(o, id, icalproperty_get_recurrenceid(id));
             std::erase_if(starts, [&](const icaltimetype& t) { return same_start(t, moved); });
         }
-        for (const icaltimetype& t : starts) place(item, local_of(t), days);
+        for (const icaltimetype& t : starts) {
+            item.recurrence = icaltime_as_ical_string(t);
+            place(item, local_of(t), days);
+        }
         for (icalcomponent* o : overrides) {
             count_dropped(o, read_.dropped);
             CalendarItem moved = item_of(o, false);
             moved.occurrence = true;
+            icalproperty* id = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+            moved.recurrence = icalproperty_get_value_as_string(id);
             if (moved.summary.empty()) moved.summary = item.summary;
             const icaltimetype at = icalcomponent_get_dtstart(o);
             place(moved, local_of(icaltime_is_null_time(at) ? start : at),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "card_fields.h"
 #include "vcard_exchange.h"
 
 namespace {

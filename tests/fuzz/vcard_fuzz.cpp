@@ -16,7 +16,7 @@
 #include "fuzz_support.h"
 #include "utf8_text.h"
 #include "vcard.h"
-#include "vcard_exchange.h"
+#include "card_fields.h"
 
 namespace {
 
