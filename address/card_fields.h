@@ -5,14 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "exchange_files.h"
 #include "vcard.h"
 
 // The record's fields an import makes of a card's UTF-8 fields: Shift-JIS, one line each, cut
-// to the field's room; replaced counts the characters Shift-JIS has not.
-CardFields record_fields(const CardFields& utf8, int& replaced);
+// to the field's room; replaced counts the characters Shift-JIS has not, cut the fields cut.
+CardFields record_fields(const CardFields& utf8, int& replaced, int* cut = nullptr);
 
 CardFields utf8_fields(const CardFields& sjis);
 
 // A record's Shift-JIS fields without their padding, each ended by a line feed, and back.
 std::string card_unit(const CardFields& sjis);
 CardFields card_unit_fields(std::string_view unit);
+
+// What the book does not hold of a card taken with cut fields cut, for a summary.
+Losses card_losses(const ReadCard& card, int cut);

@@ -2,6 +2,7 @@
 
 #include "book.h"
 #include "card_fields.h"
+#include "content_lines.h"
 #include "exchange_files.h"
 #include "utf8_text.h"
 #include "vcard_patch.h"
@@ -13,6 +14,21 @@ std::vector<HereUnit> here_units(const std::vector<CardFields>& records) {
     for (const CardFields& record : records)
         units.push_back({content_hash(card_unit(record)), content_hash(record[kName])});
     return units;
+}
+
+// What the readers of an export take: a card of 3.0 or 4.0 in UTF-8 with its FN. A feature
+// phone's 2.1 card in Shift-JIS goes out as the book makes it.
+bool exportable(std::string_view card) {
+    if (!is_utf8(card)) return false;
+    bool version = false, named = false;
+    const ContentLines lines(card);
+    for (const ContentLine& line : lines.lines()) {
+        const std::string name = property_name(line.text);
+        const std::string_view value = property_value(line.text);
+        version = version || (name == "VERSION" && (value == "3.0" || value == "4.0"));
+        named = named || name == "FN";
+    }
+    return version && named;
 }
 
 }  // namespace
@@ -46,7 +62,7 @@ const OriginalItem* CardOriginals::original_of(int record) const {
 
 std::optional<std::string> CardOriginals::card_text(int record, const std::string& stamp) const {
     const OriginalItem* original = original_of(record);
-    if (original == nullptr) return std::nullopt;
+    if (original == nullptr || !exportable(original->text)) return std::nullopt;
     return patched_card(original->text, records_[static_cast<std::size_t>(record)], stamp);
 }
 
@@ -58,9 +74,9 @@ std::vector<std::string> CardOriginals::gone() const {
 }
 
 void CardOriginals::keep(const ReadCard& card, const CardFields& record) {
-    originals_.keep({card.uid,
-                     {{content_hash(card_unit(record)), content_hash(record[kName]), ""}},
-                     card.text});
+    const std::string uid = card.uid.empty() ? made_uids_.make("card", card.text) : card.uid;
+    originals_.keep(
+        {uid, {{content_hash(card_unit(record)), content_hash(record[kName]), ""}}, card.text});
 }
 
 bool CardOriginals::save(const std::vector<CardFields>& records, std::string& reason) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange_files.h"
 #include "item_originals.h"
 #include "vcard.h"
 
@@ -24,14 +25,15 @@ class CardOriginals {
     // The original record r came from; none for a record of no original.
     const OriginalItem* original_of(int record) const;
     // What to write for record r: the original as it came, or patched with the edits of the
-    // record (REV then stamp); none for a record of no original, or one that cannot be
-    // patched.
+    // record (REV then stamp); none for a record of no original, of an original that is no
+    // UTF-8 card of 3.0 or 4.0 with its FN, or of one that cannot be patched.
     std::optional<std::string> card_text(int record, const std::string& stamp) const;
 
     // The UIDs of the originals none of whose records is left.
     std::vector<std::string> gone() const;
 
-    // At an import: card was taken as record (added, or found already there).
+    // At an import: card was taken as record (added, or found already there). A card without
+    // a UID is kept under one made of its text, which its file then still lacks.
     void keep(const ReadCard& card, const CardFields& record);
     // Forgets the originals none of whose records is left in records and saves; false with
     // the reason.
@@ -42,4 +44,5 @@ class CardOriginals {
     std::vector<CardFields> records_;
     std::vector<OriginalClaim> claims_;
     std::vector<int> claimed_by_;
+    UidMaker made_uids_;
 };

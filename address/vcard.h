@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,9 @@ struct ReadCard {
     std::string uid;      // empty for a card without one
     std::string refusal;  // why the card cannot be taken ("unknown CHARSET=KOI8-R"), or empty
     std::string text;     // of a card read, its bytes from BEGIN:VCARD to END:VCARD's line end
+    // What the book does not hold of it: each property once, and the numbers and addresses
+    // beyond those it holds as "TEL beyond two" and "ADR beyond one", each counted.
+    std::map<std::string, int> dropped;
 };
 
 // Every card that text begins, in order: read, or refused when its text cannot be decoded

@@ -22,7 +22,9 @@ namespace {
 // Room for the cards of a full book, at most about 800 bytes each.
 constexpr std::size_t kVcardReadLimit = std::size_t{kMaxRecords} * 1024;
 
-using Counts = ImportCounts;
+struct Counts : ImportCounts {
+    Losses losses;  // of the cards added
+};
 
 std::string trimmed(const char* field) {
     std::string text(field);
@@ -99,11 +101,11 @@ std::vector<ReadCard> read_cards(const char* path, Counts& counts) {
     return cards;
 }
 
-// A card with a UID keeps its original, so that an export gives back what the book cannot hold.
+// A card keeps its original, so that an export gives back what the book cannot hold.
 void add_card(const ReadCard& card, std::set<CardFields>& present, CardOriginals& originals,
               Counts& counts) {
-    int replaced = 0;
-    const CardFields fields = record_fields(card.fields, replaced);
+    int replaced = 0, cut = 0;
+    const CardFields fields = record_fields(card.fields, replaced, &cut);
     if (present.contains(fields)) {
         ++counts.present;
     } else if (!add_record(fields)) {
@@ -113,8 +115,9 @@ void add_card(const ReadCard& card, std::set<CardFields>& present, CardOriginals
         present.insert(fields);
         ++counts.added;
         counts.replaced += replaced;
+        counts.losses.add(card_losses(card, cut));
     }
-    if (!card.uid.empty()) originals.keep(card, fields);
+    originals.keep(card, fields);
 }
 
 }  // namespace
@@ -190,6 +193,6 @@ int import_vcf(const char* path) {
         kept = false;
     }
     book_reset();
-    tell_import("zkmadd", counts);
+    tell_import("zkmadd", counts, told_losses(counts.losses));
     return saved && kept && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
 }

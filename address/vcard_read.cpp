@@ -253,6 +253,15 @@ bool is_taken(const ContentLine& line) {
     return line.name == "SOUND" && has_type(line, "X-IRMC-N");
 }
 
+// What says how the card is written, or labels another line, rather than telling of the
+// person.
+bool is_bookkeeping(const ContentLine& line) {
+    for (const char* name :
+         {"VERSION", "PRODID", "REV", "X-ABLABEL", "LABEL", "KIND", "X-IRMC-LUID"})
+        if (line.name == name) return true;
+    return false;
+}
+
 // Appends what the line gives to taken; false with the reason when it cannot be decoded.
 bool take_line(const ContentLine& line, std::vector<Taken>& taken, std::string& refusal) {
     Taken t{line.name};
@@ -451,9 +460,15 @@ ReadCard read_card(const CardText& text, int number) {
     std::vector<Taken> taken;
     std::string refusal;
     bool readable = true;
+    int addresses = 0;
     for (const std::string& line : logical_lines(text.lines, version_21(text.lines))) {
         ContentLine parsed;
-        if (!parse_line(line, parsed) || !is_taken(parsed)) continue;
+        if (!parse_line(line, parsed)) continue;
+        addresses += parsed.name == "ADR" ? 1 : 0;
+        if (!is_taken(parsed)) {
+            if (!is_bookkeeping(parsed)) card.dropped[parsed.name] = 1;
+            continue;
+        }
         if (!take_line(parsed, taken, refusal)) {
             readable = false;
             break;
@@ -473,6 +488,8 @@ ReadCard read_card(const CardText& text, int number) {
     for (const Taken& t : taken) take_value(t, values);
     card.fields = fields_of(values);
     card.uid = values.uid;
+    if (values.tels.size() > 2) card.dropped["TEL beyond two"] = int(values.tels.size()) - 2;
+    if (addresses > 1) card.dropped["ADR beyond one"] = addresses - 1;
     card.text.assign(text.begin, text.end);
     return card;
 }

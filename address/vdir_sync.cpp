@@ -3,6 +3,7 @@
 #include "vdir_sync.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,12 @@ class BookSide : public SyncSide {
             return false;
         }
         file.uid = card.uid;
-        const CardFields fields = record_fields(card.fields, file.replaced);
+        int cut = 0;
+        const CardFields fields = record_fields(card.fields, file.replaced, &cut);
         file.unit = file.match = card_unit(fields);
         file.key = fields[kName];
+        // Told for the cards that come here.
+        losses_[file.unit] = card_losses(card, cut);
         return true;
     }
 
@@ -81,8 +85,13 @@ class BookSide : public SyncSide {
 
     bool add_unit(const std::string& unit) override {
         make_removals();
-        return add_record(card_unit_fields(unit));
+        if (!add_record(card_unit_fields(unit))) return false;
+        if (const auto it = losses_.find(unit); it != losses_.end()) added_losses_.add(it->second);
+        return true;
     }
+
+    // What the cards that came here lost.
+    const Losses& losses() const { return added_losses_; }
 
     bool save(std::string& failure) override {
         make_removals();
@@ -104,6 +113,8 @@ class BookSide : public SyncSide {
     CardOriginals originals_;
     std::vector<SyncUnit> units_;
     std::vector<bool> removed_;
+    std::map<std::string, Losses> losses_;
+    Losses added_losses_;
 };
 
 }  // namespace
@@ -116,7 +127,7 @@ int sync_card_vdir(const char* folder, bool force_delete) {
     const SyncOutcome outcome =
         sync_folder({kProgram, "the address book", ".vcf", status_path, force_delete}, side,
                     side.units(), folder);
-    tell_sync(kProgram, outcome.counts);
+    tell_sync(kProgram, outcome.counts, told_losses(side.losses()));
     book_reset();
     return outcome.failed ? 1 : 0;
 }

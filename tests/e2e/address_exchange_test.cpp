@@ -110,19 +110,34 @@ TEST(AddressExchange, TheFamilyNameAndTheAddressPartsOfACardSurviveARoundTrip) {
                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;;;\r\nEND:VCARD\r\n");
     ASSERT_EQ(shell_run(book_command(home, "--import-vcf " + home + "/in.vcf")).status, 0);
     ASSERT_EQ(shell_run(book_command(home, "--export-vcf " + home + "/all.vcf")).status, 0);
+    // The same book in a home that holds no originals: every card as the book makes it.
+    const std::string copied = temp_home();
+    write_file(copied + "/ZKMADD.DAT", read_file(home + "/ZKMADD.DAT"));
+    ASSERT_EQ(shell_run(book_command(copied, "--export-vcf " + home + "/made.vcf")).status, 0);
     write_file(home + "/parse.py",
                "import sys, vobject\n"
                "for c in vobject.readComponents(open(sys.argv[1]).read()):\n"
                "    adr = [(a.value.street, a.value.city, a.value.region, a.value.code)\n"
                "           for a in c.contents.get('adr', [])]\n"
                "    print(c.fn.value, '|', c.n.value.family, '|', c.n.value.given, adr)\n");
-    EXPECT_EQ(
-        shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/all.vcf 2>&1 | sort").output,
-        "Jane Doe | Doe | Jane []\n"
-        "John Smith | Smith | John [('1 Main St', '', '', '')]\n"
-        "Yamada, Hanako | Yamada | Hanako []\n"
-        "山田 太郎 | 山田 | 太郎 [('千代田1-1-1 千代田マンション', '千代田区', '東京都', "
-        "'100-0001')]\n");
+    const auto parsed = [&](const char* name) {
+        return shell_run("/usr/bin/python3 " + home + "/parse.py " + home + "/" + name +
+                         " 2>&1 | sort")
+            .output;
+    };
+    // Imported cards go back as they came; one without its FN is made anew.
+    EXPECT_EQ(parsed("all.vcf"),
+              "Jane Doe | Doe | Jane []\n"
+              "John Smith | Smith | John [('1 Main St', '', '', '')]\n"
+              "Yamada Hanako | Yamada | Hanako []\n"
+              "太郎 山田 | 山田 | 太郎 [('千代田1-1-1 千代田マンション', '千代田区', '東京都', "
+              "'100-0001')]\n");
+    EXPECT_EQ(parsed("made.vcf"),
+              "Jane Doe | Doe | Jane []\n"
+              "John Smith | Smith | John [('1 Main St', '', '', '')]\n"
+              "Yamada, Hanako | Yamada | Hanako []\n"
+              "山田 太郎 | 山田 | 太郎 [('千代田1-1-1 千代田マンション', '千代田区', '東京都', "
+              "'100-0001')]\n");
 }
 
 // Full fields of kanji make content lines longer than a vCard line may be.
@@ -162,6 +177,7 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
         const char* name;
         std::string card, record;
         int replaced;
+        const char* losses;  // what the summary tells the book does not hold
     };
     const Case cases[] = {
         {"Google 3.0",
@@ -174,12 +190,13 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
          address_record({"さとう はなこ", "佐藤 花子", "104-0061", "+81 3-0000-1111", "",
                          "東京都 中央区 銀座1-2-3",
                          "long note that goes on and on, well past the for"}),
-         0},
+         0, ", 1 texts cut"},
         {"iPhone 3.0",
          "BEGIN:VCARD\nVERSION:3.0\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\n"
          "N:Müller;Jörg;;;\nFN:Jörg Müller\nTEL;type=CELL;type=VOICE;type=pref:+49 170 1234567\n"
          "TEL;type=HOME;type=VOICE:+49 30 123456\nTEL;type=WORK:+49 30 999\nEND:VCARD\n",
-         address_record({"", "J〓rg M〓ller", "", "+49 170 1234567", "+49 30 123456", "", ""}), 2},
+         address_record({"", "J〓rg M〓ller", "", "+49 170 1234567", "+49 30 123456", "", ""}), 2,
+         ", dropped: 1 TEL beyond two"},
         {"4.0",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:田中 一郎 🎂\r\nN:田中;一郎;;;\r\n"
          "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+81-90-2222-3333\r\n"
@@ -187,7 +204,7 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
          "END:VCARD\r\n",
          address_record({"", "田中 一郎 〓", "530-0001", "+81-90-2222-3333", "",
                          "1大阪府大阪市北区梅田一丁目一番一号大阪駅前第一", ""}),
-         1},
+         1, ", 1 texts cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +213,8 @@ TEST(AddressImport, CardsOfGoogleAPhoneAndVersionFourFillTheFields) {
         const ShellRun r = shell_run(book_command(home, "--import-vcf " + home + "/in.vcf"));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, "zkmadd: 1 added, 0 already present, " + std::to_string(c.replaced) +
-                                " characters without a Shift-JIS form written as 〓, 0 refused\n");
+                                " characters without a Shift-JIS form written as 〓, 0 refused" +
+                                c.losses + "\n");
         EXPECT_EQ(read_file(home + "/ZKMADD.DAT"), c.record + kAddressEnd);
     }
 }
