@@ -91,4 +91,68 @@ TEST(IcalPatchTest, RefusesWhatItCannotPatch) {
     EXPECT_FALSE(patch_event(calendar("UID:U1\r\nDTSTART:2026-12-22\r\n"), "U1", move));
 }
 
+// One weekly series in Tokyo time with an alarm, and an override of 29 December.
+const std::string kSeries =
+    "BEGIN:VEVENT\r\nUID:U1\r\nDTSTAMP:20261101T000000Z\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20261222T190000\r\nDTEND;TZID=Asia/Tokyo:20261222T203000\r\n"
+    "RRULE:FREQ=WEEKLY\r\nLOCATION:Hall\r\nSUMMARY:Choir\r\nBEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\nTRIGGER:-PT1H\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+const std::string kOverride =
+    "BEGIN:VEVENT\r\nUID:U1\r\nRECURRENCE-ID;TZID=Asia/Tokyo:20261229T190000\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20261229T200000\r\nDTEND;TZID=Asia/Tokyo:20261229T213000\r\n"
+    "SUMMARY:Choir late\r\nEND:VEVENT\r\n";
+
+std::string in_calendar(const std::string& components) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + components + "END:VCALENDAR\r\n";
+}
+
+TEST(IcalPatchTest, AnEditedDayOfASeriesBecomesItsOverride) {
+    const EventChange later{std::string("Choir, hall B"), 0, 30, kStamp};
+    // A new override: the series' own lines and its alarm, without the rule, at the
+    // occurrence's start and as long as the series' events; the series itself as it was.
+    EXPECT_EQ(
+        patch_occurrence(in_calendar(kSeries), "U1", "20270105T190000", later),
+        in_calendar(kSeries + "BEGIN:VEVENT\r\nUID:U1\r\nDTSTAMP:20270105T101500Z\r\n"
+                              "DTSTART;TZID=Asia/Tokyo:20270105T193000\r\n"
+                              "RECURRENCE-ID;TZID=Asia/Tokyo:20270105T190000\r\n"
+                              "DTEND;TZID=Asia/Tokyo:20270105T210000\r\nLOCATION:Hall\r\n"
+                              "SUMMARY:Choir\\, hall B\r\nSEQUENCE:1\r\nBEGIN:VALARM\r\n"
+                              "ACTION:DISPLAY\r\nTRIGGER:-PT1H\r\nEND:VALARM\r\nEND:VEVENT\r\n"));
+    // An override there is edited in place.
+    EXPECT_EQ(
+        patch_occurrence(in_calendar(kSeries + kOverride), "U1", "20261229T190000",
+                         {std::string("Choir later"), 0, 0, kStamp}),
+        in_calendar(kSeries +
+                    "BEGIN:VEVENT\r\nUID:U1\r\nRECURRENCE-ID;TZID=Asia/Tokyo:20261229T190000\r\n"
+                    "DTSTART;TZID=Asia/Tokyo:20261229T200000\r\n"
+                    "DTEND;TZID=Asia/Tokyo:20261229T213000\r\nSUMMARY:Choir later\r\n"
+                    "DTSTAMP:20270105T101500Z\r\nSEQUENCE:1\r\nEND:VEVENT\r\n"));
+    // A day of an all-day series ends on the next day.
+    const std::string yearly =
+        "BEGIN:VEVENT\r\nUID:U2\r\nDTSTART;VALUE=DATE:20270107\r\nDTEND;VALUE=DATE:20270108\r\n"
+        "RRULE:FREQ=YEARLY\r\nSUMMARY:Anniversary\r\nEND:VEVENT\r\n";
+    const std::optional<std::string> day = patch_occurrence(in_calendar(yearly), "U2", "20290107",
+                                                            {std::string("Dinner"), 0, 0, kStamp});
+    ASSERT_TRUE(day);
+    EXPECT_NE(day->find("DTSTART;VALUE=DATE:20290107\r\nRECURRENCE-ID;VALUE=DATE:20290107\r\n"
+                        "DTEND;VALUE=DATE:20290108\r\nSUMMARY:Dinner\r\n"),
+              std::string::npos)
+        << *day;
+    EXPECT_FALSE(patch_occurrence(in_calendar(kSeries), "U9", "20270105T190000", later));
+}
+
+TEST(IcalPatchTest, ARemovedDayOfASeriesBecomesAnExdateAndLosesItsOverride) {
+    const std::string series_excluding =
+        "BEGIN:VEVENT\r\nUID:U1\r\nDTSTAMP:20270105T101500Z\r\n"
+        "DTSTART;TZID=Asia/Tokyo:20261222T190000\r\nDTEND;TZID=Asia/Tokyo:20261222T203000\r\n"
+        "RRULE:FREQ=WEEKLY\r\nEXDATE;TZID=Asia/Tokyo:20261229T190000\r\nLOCATION:Hall\r\n"
+        "SUMMARY:Choir\r\nSEQUENCE:1\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT1H\r\n"
+        "END:VALARM\r\nEND:VEVENT\r\n";
+    for (const std::string& components : {kSeries, kSeries + kOverride}) {
+        EXPECT_EQ(exclude_occurrence(in_calendar(components), "U1", "20261229T190000", kStamp),
+                  in_calendar(series_excluding));
+    }
+    EXPECT_FALSE(exclude_occurrence(in_calendar(kOverride), "U1", "20261229T190000", kStamp));
+}
+
 }  // namespace
