@@ -31,6 +31,21 @@ bool exportable(std::string_view card) {
     return version && named;
 }
 
+// A card that came without a UID gets the one it is kept under: khard and the syncers know a
+// card by it.
+std::string with_uid(const std::string& card, const std::string& uid) {
+    ContentLines lines(card);
+    for (std::size_t i = 0; i < lines.lines().size(); ++i) {
+        const std::string name = property_name(lines.lines()[i].text);
+        if (name == "UID") return card;
+        if (name == "END") {
+            lines.insert(i, "UID:" + uid);
+            return lines.text();
+        }
+    }
+    return card;
+}
+
 }  // namespace
 
 std::optional<std::string> patched_card(std::string_view original, const CardFields& record,
@@ -63,7 +78,10 @@ const OriginalItem* CardOriginals::original_of(int record) const {
 std::optional<std::string> CardOriginals::card_text(int record, const std::string& stamp) const {
     const OriginalItem* original = original_of(record);
     if (original == nullptr || !exportable(original->text)) return std::nullopt;
-    return patched_card(original->text, records_[static_cast<std::size_t>(record)], stamp);
+    std::optional<std::string> text =
+        patched_card(original->text, records_[static_cast<std::size_t>(record)], stamp);
+    if (text) *text = with_uid(*text, original->uid);
+    return text;
 }
 
 std::vector<std::string> CardOriginals::gone() const {

@@ -33,7 +33,7 @@ class CardOriginals {
     std::vector<std::string> gone() const;
 
     // At an import: card was taken as record (added, or found already there). A card without
-    // a UID is kept under one made of its text, which its file then still lacks.
+    // a UID is kept under one made of its text, which an export writes into it.
     void keep(const ReadCard& card, const CardFields& record);
     // Forgets the originals none of whose records is left in records and saves; false with
     // the reason.
