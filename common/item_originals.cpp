@@ -3,6 +3,8 @@
 //   zk-original 1
 //   file:/home/u/.local/share/zk/ZKM_SCHE.DAT
 //   uid:UID
+//   folder:/home/u/.calendars/zk      (for an item synced with a folder)
+//   name:UID.ics
 //   unit:UNIT-HASH KEY-HASH OCCURRENCE
 //   ...
 //   text:BYTES
@@ -48,6 +50,11 @@ bool parse_item(std::string_view text, OriginalItem& item) {
     std::string_view value;
     if (!take_line(text, "file", value) || !take_line(text, "uid", value)) return false;
     item.uid = value;
+    if (take_line(text, "folder", value)) {
+        item.folder = value;
+        if (!take_line(text, "name", value)) return false;
+        item.name = value;
+    }
     while (take_line(text, "unit", value)) {
         const std::size_t first = value.find(' ');
         const std::size_t second = value.find(' ', first + 1);
@@ -68,6 +75,7 @@ bool parse_item(std::string_view text, OriginalItem& item) {
 std::string item_bytes(const std::string& data_file, const OriginalItem& item) {
     std::string out = kMagic;
     out += "file:" + data_file + "\nuid:" + item.uid + "\n";
+    if (!item.folder.empty()) out += "folder:" + item.folder + "\nname:" + item.name + "\n";
     for (const OriginalUnit& unit : item.units)
         out += "unit:" + unit.unit_hash + " " + unit.key_hash + " " + unit.occurrence + "\n";
     out += "text:" + std::to_string(item.text.size()) + "\n" + item.text;
@@ -81,9 +89,9 @@ std::string without_photos(std::string_view text) {
     return lines.text();
 }
 
-// A UID is one line of the file; one with a line break in it is not kept.
-bool keepable_uid(const std::string& uid) {
-    return !uid.empty() && uid.find_first_of("\r\n") == std::string::npos;
+// A UID, a folder and a name are one line of the file each; one with a line break is not kept.
+bool one_line(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -103,7 +111,9 @@ ItemOriginals::ItemOriginals(const std::string& data_file)
 }
 
 bool ItemOriginals::keep(OriginalItem item) {
-    if (!keepable_uid(item.uid) || item.units.empty()) return false;
+    if (item.uid.empty() || !one_line(item.uid) || !one_line(item.folder) || !one_line(item.name) ||
+        item.units.empty())
+        return false;
     if (item.text.size() > kLargestOriginal) item.text = without_photos(item.text);
     if (item.text.size() > kLargestOriginal) return false;
     const auto it = items_.find(item.uid);

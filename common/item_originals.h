@@ -19,7 +19,9 @@ struct OriginalUnit {
 struct OriginalItem {
     std::string uid;
     std::vector<OriginalUnit> units;
-    std::string text;  // the item's file, as the import read it
+    std::string text;  // the item's file, as the import read it or the last sync left it
+    // For an item a sync keeps in step with a folder: the folder and the item's file there.
+    std::string folder, name;
 };
 
 // An original is kept up to this size: a card's photo beyond it is not.
