@@ -443,9 +443,11 @@ static_assert(std::size(kLayers) == static_cast<size_t>(Figure::Day) + 1);
 
 // A frame around an area, drawn later, stands over what was drawn before inside it (a
 // dialog box over the buttons).
-void cover_what_lies_inside(const Drawing& d, FigureCells& out) {
+void cover_what_lies_inside(const std::vector<Drawing>& drawings, size_t k, FigureCells& out) {
+    const Drawing& d = drawings[k];
     const CellRect r = cells_holding(d);
     if (!is_frame(d.figure) || r.r2 <= r.r1 + 1 || r.c2 <= r.c1 + 1) return;
+    if (inside_a_bevel(drawings, k)) return;  // its outer frame covered the same
     for_cells(r, [&](int i) {
         FigureCell& c = out[static_cast<size_t>(i)];
         c.paper = -1, c.tier = kTierPlain, c.letter = 0, c.other_day = false;
@@ -488,7 +490,7 @@ void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool
     for (size_t k = 0; k < drawings.size(); ++k) {
         const Drawing& d = drawings[k];
         mark_covered(d, out);
-        cover_what_lies_inside(d, out);
+        cover_what_lies_inside(drawings, k, out);
         kLayers[static_cast<size_t>(d.figure)](
             {drawings, text, out, lines, boxes, grooves_before, out.groove_places, k});
     }
