@@ -149,6 +149,10 @@ void drop_shadow(int x1, int y1, int x2, int y2) {
     drawing_note(pc98::Figure::Shadow, {x1, y1, x2, y2}, 8);
 }
 
+void day_area(int x1, int y1, int x2, int y2, bool other) {
+    drawing_note(pc98::Figure::Day, {x1, y1, x2, y2}, other ? 1 : 0);
+}
+
 void draw_main_frame() {
     draw_frames(kMainFrameTop);
     draw_frames(kModeButtons);

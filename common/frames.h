@@ -22,6 +22,10 @@ void groove_v(int x1, int y1, int x2, int y2);
 // The shadow a window casts on what lies below and right of it (none with flat frames).
 void drop_shadow(int x1, int y1, int x2, int y2);
 
+// The area of one day of a calendar, noted without pixels: a terminal shades every other
+// day apart, as the grooves between days cannot stand in cells that text fills.
+void day_area(int x1, int y1, int x2, int y2, bool other);
+
 // A frame style at its place, for screens drawn from a table of frames.
 struct PlacedFrame {
     void (*style)(int x1, int y1, int x2, int y2);

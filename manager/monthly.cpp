@@ -293,6 +293,12 @@ void draw_frames() {
         groove_h(39, 96 + 48 * r, 599, 96 + 48 * r);
     }
     for (int k = 0; k <= 5; ++k) groove_v(119 + 80 * k, 60, 119 + 80 * k, 372);
+    // A checkerboard: the first week takes in the weekday names above it.
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < kWeekDays; ++k)
+            day_area(k == 0 ? 39 : 39 + 80 * k, r == 0 ? 60 : 80 + 48 * r,
+                     k == kSaturday ? 599 : 119 + 80 * k, r == 5 ? 372 : 80 + 48 * (r + 1),
+                     (k + r) % 2 == 1);
     const TitleWord monthly = title_word("Monthly");
     const TitleWord schedule = title_word("Schedule");
     draw_title_art(12, monthly.first_cell, monthly.cells - 1);

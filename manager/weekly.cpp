@@ -198,6 +198,11 @@ void draw_frames() {
     groove_v(319, 62, 319, 384);
     groove_v(127, 62, 127, 384);
     groove_v(415, 62, 415, 304);
+    // Monday to Thursday down the left, Friday to Sunday down the right, in a checkerboard.
+    for (int row = 0; row < 4; ++row)
+        for (int side = 0; side < (row < 3 ? 2 : 1); ++side)
+            day_area(side == 0 ? 31 : 319, row == 0 ? 62 : 144 + 80 * (row - 1),
+                     side == 0 ? 319 : 607, row == 3 ? 384 : 144 + 80 * row, (row + side) % 2 == 1);
 }
 
 // The shown date once the user moved it, else the system date.

@@ -55,6 +55,7 @@ enum class Figure : uint8_t {
     Lamp,     // a button's lamp, in colour
     Shadow,   // the shadow a dialog box casts
     Title,    // outlined title lettering, in colour, spelling words
+    Day,      // no pixels: the area of one day of a calendar, colour 1 on every other day
 };
 
 constexpr int kDrawingWords = 16;

@@ -50,13 +50,17 @@ TextGlyph decode_text(const TextVram& text, int i, int column) {
 }
 
 // A grey a tier lighter (towards the light line colour) or darker (towards the dark one)
-// than the paper: how the terminal tells a panel or face from what it lies on.
-Colour tiered(const Machine& m, const Colour& paper, int tier) {
-    if (tier == 0) return paper;
-    const Colour towards = palette_colour(m, tier > 0 ? 2 : 1);
-    const int share = tier > 0 ? 20 * tier : 30;  // percent of the way
+// than the paper: how the terminal tells a panel, a face or a box from what it lies on, and
+// one day from the next.
+Colour tiered(const Machine& m, const Colour& paper, const FigureCell& f) {
+    // Percent of the way towards the light line colour; below 0 towards the dark one.
+    int share = f.tier == kTierPressed ? -30 : f.tier == kTierBox ? 45 : 20 * f.tier;
+    if (f.other_day) share += share > 0 ? -12 : 12;
+    if (share == 0) return paper;
+    const Colour towards = palette_colour(m, share > 0 ? 2 : 1);
+    const int part = share > 0 ? share : -share;
     auto mix = [&](uint8_t a, uint8_t b) {
-        return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * share / 100);
+        return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * part / 100);
     };
     return {Colour::Graphics, mix(paper.r, towards.r), mix(paper.g, towards.g),
             mix(paper.b, towards.b)};
@@ -82,7 +86,7 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
     if (f.paper >= 0)
         cell.bg = palette_colour(m, f.paper);
     else if (paper == 0)
-        cell.bg = tiered(m, cell.bg, f.tier);
+        cell.bg = tiered(m, cell.bg, f);
     if (!blank || reverse) return;
     if (f.letter != 0) {
         cell.glyph = static_cast<char32_t>(f.letter);

@@ -119,11 +119,55 @@ bool text_in_row(const std::array<bool, kCells>& text, int row, int c1, int c2) 
     return false;
 }
 
+bool under_a_later_frame(const std::vector<Drawing>& drawings, size_t k, int row, int column) {
+    for (size_t j = k + 1; j < drawings.size(); ++j) {
+        if (!is_frame(drawings[j].figure)) continue;
+        const CellRect r = cells_holding(drawings[j]);
+        if (row >= r.r1 && row <= r.r2 && column >= r.c1 && column <= r.c2) return true;
+    }
+    return false;
+}
+
+// A vertical groove on a cell boundary stands in the cell left or right of it with less
+// text over its length, or in the one that holds its place. Text under a frame drawn later
+// does not count; while such a frame stands over the groove, the line stays where it went
+// before.
+int groove_column(const std::vector<Drawing>& drawings, size_t k,
+                  const std::array<bool, kCells>& text, const std::vector<GroovePlace>& before,
+                  std::vector<GroovePlace>& now) {
+    const Drawing& d = drawings[k];
+    const CellRect r = cells_holding(d);
+    const int right = std::clamp((d.x1 + 1) / kCellWidth, 0, kColumns - 1);
+    const int left = std::clamp((d.x1 - 1) / kCellWidth, 0, kColumns - 1);
+    int on_text_right = 0, on_text_left = 0;
+    bool hidden = false;
+    for (int row = r.r1; row <= r.r2; ++row) {
+        if (under_a_later_frame(drawings, k, row, left)) {
+            hidden = true;
+            continue;
+        }
+        on_text_right += text[static_cast<size_t>(row * kColumns + right)];
+        on_text_left += text[static_cast<size_t>(row * kColumns + left)];
+    }
+    const auto known = std::find_if(before.begin(), before.end(),
+                                    [&](const GroovePlace& p) { return p.groove == d; });
+    int column = on_text_left != on_text_right ? (on_text_left < on_text_right ? left : right)
+                 : d.x1 / kCellWidth == left   ? left
+                                               : right;
+    if (hidden && known != before.end()) column = known->column;
+    now.push_back({d, column});
+    return column;
+}
+
 // A groove is two pixel lines either side of its place; on a cell boundary it may stand in
 // the cell above or below (left or right): the one without text. A horizontal groove that
 // would cross text is left out whole, as pieces of it between words would read as junk.
-void groove(const Drawing& d, const std::array<bool, kCells>& text, Lines& lines) {
+void groove(const std::vector<Drawing>& drawings, size_t k, const std::array<bool, kCells>& text,
+            Lines& lines, const std::vector<GroovePlace>& before, std::vector<GroovePlace>& now) {
+    const Drawing& d = drawings[k];
     const CellRect r = cells_holding(d);
+    // A tick shorter than a row has no cells of its own: it would stand beside the line.
+    if (d.y2 - d.y1 > d.x2 - d.x1 && d.y2 - d.y1 < kCellHeight) return;
     if (d.y2 - d.y1 <= d.x2 - d.x1) {
         for (int y : {d.y1 + 1, d.y1 - 1}) {
             const int row = std::clamp(y / kCellHeight, 0, kLines - 1);
@@ -133,14 +177,7 @@ void groove(const Drawing& d, const std::array<bool, kCells>& text, Lines& lines
         }
         return;
     }
-    const int right = std::clamp((d.x1 + 1) / kCellWidth, 0, kColumns - 1);
-    const int left = std::clamp((d.x1 - 1) / kCellWidth, 0, kColumns - 1);
-    int on_text_right = 0, on_text_left = 0;
-    for (int row = r.r1; row <= r.r2; ++row) {
-        on_text_right += text[static_cast<size_t>(row * kColumns + right)];
-        on_text_left += text[static_cast<size_t>(row * kColumns + left)];
-    }
-    lines.vertical(on_text_left < on_text_right ? left : right, r.r1, r.r2);
+    lines.vertical(groove_column(drawings, k, text, before, now), r.r1, r.r2);
 }
 
 bool horizontal_groove(const Drawing& d) {
@@ -161,7 +198,7 @@ int band_row(const std::vector<Drawing>& drawings, const Drawing& g) {
 }
 
 // Takes the lines off text: off every character, off the blank between two characters of
-// a row (a vertical line there, or a run of line bounded by text on both ends), and then
+// a row (a vertical line there, or a straight run of line bounded by text on both ends), and then
 // cuts every half-line that leads into a cell which no longer continues it.
 void keep_lines_off_text(const std::array<bool, kCells>& text, FigureCells& cells) {
     auto at = [&](int row, int column) -> FigureCell& {
@@ -184,8 +221,11 @@ void keep_lines_off_text(const std::array<bool, kCells>& text, FigureCells& cell
                 continue;
             }
             int end = column;
-            while (end + 1 < kColumns && (at(row, end + 1).sides & kAcross)) ++end;
-            if (is_text(row, column - 1) && is_text(row, end + 1))
+            bool joined = at(row, column).sides & kAlong;
+            while (end + 1 < kColumns && (at(row, end + 1).sides & kAcross))
+                joined |= (at(row, ++end).sides & kAlong) != 0;
+            // A run that turns a corner or meets a line is an edge, not a piece between words.
+            if (!joined && is_text(row, column - 1) && is_text(row, end + 1))
                 for (int k = column; k <= end; ++k) at(row, k).sides &= ~kAcross;
             column = end + 1;
         }
@@ -193,13 +233,18 @@ void keep_lines_off_text(const std::array<bool, kCells>& text, FigureCells& cell
     for (int row = 0; row < kLines; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             uint8_t& s = at(row, column).sides;
-            auto cut = [&](uint8_t mine, bool keep) {
-                if (!keep) s &= ~mine;
+            // A corner keeps its arm towards text: a box's corner beside its title.
+            const bool corner =
+                (s & kAcross) && (s & kAcross) != kAcross && (s & kAlong) && (s & kAlong) != kAlong;
+            auto cut = [&](uint8_t mine, bool keep, bool towards_text) {
+                if (!keep && !(corner && towards_text)) s &= ~mine;
             };
-            cut(kSideLeft, column > 0 && (at(row, column - 1).sides & kSideRight));
-            cut(kSideRight, column + 1 < kColumns && (at(row, column + 1).sides & kSideLeft));
-            cut(kSideUp, row > 0 && (at(row - 1, column).sides & kSideDown));
-            cut(kSideDown, row + 1 < kLines && (at(row + 1, column).sides & kSideUp));
+            cut(kSideLeft, column > 0 && (at(row, column - 1).sides & kSideRight),
+                is_text(row, column - 1));
+            cut(kSideRight, column + 1 < kColumns && (at(row, column + 1).sides & kSideLeft),
+                is_text(row, column + 1));
+            cut(kSideUp, row > 0 && (at(row - 1, column).sides & kSideDown), false);
+            cut(kSideDown, row + 1 < kLines && (at(row + 1, column).sides & kSideUp), false);
         }
     }
 }
@@ -228,6 +273,9 @@ struct Layer {
     const std::array<bool, kCells>& text;
     FigureCells& out;
     Lines& lines;
+    std::vector<CellRect>& boxes;  // by figure, where each frame's lines went; empty if none
+    const std::vector<GroovePlace>& grooves_before;
+    std::vector<GroovePlace>& grooves_now;
     size_t k;  // the figure's place in drawings
     const Drawing& d() const { return drawings[k]; }
     FigureCell& at(int i) const { return out[static_cast<size_t>(i)]; }
@@ -236,21 +284,123 @@ struct Layer {
 void lay_panel(const Layer& l) {
     const Drawing& d = l.d();
     for_cells(cells_centred_in(d.x1 + 2, d.y1 + 2, d.x2 - 2, d.y2 - 2), [&](int i) {
-        l.at(i).tier = d.figure == Figure::Panel ? 1 : -1;
+        l.at(i).tier = d.figure == Figure::Panel ? kTierPanel : kTierPressed;
         l.at(i).paper = -1;
     });
 }
 
+bool overlap(const Drawing& a, const Drawing& b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+bool encloses(const Drawing& outer, const Drawing& inner) {
+    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 &&
+           outer.y2 >= inner.y2;
+}
+
+// A frame across whose outline an earlier figure runs stands over the screen drawn before
+// it, as a dialog box does: nothing of that screen's lines goes on into its edges.
+bool stands_over(const std::vector<Drawing>& drawings, size_t k) {
+    const Drawing& f = drawings[k];
+    for (size_t j = 0; j < k; ++j) {
+        const Drawing& g = drawings[j];
+        if (g.figure != Figure::Day && overlap(f, g) && !encloses(f, g) && !encloses(g, f))
+            return true;
+    }
+    return false;
+}
+
+bool casts_shadow(const std::vector<Drawing>& drawings, size_t k) {
+    const Drawing& f = drawings[k];
+    return std::any_of(drawings.begin() + static_cast<long>(k) + 1, drawings.end(),
+                       [&](const Drawing& s) {
+                           return s.figure == Figure::Shadow && (s.x1 == f.x2 || s.y1 == f.y2);
+                       });
+}
+
+bool shadowed(const Layer& l, const CellRect& cells) {
+    for (size_t j = l.k + 1; j < l.drawings.size(); ++j) {
+        if (l.drawings[j].figure != Figure::Shadow) continue;
+        const CellRect s = cells_darkened(l.drawings[j]);
+        if (s.c1 <= cells.c2 && cells.c1 <= s.c2 && s.r1 <= cells.r2 && cells.r1 <= s.r2)
+            return true;
+    }
+    return false;
+}
+
+// A box's edges on rows of their own: the bottom one above the shadow that shares its row,
+// the top one above a first row of text when its place is the boundary of that row and
+// the row above is free; else the top edge runs along the title, which stands in it.
+CellRect box_cells(const Layer& l) {
+    const Drawing& d = l.d();
+    CellRect r = cells_holding(d);
+    if (r.r2 - 1 > r.r1 && shadowed(l, {r.c1, r.r2, r.c2, r.r2})) --r.r2;
+    if (r.c2 - 1 > r.c1 && shadowed(l, {r.c2, r.r1, r.c2, r.r2})) --r.c2;
+    if (d.y1 % kCellHeight == 0 && r.r1 > 0 && text_in_row(l.text, r.r1, r.c1 + 1, r.c2 - 1) &&
+        !text_in_row(l.text, r.r1 - 1, r.c1, r.c2))
+        --r.r1;
+    return r;
+}
+
+// A frame a pixel or two thin is one line, in the row (column) of its two without text,
+// reaching the edges of the box it lies in when it stops a cell short of them.
+void lay_thin(const Layer& l) {
+    const Drawing& d = l.d();
+    CellRect r = cells_holding(d);
+    CellRect around{-1, -1, -1, -1};
+    for (size_t j = l.k; j-- > 0;)
+        if (l.boxes[j].c1 >= 0 && encloses(l.drawings[j], d)) {
+            around = l.boxes[j];
+            break;
+        }
+    if (d.y2 - d.y1 < 4) {
+        const int row = text_in_row(l.text, r.r1, r.c1, r.c2) ? r.r2 : r.r1;
+        if (around.c1 >= 0 && r.c1 - around.c1 <= 1) r.c1 = around.c1;
+        if (around.c1 >= 0 && around.c2 - r.c2 <= 1) r.c2 = around.c2;
+        l.lines.horizontal(row, r.c1, r.c2);
+    } else {
+        int on_first = 0, on_second = 0;
+        for (int row = r.r1; row <= r.r2; ++row) {
+            on_first += l.text[static_cast<size_t>(row * kColumns + r.c1)];
+            on_second += l.text[static_cast<size_t>(row * kColumns + r.c2)];
+        }
+        if (around.c1 >= 0 && r.r1 - around.r1 <= 1) r.r1 = around.r1;
+        if (around.c1 >= 0 && around.r2 - r.r2 <= 1) r.r2 = around.r2;
+        l.lines.vertical(on_first > on_second ? r.c2 : r.c1, r.r1, r.r2);
+    }
+}
+
 void lay_edge(const Layer& l) {
-    if (!inside_a_bevel(l.drawings, l.k)) l.lines.box(cells_holding(l.d()));
+    const Drawing& d = l.d();
+    if (inside_a_bevel(l.drawings, l.k)) return;
+    if (d.y2 - d.y1 < 4 || d.x2 - d.x1 < 4) return lay_thin(l);
+    if (!stands_over(l.drawings, l.k)) {
+        // A sunken area is a field: its own darker grey keeps it where lines cannot.
+        if (d.figure == Figure::Sunken)
+            for_cells(cells_centred_in(d.x1 + 2, d.y1 + 2, d.x2 - 2, d.y2 - 2),
+                      [&](int i) { l.at(i).tier = kTierPressed; });
+        l.boxes[l.k] = cells_holding(d);
+        return l.lines.box(l.boxes[l.k]);
+    }
+    const CellRect r = box_cells(l);
+    const bool dialog = casts_shadow(l.drawings, l.k);
+    for_cells(r, [&](int i) {
+        FigureCell& c = l.at(i);
+        c.sides = 0, c.other_day = false;
+        if (dialog) c.tier = kTierBox, c.paper = -1;
+    });
+    l.boxes[l.k] = r;
+    l.lines.box(r);
 }
 
 void lay_groove(const Layer& l) {
-    const CellRect r = cells_holding(l.d());
-    if (const int row = band_row(l.drawings, l.d()); row >= 0)
-        for_cells({r.c1, row, r.c2, row}, [&](int i) { l.at(i).tier = 2; });
-    else
-        groove(l.d(), l.text, l.lines);
+    const Drawing& d = l.d();
+    if (const int row = band_row(l.drawings, d); row >= 0) {
+        const auto [c1, c2] = centres_in(d.x1, d.x2, kCellWidth, kColumns);
+        for_cells({c1, row, c2, row}, [&](int i) { l.at(i).tier = kTierBand; });
+    } else {
+        groove(l.drawings, l.k, l.text, l.lines, l.grooves_before, l.grooves_now);
+    }
 }
 
 void lay_face(const Layer& l) {
@@ -268,27 +418,39 @@ void lay_lamp(const Layer& l) {
     l.at(row * kColumns + column).paper = d.colour;
 }
 
+// A clean band: nothing of the lines below shows through it.
 void lay_shadow(const Layer& l) {
-    for_cells(cells_darkened(l.d()), [&](int i) { l.at(i).paper = l.d().colour; });
+    for_cells(cells_darkened(l.d()), [&](int i) {
+        l.at(i).paper = l.d().colour;
+        l.at(i).sides = 0;
+    });
 }
 
 void lay_title(const Layer& l) {
     place_title(l.d(), l.out);
 }
 
+void lay_day(const Layer& l) {
+    const Drawing& d = l.d();
+    for_cells(cells_centred_in(d.x1, d.y1, d.x2, d.y2),
+              [&](int i) { l.at(i).other_day = d.colour == 1; });
+}
+
 // By Figure, in its order.
 constexpr void (*kLayers[])(const Layer&) = {lay_panel, lay_edge, lay_edge,   lay_panel, lay_groove,
-                                             lay_face,  lay_lamp, lay_shadow, lay_title};
-static_assert(std::size(kLayers) == static_cast<size_t>(Figure::Title) + 1);
+                                             lay_face,  lay_lamp, lay_shadow, lay_title, lay_day};
+static_assert(std::size(kLayers) == static_cast<size_t>(Figure::Day) + 1);
 
 // A frame around an area, drawn later, stands over what was drawn before inside it (a
 // dialog box over the buttons).
-void cover_what_lies_inside(const Drawing& d, FigureCells& out) {
+void cover_what_lies_inside(const std::vector<Drawing>& drawings, size_t k, FigureCells& out) {
+    const Drawing& d = drawings[k];
     const CellRect r = cells_holding(d);
     if (!is_frame(d.figure) || r.r2 <= r.r1 + 1 || r.c2 <= r.c1 + 1) return;
+    if (inside_a_bevel(drawings, k)) return;  // its outer frame covered the same
     for_cells(r, [&](int i) {
         FigureCell& c = out[static_cast<size_t>(i)];
-        c.paper = -1, c.tier = 0, c.letter = 0;
+        c.paper = -1, c.tier = kTierPlain, c.letter = 0, c.other_day = false;
     });
     for_cells({r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1},
               [&](int i) { out[static_cast<size_t>(i)].sides = 0; });
@@ -300,6 +462,7 @@ void cover_what_lies_inside(const Drawing& d, FigureCells& out) {
 // beyond the edge, where a button's outer frame and a groove's second line lie.
 void mark_covered(const Drawing& d, FigureCells& out) {
     constexpr int kReach = 4;
+    if (d.figure == Figure::Day) return;
     auto cover = [&](int x1, int y1, int x2, int y2) {
         Drawing band = d;
         band.x1 = static_cast<int16_t>(std::max(x1 - kReach, 0));
@@ -319,13 +482,17 @@ void mark_covered(const Drawing& d, FigureCells& out) {
 
 void lay_out_figures(const std::vector<Drawing>& drawings, const std::array<bool, kCells>& text,
                      FigureCells& out) {
-    out.fill(FigureCell{});
+    const std::vector<GroovePlace> grooves_before = std::move(out.groove_places);
+    out.cells.fill(FigureCell{});
+    out.groove_places.clear();
     Lines lines(out);
+    std::vector<CellRect> boxes(drawings.size(), CellRect{-1, -1, -1, -1});
     for (size_t k = 0; k < drawings.size(); ++k) {
         const Drawing& d = drawings[k];
         mark_covered(d, out);
-        cover_what_lies_inside(d, out);
-        kLayers[static_cast<size_t>(d.figure)]({drawings, text, out, lines, k});
+        cover_what_lies_inside(drawings, k, out);
+        kLayers[static_cast<size_t>(d.figure)](
+            {drawings, text, out, lines, boxes, grooves_before, out.groove_places, k});
     }
     keep_lines_off_text(text, out);
 }

@@ -126,5 +126,46 @@ TEST_F(Figures, AFrameDrawnLaterStandsOverWhatItEncloses) {
     EXPECT_EQ(at(40, 11).tier, 1) << "a face drawn over the box shows";
 }
 
+// The Quit dialog over the main menu's frame: its edges on rows of its own, clear of the
+// frame behind, of its title and of its shadow.
+TEST_F(Figures, ADialogOverAFrameIsOneClosedBox) {
+    text_at(34, 11, 10);                                 // the title "Quit  mode"
+    text_at(19, 11, 3);                                  // the menu's calendar, left of the box
+    text_at(40, 10, 6);                                  // a button's label just above it
+    lay_out({figure(Figure::Raised, 15, 204, 623, 388),  // the frame behind, top edge on line 13
+             figure(Figure::Raised, 175, 160, 463, 224), figure(Figure::Sunken, 177, 162, 461, 222),
+             figure(Figure::Sunken, 178, 175, 460, 176),  // the rule under the title
+             figure(Figure::Shadow, 463, 165, 468, 229, 8),
+             figure(Figure::Shadow, 180, 224, 468, 229, 8)});
+    EXPECT_EQ(row(11, 22, 24), U"┌──") << "the corner beside text keeps its arm";
+    EXPECT_EQ(row(11, 58, 58), U"┐");
+    EXPECT_EQ(row(12, 22, 24) + row(12, 58, 58), U"├──┤") << "the rule joins the edges";
+    EXPECT_EQ(row(13, 20, 23) + row(13, 57, 60), U"──│  │ ─") << "the frame behind stops";
+    EXPECT_EQ(row(14, 22, 23) + row(14, 58, 58), U"└─┘") << "the bottom edge above the shadow";
+    EXPECT_EQ(row(15, 22, 59), std::u32string(38, U' ')) << "the shadow is a clean band";
+    EXPECT_EQ(at(31, 13).tier, kTierBox);
+    EXPECT_EQ(at(59, 13).paper, 8);
+}
+
+// A box opened over a groove hides the text that chose the groove's column: the line stays.
+TEST_F(Figures, AGrooveStaysInItsColumnUnderABox) {
+    const Drawing groove = figure(Figure::Groove, 119, 60, 119, 372);  // columns 14 | 15
+    for (int line = 9; line <= 20; line += 3) text_at(15, line + 1, 1);
+    lay_out({groove});
+    EXPECT_EQ(at(16, 5).sides, kSideUp | kSideDown);
+    text = {};
+    text_at(16, 6, 1);  // what shows above the help box prefers the other column
+    lay_out({groove, figure(Figure::Raised, 47, 112, 591, 320)});
+    EXPECT_EQ(at(16, 23).sides, kSideUp | kSideDown) << "below the box";
+    EXPECT_EQ(at(15, 23).sides, 0);
+}
+
+TEST_F(Figures, EveryOtherDayIsMarked) {
+    lay_out({figure(Figure::Day, 39, 80, 119, 128, 0), figure(Figure::Day, 119, 80, 199, 128, 1)});
+    EXPECT_FALSE(at(15, 8).other_day);
+    EXPECT_TRUE(at(16, 8).other_day);
+    EXPECT_FALSE(at(16, 8).covered) << "a day has no pixels of its own";
+}
+
 }  // namespace
 }  // namespace pc98
