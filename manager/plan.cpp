@@ -75,8 +75,11 @@ Reaction input(PlanView& v) {
     return redraw_on_change(v, input_plan_entry());
 }
 
+// An edit left as it was changes no data, but its text still stands on the input line.
 Reaction edit(PlanView& v) {
-    return redraw_on_change(v, edit_plan_entry(v.cursor));
+    edit_plan_entry(v.cursor);
+    redraw(v);
+    return stay();
 }
 
 Reaction remove(PlanView& v) {
