@@ -111,6 +111,14 @@ TEST_F(PlanViewTest, InputEditAndDeleteThroughTheirKeys) {
     EXPECT_TRUE(file_image(kImagePlan).modified);
 }
 
+// A plan shows up to its ";" and without its tabs; the editor is given the whole text.
+TEST_F(PlanViewTest, PlansShowUpToTheirSemicolonWithoutTabs) {
+    load(plan_line("1994/03", "visit\tthe office; bring papers"));
+    run({{kE}, {kEsc}, {kQ}});
+    EXPECT_EQ(text(0, 11, 12, 20), "visitthe office     ");
+    EXPECT_EQ(text(1, 11, 9, 31), "visit the office; bring papers ");
+}
+
 // Edit and RETURN on a plan left as it was writes nothing, and the view is drawn again as
 // after any edit: the input line empty, the bar back on the first plan.
 TEST_F(PlanViewTest, AnUnchangedEditRedrawsAsAnEditDoes) {
