@@ -15,22 +15,24 @@ namespace {
 
 int g_selected = kItemNew;
 
+// The value boxes end past the last cell their field fills, so that no character sits on an
+// edge; the file list's heading rule runs into the box's sides, so that they join.
 const PlacedFrame kFrames[] = {
     {frame_panel, 15, 13, 39, 35},      {frame_panel, 42, 13, 596, 35},
     {frame_panel, 599, 13, 623, 35},    {frame_raised, 15, 44, 623, 260},
     {frame_sunken, 19, 48, 619, 256},   {frame_panel, 31, 60, 95, 84},
     {frame_panel, 31, 92, 95, 116},     {frame_panel, 31, 124, 95, 148},
     {frame_panel, 31, 156, 95, 180},    {frame_panel, 31, 188, 95, 212},
-    {frame_panel, 31, 220, 95, 244},    {frame_panel, 111, 60, 495, 84},
-    {frame_panel, 111, 92, 335, 116},   {frame_panel, 351, 92, 415, 116},
-    {frame_panel, 431, 92, 495, 116},   {frame_panel, 111, 124, 495, 148},
-    {frame_panel, 111, 156, 495, 180},  {frame_panel, 111, 188, 495, 212},
-    {frame_panel, 111, 220, 495, 244},  {frame_panel, 508, 220, 609, 244},
+    {frame_panel, 31, 220, 95, 244},    {frame_panel, 111, 60, 505, 84},
+    {frame_panel, 111, 92, 345, 116},   {frame_panel, 351, 92, 415, 116},
+    {frame_panel, 431, 92, 505, 116},   {frame_panel, 111, 124, 505, 148},
+    {frame_panel, 111, 156, 505, 180},  {frame_panel, 111, 188, 505, 212},
+    {frame_panel, 111, 220, 505, 244},  {frame_panel, 508, 220, 609, 244},
     {frame_raised, 15, 268, 623, 388},  {frame_sunken, 19, 272, 619, 384},
     {frame_raised, 31, 284, 175, 308},  {frame_raised, 31, 316, 175, 340},
     {frame_raised, 31, 348, 175, 372},  {frame_raised, 191, 284, 335, 308},
     {frame_raised, 191, 316, 335, 340}, {frame_raised, 191, 348, 335, 372},
-    {frame_raised, 351, 284, 607, 372}, {frame_sunken, 353, 304, 605, 304},
+    {frame_raised, 351, 284, 607, 372}, {frame_sunken, 351, 304, 607, 304},
     {groove_v, 475, 305, 475, 371},
 };
 
@@ -114,8 +116,14 @@ void show_card_labels() {
         txt_print(f.label_column1 + 1, f.label_line, kCyan, f.label, kNoEffect);
 }
 
+void clear_card() {
+    int last = 0;
+    for (const CardField& f : kCardFields) last = std::max(last, f.column + f.limit - 1);
+    txt_clear(5, 5, last, 15);
+}
+
 void show_card_values() {
-    txt_clear(5, 5, 62, 15);
+    clear_card();
     show_card_labels();
     const address_record& r = book().record;
     for (std::size_t k = 0; k < kCardFields.size(); ++k) {

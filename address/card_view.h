@@ -27,6 +27,11 @@ inline constexpr std::array<CardField, 7> kCardFields{{
     {"Note", 16, 15, 47, true, 6, 11, 15, 31, 220, 95, 244},
 }};
 
+// The editor's width for a field: its whole limit and the terminating NUL.
+constexpr int editor_width(const CardField& f) {
+    return f.limit + 1;
+}
+
 // Menu items, counted from 1 as the highlight moves over them.
 enum : int { kItemNew = 1, kItemEdit, kItemDele, kItemSear, kItemList, kItems = kItemList };
 
@@ -40,6 +45,8 @@ void show_main_clock();
 // beeps are on, with the typeahead discarded.
 uint16_t wait_key_with_clock(void (*show_clock)());
 
+// Clears the card's labels and every field's whole width.
+void clear_card();
 void show_card_labels();
 // Clears the card area and shows the labels and the current record's fields.
 void show_card_values();

@@ -41,11 +41,10 @@ bool edit_fields() {
     int k = 0;
     while (k < kFields) {
         const CardField& f = kCardFields[static_cast<std::size_t>(k)];
-        // The editor holds one byte less than its width: the field takes its whole limit, and
-        // a longer stored text stays as it is unless something is typed into it.
+        // A stored text longer than the field stays as it is unless something is typed into it.
         char* text = r.fields[k];
         if (f.japanese) input_begin(f.column, f.line);
-        const uint16_t result = form_input(f.column, f.line, text, f.limit + 1, 0, 0);
+        const uint16_t result = form_input(f.column, f.line, text, editor_width(f), 0, 0);
         if (f.japanese) input_end();
         const FieldExit& e = exit_of(result);
         if (e.accept != Accept::Keep) accepted = e.accept == Accept::Set;

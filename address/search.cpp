@@ -177,7 +177,7 @@ bool take_search_text(const CardField& f, bool from_command_line) {
         return true;
     }
     if (f.japanese) input_begin(f.column, f.line);
-    const int finished = line_input(f.column, f.line, g_search.text, f.limit, 0, 0);
+    const int finished = line_input(f.column, f.line, g_search.text, editor_width(f), 0, 0);
     if (f.japanese) input_end();
     return finished != 0;
 }
@@ -227,7 +227,7 @@ int search_field(int number) {
 }
 
 void search_records() {
-    txt_clear(5, 5, 62, 15);
+    clear_card();
     show_card_labels();
     int number = 1;
     show_selection(number);

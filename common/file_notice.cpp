@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "encoding.h"
+#include "frames.h"
+#include "gr.h"
 #include "keys.h"
 #include "sjis.h"
 #include "txt.h"
@@ -13,6 +15,9 @@ namespace {
 constexpr int kLastColumn = 80;
 constexpr int kShownRescues = 6;
 constexpr int kShownDamaged = 4;  // two lines each
+// The widest text of a notice box: the screen less the box's edge and margin on each side.
+constexpr int kBoxText = kLastColumn - 8;
+constexpr int kLastLine = 25;
 
 // A path or a system message as the screen shows it: Shift-JIS, cut to the line.
 std::string screen_text(const std::string& text, int columns = kLastColumn) {
@@ -33,6 +38,95 @@ void wait_any_key(int row) {
     key_flush();
     key_wait();
     key_flush();
+}
+
+// ---- Notices in a box of their own. ----
+
+struct BoxLine {
+    int colour;
+    std::string text;  // Shift-JIS, one byte a cell
+};
+using BoxLines = std::vector<BoxLine>;
+
+// The text in lines of at most kBoxText cells, cut on character boundaries; beyond max_lines
+// its start gives way to "...", so that the end (a file's name, a reason) stays.
+void add_wrapped(BoxLines& lines, int colour, const std::string& utf8, int max_lines) {
+    std::string text = pc98::utf8_to_sjis(utf8);
+    const auto char_size = [&](std::size_t at) {
+        return sjis_is_lead(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    };
+    const std::size_t room = static_cast<std::size_t>(max_lines * kBoxText) - 3;
+    if (text.size() > room + 3) {
+        std::size_t from = 0;
+        while (text.size() - from > room) from += static_cast<std::size_t>(char_size(from));
+        text = "..." + text.substr(from);
+    }
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = from;
+        while (end < text.size() && end + static_cast<std::size_t>(char_size(end)) - from <=
+                                        static_cast<std::size_t>(kBoxText))
+            end += static_cast<std::size_t>(char_size(end));
+        lines.push_back({colour, text.substr(from, end - from)});
+        from = end;
+    }
+}
+
+// A box around the lines, as wide as the longest, centred, its top at top_line or higher so
+// that it and its shadow stay on the screen. What lies under it is saved when the save slots
+// are free, else (in a dialog) it is cleared when the box goes.
+class NoticeBox {
+  public:
+    NoticeBox(int top_line, const BoxLines& lines) {
+        int widest = 0;
+        for (const BoxLine& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()));
+        column1_ = (kLastColumn - widest - 4) / 2 + 1;
+        column2_ = column1_ + widest + 3;
+        const int height = static_cast<int>(lines.size()) + 2;
+        line1_ = std::clamp(top_line, 1, kLastLine - height);
+        line2_ = line1_ + height - 1;
+        x1_ = (column1_ - 1) * 8 + 4;
+        x2_ = (column2_ - 1) * 8 + 3;
+        y1_ = (line1_ - 1) * 16 + 8;
+        y2_ = (line2_ - 1) * 16 + 7;
+        saved_ = txt_save(column1_, line1_, column2_ + 1, line2_ + 1) != 0;
+        if (saved_ && gr_save(x1_, y1_, std::min(x2_ + kShadow + 8, 639), y2_ + kShadow) == 0) {
+            txt_restore();
+            saved_ = false;
+        }
+        txt_clear(column1_, line1_, column2_, line2_);
+        gr_box(x1_, y1_, x2_, y2_, 0);
+        frame_raised(x1_, y1_, x2_, y2_);
+        frame_sunken(x1_ + 2, y1_ + 2, x2_ - 2, y2_ - 2);
+        drop_shadow(x2_ + 1, y1_ + kShadow, x2_ + kShadow, y2_ + kShadow);
+        drop_shadow(x1_ + kShadow, y2_ + 1, x2_ + kShadow, y2_ + kShadow);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            txt_print(column1_ + 2, line1_ + 1 + static_cast<int>(k), lines[k].colour,
+                      lines[k].text.c_str(), kNoEffect);
+    }
+    ~NoticeBox() {
+        if (saved_) {
+            gr_restore();
+            txt_restore();
+            return;
+        }
+        gr_box(x1_, y1_, x2_ + kShadow, y2_ + kShadow, 0);
+        txt_clear(column1_, line1_, column2_ + 1, line2_ + 1);
+    }
+    NoticeBox(const NoticeBox&) = delete;
+    NoticeBox& operator=(const NoticeBox&) = delete;
+
+  private:
+    static constexpr int kShadow = 5;
+    int column1_, column2_, line1_, line2_;
+    int x1_, x2_, y1_, y2_;
+    bool saved_ = false;
+};
+
+uint16_t key_after_box() {
+    key_flush();
+    const uint16_t key = key_wait();
+    key_flush();
+    return key;
 }
 
 int scan_of(uint16_t key) {
@@ -56,11 +150,13 @@ void show_file_reason(int row, const std::string& path, const std::string& reaso
 
 FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,
                                  int first_line) {
-    show_file_reason(first_line, path, reason);
-    line(first_line + 1, kCyan, "R = try again    S = keep the changes in a rescue file");
-    key_flush();
+    BoxLines lines;
+    add_wrapped(lines, kWhite, path + ": " + reason, 4);
+    lines.push_back({kWhite, ""});
+    lines.push_back({kCyan, "R = try again    S = keep the changes in a rescue file"});
+    const NoticeBox box(first_line, lines);
     for (;;) {
-        const int scan = scan_of(key_wait());
+        const int scan = scan_of(key_after_box());
         if (scan == kScanR) return FailedSave::kRetry;
         if (scan == kScanS || scan == kScanEsc) return FailedSave::kRescue;
     }
@@ -70,20 +166,24 @@ void rescue_failed_save(const std::string& path, const std::string& ours, const 
                         int first_line) {
     note_unsaved_change();
     const std::string rescue = write_rescue_file(path, ours, base);
-    txt_clear(1, first_line, kLastColumn, first_line + 3);
+    BoxLines lines;
     if (rescue.empty()) {
-        line(first_line, kRed, "Changes could not be kept anywhere.");
+        lines.push_back({kRed, "Changes could not be kept anywhere."});
     } else {
-        line(first_line, kCyan, "Changes kept in:");
-        line(first_line + 1, kWhite, rescue);
+        lines.push_back({kCyan, "Changes kept in:"});
+        add_wrapped(lines, kWhite, rescue, 3);
     }
-    wait_any_key(first_line + 3);
+    lines.push_back({kWhite, ""});
+    lines.push_back({kWhite, "Please Hit Anykey."});
+    const NoticeBox box(first_line, lines);
+    key_after_box();
 }
 
 void tell_merged(int row) {
-    line(row, kCyan, "Merged with changes made elsewhere");
-    wait_any_key(row + 1);
-    txt_clear(1, row, kLastColumn, row + 1);
+    const NoticeBox box(row, {{kCyan, "Merged with changes made elsewhere"},
+                              {kWhite, ""},
+                              {kWhite, "Please Hit Anykey."}});
+    key_after_box();
 }
 
 bool offer_rescue_files(const std::vector<RescueTarget>& targets) {

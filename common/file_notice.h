@@ -16,8 +16,11 @@ void tell_refused_file(const DataFile& file, int first_line);
 void show_file_reason(int line, const std::string& path, const std::string& reason);
 
 enum class FailedSave { kRetry, kRescue };
-// Under the program's own failure line: the file and the reason, and the choice between
-// trying again (after freeing space, say) and writing a rescue file.
+// The notices of a save, each in a box of its own that fits its text (a long path wrapped, or
+// shortened from the left), centred, its top on first_line or higher to stay on the screen;
+// the box goes when the notice is answered.
+// The file and the reason, and the choice between trying again (after freeing space, say) and
+// writing a rescue file; under the program's own failure line.
 FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,
                                  int first_line);
 // Writes the rescue file of a save that could not be made and says where it went (or that it
@@ -26,7 +29,7 @@ void rescue_failed_save(const std::string& path, const std::string& ours, const 
                         int first_line);
 
 // "Merged with changes made elsewhere", then a key.
-void tell_merged(int line);
+void tell_merged(int first_line);
 
 struct RescueTarget {
     std::string path;

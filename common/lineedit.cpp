@@ -57,7 +57,8 @@ int room(const Editor& e) {
     return e.width - 1;
 }
 
-// The cells the field shows: the address program's fields show one more than they take.
+// The cells the field clears: the address program's fields have one more than they take, on
+// which the cursor rests after a full text. No text is shown there.
 int cells(const Editor& e) {
     return e.address ? e.width : e.width - 1;
 }
@@ -244,13 +245,20 @@ void place_cursor(const Editor& e) {
     cursor_move(std::min(e.column + e.cursor - e.scroll, pc98::kColumns), e.line);
 }
 
+// The cursor stands on a character shown whole, or at the end of the text within the field.
+bool cursor_in_view(const Editor& e) {
+    const int at = e.cursor - e.scroll;
+    if (e.text[e.cursor] == '\0') return at < cells(e);
+    return at + char_size(e.text, e.cursor) <= room(e);
+}
+
 // Moves the shown part of a long text so that the cursor stays in the field; true when it
 // moved.
 bool follow_cursor(Editor& e) {
     const int before = e.scroll;
     if (!long_text(e)) e.scroll = 0;
     if (e.cursor < e.scroll) e.scroll = e.cursor;
-    while (e.cursor - e.scroll >= cells(e)) e.scroll += char_size(e.text, e.scroll);
+    while (!cursor_in_view(e)) e.scroll += char_size(e.text, e.scroll);
     return e.scroll != before;
 }
 
@@ -261,7 +269,7 @@ void show_text(const Editor& e) {
     int n = 0;
     while (from[n] != '\0') {
         const int size = char_size(from, n);
-        if (n + size > cells(e) || n + size > kMaxWidth) break;
+        if (n + size > room(e)) break;
         for (int k = 0; k < size; ++k) shown[n + k] = from[n + k] == '\t' ? ' ' : from[n + k];
         n += size;
     }

@@ -55,10 +55,9 @@ int first_time(const std::string& text) {
     return -1;
 }
 
-// An entry's text as a line of the agenda: without the blanks around it, tabs as blanks.
+// An entry's text as a line of the agenda: without the blanks around it.
 std::string shown(const char* value) {
     std::string text(value);
-    std::replace(text.begin(), text.end(), '\t', ' ');
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -72,8 +71,11 @@ void add_line(const char* value, std::vector<AgendaLine>& lines) {
     lines.push_back({minute, std::move(text)});
 }
 
+// Each entry as the views show it: up to its ";", without its tabs.
 void add_entries(int image, const char* key, std::vector<AgendaLine>& lines) {
-    for_each_entry(image, key, [&](int, const char* value) {
+    for_each_entry(image, key, [&](int line, const char*) {
+        char value[kValueSize];
+        image_find(image, line, key, value, sizeof value);
         add_line(value, lines);
         return true;
     });

@@ -1,6 +1,5 @@
 #include "listed.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "sjis.h"
@@ -13,10 +12,10 @@ ListedEntries g_listed;
 
 constexpr int kTextSize = sizeof(listed_entry::text);
 
-// The value as a list of the given width shows it: tabs as blanks.
-void cut_copy(char* out, const char* value, int width) {
-    sjis_copy(out, kTextSize, value);
-    std::replace(out, out + kTextSize, '\t', ' ');
+// The entry whose line starts at line as every view shows it: up to its ";", without its tabs,
+// cut to the width.
+void shown_copy(char* out, int image, int line, const char* key, int width) {
+    image_find(image, line, key, out, kTextSize);
     sjis_cut(out, width);
 }
 
@@ -38,17 +37,17 @@ void load_personal_array(int width) {
     }
     l.personal_loaded = 0;
     l.personal_last = 0;
-    // The whole stored text: a ";" or a tab in an entry is part of it.
-    for_each_entry(kImageSchedule, file_image(kImageSchedule).key[0],
-                   [&](int line, const char* value) {
-                       listed_entry& e = l.personal[l.personal_loaded];
-                       e.kind = 0;
-                       e.offset = line;
-                       sjis_copy(e.text, kTextSize, value);
-                       cut_copy(l.personal_display[l.personal_loaded], value, width);
-                       l.personal_last = l.personal_loaded++;
-                       return l.personal_loaded < kPersonalEntries;
-                   });
+    // The records keep the whole stored text, ";" and tabs included, for the editor.
+    const char* key = file_image(kImageSchedule).key[0];
+    for_each_entry(kImageSchedule, key, [&](int line, const char* value) {
+        listed_entry& e = l.personal[l.personal_loaded];
+        e.kind = 0;
+        e.offset = line;
+        sjis_copy(e.text, kTextSize, value);
+        shown_copy(l.personal_display[l.personal_loaded], kImageSchedule, line, key, width);
+        l.personal_last = l.personal_loaded++;
+        return l.personal_loaded < kPersonalEntries;
+    });
 }
 
 int list_personal_events(int column, int first_line, int width, int max_index, bool store) {
@@ -65,7 +64,7 @@ int list_personal_events(int column, int first_line, int width, int max_index, b
         for_each_entry(kImagePersonalEvent, image.key[kind], [&](int line, const char* value) {
             if (index > max_index) return false;
             char shown[kTextSize];
-            cut_copy(shown, value, width);
+            shown_copy(shown, kImagePersonalEvent, line, image.key[kind], width);
             txt_print(column, first_line + index, kYellow, shown, kNoEffect);
             if (store) {
                 l.events[index] = listed_entry{kind, line, {}};

@@ -1,7 +1,5 @@
 #include "plan.h"
 
-#include <algorithm>
-
 #include "calendar.h"
 #include "config.h"
 #include "console.h"
@@ -75,8 +73,11 @@ Reaction input(PlanView& v) {
     return redraw_on_change(v, input_plan_entry());
 }
 
+// An edit left as it was changes no data, but its text still stands on the input line.
 Reaction edit(PlanView& v) {
-    return redraw_on_change(v, edit_plan_entry(v.cursor));
+    edit_plan_entry(v.cursor);
+    redraw(v);
+    return stay();
 }
 
 Reaction remove(PlanView& v) {
@@ -182,7 +183,8 @@ void list_plans() {
         listed_entry& e = l.plans[l.plans_listed];
         e.offset = line;
         sjis_copy(e.text, sizeof e.text, value, sizeof value);
-        std::replace(value, value + sizeof value, '\t', ' ');
+        // Shown as every view shows an entry: up to its ";", without its tabs.
+        image_find(kImagePlan, line, key, value, sizeof value);
         sjis_cut(value, kPlanWidth);
         txt_print(kPlanColumn, kFirstPlanLine + l.plans_listed, kWhite, value, kNoEffect);
         l.plans_last = l.plans_listed++;

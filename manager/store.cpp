@@ -427,6 +427,9 @@ void tell_save_failure() {
     txt_print(25, 13, kRed, sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          "), kNoEffect);
 }
 
+// The notices of a save go under the Write dialog and its shadow, whose message they follow.
+constexpr int kNoticeLine = 17;
+
 // Saves one image, asking to retry or rescue while the save fails; true when changes made
 // elsewhere were merged in.
 bool save_image(int index) {
@@ -436,7 +439,7 @@ bool save_image(int index) {
         // The file's content is not known whole: only a rescue file can take the changes.
         if (!file.path.empty() && changed_since_load(index, ours)) {
             tell_save_failure();
-            rescue_failed_save(file.path, ours, file.base, 14);
+            rescue_failed_save(file.path, ours, file.base, kNoticeLine);
         }
         return false;
     }
@@ -448,8 +451,9 @@ bool save_image(int index) {
             return saved.merged;
         }
         tell_save_failure();
-        if (ask_after_failed_save(file.path, saved.reason, 14) == FailedSave::kRetry) continue;
-        rescue_failed_save(file.path, ours, file.base, 15);
+        if (ask_after_failed_save(file.path, saved.reason, kNoticeLine) == FailedSave::kRetry)
+            continue;
+        rescue_failed_save(file.path, ours, file.base, kNoticeLine);
         return false;
     }
 }
@@ -503,7 +507,7 @@ void write_schedule_files() {
         const FileImage& image = g_store.images[index];
         if (image.modified && image.buffer) merged = save_image(index) || merged;
     }
-    if (merged) tell_merged(14);
+    if (merged) tell_merged(kNoticeLine);
 }
 
 bool save_schedule_files_from_shell(std::string& failure) {

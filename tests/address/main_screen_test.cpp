@@ -49,6 +49,67 @@ TEST_F(MainScreenTest, RollInABookWithoutRecordsStaysOnItsOnlySlot) {
     EXPECT_EQ(end_offset(), 0);
 }
 
+// A card filled to every field's width: Read and Name stored longer than the card shows them,
+// and an eight-character postcode, whose last character stands in column 63.
+std::string full_card() {
+    return record({std::string(48, 'r'), std::string(28, 'n'), "100-0001", std::string(47, 't'),
+                   std::string(47, 'u'), std::string(47, 'a'), std::string(47, 'm')});
+}
+
+struct ClearCase {
+    const char* name;
+    std::vector<uint16_t> keys;
+    std::size_t screen;  // the screen seen before this press
+    const char* post;    // columns 56 to 63 of line 7 then
+};
+
+class CardClearTest : public MainScreenTest, public testing::WithParamInterface<ClearCase> {};
+
+// Whatever the full card showed is gone when another card, the search's choice of field or the
+// card after Edit is shown: nothing stays in column 63 or past a field, while editing included.
+TEST_P(CardClearTest, LeavesNothingOfTheCardBefore) {
+    const ClearCase& c = GetParam();
+    run_main(full_card() + record({"BAN"}) + kEnd, c.keys);
+    ASSERT_GT(screens_.size(), c.screen);
+    EXPECT_EQ(seen_text(0, 56, 7, 8), "100-0001");
+    for (const CardField& f : kCardFields)
+        EXPECT_EQ(seen_text(c.screen, f.column + f.limit, f.line, 1), " ") << f.label;
+    EXPECT_EQ(seen_text(c.screen, 56, 7, 8), c.post);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CardClearTest,
+    testing::Values(ClearCase{"RollUp", {kRollUp}, 1, "        "},
+                    ClearCase{"Search", {kS, kEsc}, 1, "        "},
+                    // Read's editor on the card, then the card again after ESC.
+                    ClearCase{"WhileEditing", {kE, kEsc}, 1, "100-0001"},
+                    ClearCase{"AfterEdit", {kE, kEsc}, 2, "100-0001"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The value box of each field, on the drawn page: the panel on its line under its first cell.
+const pc98::Drawing* value_box(const CardField& f) {
+    const pc98::Machine& m = pc98::machine();
+    const int x = (f.column - 1) * 8, y = (f.line - 1) * 16 + 8;
+    for (const pc98::Drawing& d : m.pages[static_cast<std::size_t>(m.drawn_page)].drawings)
+        if (d.figure == pc98::Figure::Panel && d.x1 < x && d.x2 > x && d.y1 < y && d.y2 > y)
+            return &d;
+    return nullptr;
+}
+
+// Every box holds its field's last cell, and the cell the cursor rests on after it, clear of its
+// two-pixel edge; the boxes do not run into their neighbours.
+TEST_F(MainScreenTest, EveryFieldFitsInsideItsBox) {
+    run_main(full_card() + kEnd, {});
+    for (const CardField& f : kCardFields) {
+        const pc98::Drawing* box = value_box(f);
+        ASSERT_NE(box, nullptr) << f.label;
+        const int after_last_cell = (f.column + f.limit - 1) * 8;
+        EXPECT_GE(box->x2 - 1, after_last_cell) << f.label;
+    }
+    EXPECT_LT(value_box(kCardFields[kName])->x2, kCardFields[kPost].box_x1);
+    EXPECT_LT(value_box(kCardFields[kPost])->x2, 509);  // the menu buttons
+}
+
 // The counter's panels on the drawn page: right of the Note field, on its line.
 std::vector<pc98::Drawing> counter_panels() {
     const pc98::Machine& m = pc98::machine();

@@ -113,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, SearchTextTest,
                                          TextCase{"to", {"A", "B", "C"}}, TextCase{"o J", {"C"}},
                                          TextCase{"Jiro                    ", {"C"}}));
 
+// The search text takes a field's whole width: all eight characters of a postcode.
+TEST_F(AddressScreenTest, ASearchTakesAFieldsWholeWidth) {
+    const std::string wanted = "100-0001";
+    run_main(record({"A", "", "100-0002"}) + record({"B", "", wanted}) + kEnd,
+             script({{kS, kDown, kDown, kReturn}, typed(wanted), {kReturn, kEsc, kEsc}}));
+    const std::size_t results = 5 + wanted.size();
+    ASSERT_GT(screens_.size(), results);
+    EXPECT_EQ(seen_text(results, 6, 5, 2), "B ");
+    EXPECT_EQ(seen_text(results, 6, 6, 2), "  ");
+}
+
 class FieldChooserTest : public AddressScreenTest, public testing::WithParamInterface<bool> {
   protected:
     // Whether the label of field number (1-7) shows as chosen on screen k.

@@ -142,23 +142,33 @@ TEST_F(AddressScreenTest, AFailedWriteAtTheEndIsRetriedOrLeavesTheChangesInAResc
     const std::string path = folder + "/ZKMADD.DAT";
     EnvOverride add("ZKM_ADD", path.c_str());
     std::ofstream(path, std::ios::binary) << numbered_records(2) + kEnd;
+    const std::string reason = path + ": Not a directory";
+    // Where the reason, then the rescue file, stood before each press, when in a box.
+    std::vector<CellPlace> boxed;
+    const auto in_a_box = [](const std::string& text) {
+        const CellPlace p = find_on_screen(pc98::machine().text, text);
+        return frame_around(p, static_cast<int>(text.size())) ? p : CellPlace{};
+    };
     // D Y deletes, Q Y asks to write, which fails; R retries, which fails again; S rescues.
     play({kD, kY, kQ, kY, kR, kS, kSpace}, [&](std::size_t k) {
         if (k == 3) {
             std::filesystem::remove_all(folder);
             std::ofstream(folder) << "not a folder";
         }
+        const std::vector<std::string> rescues = find_rescue_files(path);
+        boxed.push_back(in_a_box(rescues.empty() ? reason : rescues[0]));
     });
     EXPECT_EQ(run_program({}), 1);
     ASSERT_EQ(screens_.size(), 7u);
     EXPECT_EQ(seen_text(4, 24, 9, 26), "ADDﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません");
-    const std::string reason = path + ": Not a directory";
-    EXPECT_EQ(seen_text(4, 1, 10, static_cast<int>(reason.size())), reason);
-    EXPECT_EQ(seen_text(5, 1, 10, static_cast<int>(reason.size())), reason);
+    for (std::size_t k : {4u, 5u, 6u}) {
+        EXPECT_GT(boxed[k].column, 1) << k;
+        EXPECT_GE(boxed[k].line, 10) << k;  // under the failure message
+    }
+    EXPECT_EQ(seen_text(6, boxed[6].column - 2, boxed[6].line - 1, 18), "  Changes kept in:");
     const std::vector<std::string> rescues = find_rescue_files(path);
     ASSERT_EQ(rescues.size(), 1u);
     EXPECT_EQ(read_file(rescues[0]), numbered_records(2).substr(kRecordSize) + kEnd);
-    EXPECT_EQ(seen_text(6, 1, 12, static_cast<int>(rescues[0].size())), rescues[0]);
 }
 
 // The text of a line from column 1, without the blanks after it.

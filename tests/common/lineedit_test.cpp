@@ -402,6 +402,26 @@ TEST_P(LineEditScreen, RedrawsTheFieldAreaOnChangeOnly) {
     EXPECT_EQ(seen_[2].cursor.line, kLine);
 }
 
+// A stored text longer than the field shows no byte past the field's room, at the start or
+// scrolled to its end, where the cursor rests after the last character shown: in the field's
+// last cell for the manager, in the address program's cell past it.
+TEST_P(LineEditScreen, ALongTextShowsNothingPastTheFieldsRoom) {
+    console_set_program(GetParam());
+    const int rest = GetParam() == ConsoleProgram::Manager ? kColumn + 6 : kColumn + 7;
+    txt_put(1, kLine, std::string(80, '#').c_str());
+    char buffer[16] = "abcdefghij";
+    feed(key(kCtrlF) + key(kReturn));
+
+    ASSERT_EQ(line_input(kColumn, kLine, buffer, 8, 0, 0), 1);
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(cells_text(seen_[0].text, kColumn, kLine, 8), "abcdefg#");
+    const pc98::TextVram& end = seen_[1].text;
+    const int after = seen_[1].cursor.column;
+    EXPECT_EQ(cell_char(end, after - 1), 'j');
+    EXPECT_EQ(after, rest);
+    EXPECT_NE(cell_char(end, kColumn + 7), 'j');
+}
+
 // The cursor shows the mode while editing; on the way out it is hidden, the manager keeps the
 // field's last mode and the address program goes back to insert.
 TEST_P(LineEditScreen, CursorFormFollowsTheMode) {

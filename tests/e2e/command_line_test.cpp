@@ -79,7 +79,7 @@ TEST(CommandLine, TheAgendaListsEachDayWithEntriesInTodaysOrder) {
         run("LC_ALL=C ZK_HOME=" + home + " " + bin_path("zkmanag") + " --agenda 2026-12-21 7");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output,
-              "2026-12-21 Mon\n    meeting; room 5\n    歯医者\n    gym\n"
+              "2026-12-21 Mon\n    meeting\n    歯医者\n    gym\n"
               "2026-12-22 Tue\n    dentist\n"
               "2026-12-24 Thu\n    Xmas eve\n"
               "2026-12-25 Fri\n    rent\n");

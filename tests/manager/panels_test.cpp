@@ -140,6 +140,13 @@ TEST_F(PanelsTest, SummaryCutsTextsToThirtyTwoBytes) {
     EXPECT_EQ(screen_text(7, 17, 34), " " + std::string(31, 'x') + "  ");
 }
 
+TEST_F(PanelsTest, SummaryShowsEntriesUpToTheirSemicolonWithoutTabs) {
+    load(schedule_line("1994/03/05", "a\tb; room 5"), schedule_line("M/05", "rent;\tpaid"));
+    draw_day_summary();
+    EXPECT_EQ(screen_text(7, 17, 12), " ab         ");
+    EXPECT_EQ(screen_text(7, 18, 12), " rent       ");
+}
+
 TEST_F(PanelsTest, EventPanelShowsSevenYearlyEventsInFileOrder) {
     config().event_color = kMagenta;
     std::string yearly;

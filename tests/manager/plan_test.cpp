@@ -111,6 +111,26 @@ TEST_F(PlanViewTest, InputEditAndDeleteThroughTheirKeys) {
     EXPECT_TRUE(file_image(kImagePlan).modified);
 }
 
+// A plan shows up to its ";" and without its tabs; the editor is given the whole text.
+TEST_F(PlanViewTest, PlansShowUpToTheirSemicolonWithoutTabs) {
+    load(plan_line("1994/03", "visit\tthe office; bring papers"));
+    run({{kE}, {kEsc}, {kQ}});
+    EXPECT_EQ(text(0, 11, 12, 20), "visitthe office     ");
+    EXPECT_EQ(text(1, 11, 9, 31), "visit the office; bring papers ");
+}
+
+// Edit and RETURN on a plan left as it was writes nothing, and the view is drawn again as
+// after any edit: the input line empty, the bar back on the first plan.
+TEST_F(PlanViewTest, AnUnchangedEditRedrawsAsAnEditDoes) {
+    load(plan_line("1994/03", "first") + plan_line("1994/03", "second plan"));
+    run({{kDown}, {kE}, {kReturn}, {kQ}});
+    EXPECT_EQ(text(2, 11, 9, 11), "second plan");  // in the editor
+    EXPECT_EQ(text(3, 11, 9, 64), std::string(64, ' '));
+    EXPECT_TRUE(bar_on(seen(3), 12));
+    EXPECT_EQ(text(3, 11, 13, 11), "second plan");
+    EXPECT_FALSE(file_image(kImagePlan).modified);
+}
+
 TEST_F(PlanViewTest, RollDownFromJanuaryThenEscapeComesBackBeforeLeaving) {
     set_date(1995, 1, 10);
     load(plan_line("1994/12", "december plan") + plan_line("1995/01", "january plan"));

@@ -688,17 +688,40 @@ TEST_F(StoreTest, PathsFromTheVariableAndFilesInAnyLetterCase) {
               (std::vector<std::string>{"ZKM_PEVT.DAT", "sub", "zkm_evet.dat", "zkm_plan.dat"}));
 }
 
+// A notice box whose last line holds last_text: the lines above it up to its blank top margin
+// (after the blank line before the last), joined, or "" when the text is not in a box of its own
+// under the Write dialog.
+std::string boxed_notice(const std::string& last_text) {
+    const pc98::TextVram& screen = pc98::machine().text;
+    const CellPlace last = find_on_screen(screen, last_text);
+    if (last.line < 16 || frame_around(last, static_cast<int>(last_text.size())) == nullptr)
+        return "";
+    std::vector<std::string> rows;
+    for (int line = last.line - 2; line > 0; --line) {
+        std::string row = cells_sjis(screen, last.column, line, 72);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row.empty()) break;
+        rows.insert(rows.begin(), row);
+    }
+    std::string joined;
+    for (const std::string& row : rows) joined += row;
+    return joined;
+}
+
 TEST_F(StoreTest, AFailedWriteSaysWhyIsRetriedOnRAndRescuedOnS) {
-    const std::string path = (home_ / "missing/ZKM_SCHE.DAT").string();
+    // A path longer than a line of the box, which wraps it.
+    const std::string path = (home_ / "missing" / std::string(60, 'f') / "ZKM_SCHE.DAT").string();
     setenv("ZKM_SCH", path.c_str(), 1);
     write("ZKM_PEVT.DAT", "MON meeting\r\n");
     load_schedule_files();
     append_line(kImageSchedule, line_bytes(line_text("1994/03/06 b")));
     append_line(kImagePersonalEvent, line_bytes(line_text("TUE lunch")));
 
-    std::vector<std::string> seen;
-    answer({kR, kS, kSpace},
-           [&] { seen.push_back(screen_sjis(1, 14, 80) + "|" + screen_sjis(1, 15, 80)); });
+    std::vector<std::string> asked, told;
+    answer({kR, kS, kSpace}, [&] {
+        asked.push_back(boxed_notice("R = try again    S = keep the changes in a rescue file"));
+        told.push_back(boxed_notice("Please Hit Anykey."));
+    });
     write_schedule_files();
 
     const std::string message = sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
@@ -706,15 +729,15 @@ TEST_F(StoreTest, AFailedWriteSaysWhyIsRetriedOnRAndRescuedOnS) {
     int colour = 0, effect = 0;
     txt_attr_get(25, 13, colour, effect);
     EXPECT_EQ(colour, kRed);
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(asked.size(), 3u);
     const std::string reason = path + ": No such file or directory";
-    EXPECT_EQ(seen[0].substr(0, reason.size()), reason);  // asked, then asked again after R
-    EXPECT_EQ(seen[1].substr(0, reason.size()), reason);
-    EXPECT_NE(seen[2].find("Changes kept in:"), std::string::npos) << seen[2];
+    EXPECT_EQ(asked[0], reason);  // asked, then asked again after R
+    EXPECT_EQ(asked[1], reason);
     EXPECT_FALSE(fs::exists(home_ / "missing"));
     // The rescue went to the home, and the other file was still written.
     const std::vector<std::string> rescues = find_rescue_files(path);
     ASSERT_EQ(rescues.size(), 1u);
+    EXPECT_EQ(told[2], "Changes kept in:" + rescues[0]);
     EXPECT_EQ(fs::path(rescues[0]).parent_path(), home_);
     EXPECT_EQ(read_file(rescues[0]), row("1994/03/06 b"));
     EXPECT_EQ(read("ZKM_PEVT.DAT"), row("MON meeting") + row("TUE lunch"));
@@ -733,7 +756,7 @@ TEST_F(StoreTest, ChangesMadeElsewhereAreMergedByLinesAndTheImageShowsThem) {
                               row("1994/03/04 we edit") + "1994/03/05 they add\n" +
                               row("1994/03/09 we add"));
     std::string said;
-    answer({kSpace}, [&] { said = screen_sjis(1, 14, 34); });
+    answer({kSpace}, [&] { said = boxed_notice("Please Hit Anykey."); });
     write_schedule_files();
     EXPECT_EQ(read("ZKM_SCHE.DAT"), row("1994/03/01 kept") + row("1994/03/04 we edited") +
                                         row("1994/03/05 they add") + row("1994/03/09 we add"));

@@ -180,6 +180,17 @@ TEST_F(TodayTest, LongTextIsCutWithoutSplittingAKanji) {
     EXPECT_TRUE(bar_on(seen(0), 5));
 }
 
+// An entry shows up to its ";" and without its tabs, as in every view; the list keeps the whole
+// stored text for the editor.
+TEST_F(TodayTest, EntriesShowUpToTheirSemicolonWithoutTabs) {
+    load(schedule_line("1994/03/05", "a\tb; room 5"), schedule_line("SAT", "gym\t;9:00"));
+    run({kQ});
+    EXPECT_EQ(text(0, 7, 5, 12), " ab         ");
+    EXPECT_EQ(text(0, 7, 18, 12), " gym        ");
+    EXPECT_EQ(std::string(listed().personal[0].text).substr(0, 12), " a\tb; room 5");
+    EXPECT_EQ(std::string(listed().events[0].text).substr(0, 10), " gym\t;9:00");
+}
+
 TEST_F(TodayTest, EscapeComesBackToTodayBeforeLeaving) {
     load(schedule_line("1994/03/05", "today") + schedule_line("1994/03/06", "tomorrow"));
     EXPECT_EQ(run({kRight, kEsc, kEsc}), kModeMenu);

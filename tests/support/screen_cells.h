@@ -64,3 +64,29 @@ inline bool reversed(const pc98::TextVram& text, int column, int line) {
 inline int colour_at(const pc98::TextVram& text, int column, int line) {
     return attr_at(text, column, line) >> 5;
 }
+
+// Where a Shift-JIS text of single-byte cells first stands on the screen: its column and line,
+// or {0, 0}.
+struct CellPlace {
+    int column = 0, line = 0;
+};
+inline CellPlace find_on_screen(const pc98::TextVram& text, const std::string& sjis) {
+    for (int line = 1; line <= pc98::kLines; ++line) {
+        const std::size_t at = cell_bytes(text, 1, line, pc98::kColumns).find(sjis);
+        if (at != std::string::npos) return {static_cast<int>(at) + 1, line};
+    }
+    return {};
+}
+
+// The raised frame on the drawn page that holds count cells from the place whole, with room
+// for at least one cell between them and its edges; nullptr when there is none.
+inline const pc98::Drawing* frame_around(const CellPlace& p, int count) {
+    const pc98::Machine& m = pc98::machine();
+    const int x1 = (p.column - 1) * 8, x2 = (p.column + count - 1) * 8 - 1;
+    const int y1 = (p.line - 1) * 16, y2 = p.line * 16 - 1;
+    for (const pc98::Drawing& d : m.pages[static_cast<std::size_t>(m.drawn_page)].drawings)
+        if (d.figure == pc98::Figure::Raised && d.x1 < x1 - 4 && d.x2 > x2 + 4 && d.y1 < y1 &&
+            d.y2 > y2)
+            return &d;
+    return nullptr;
+}
