@@ -30,6 +30,10 @@ class TermSession {
     TermSession(const TermSession&) = delete;
     TermSession& operator=(const TermSession&) = delete;
 
+    // Colours as a stock xterm shows them: its sixteen colours and black on white (libvterm's
+    // own are others).
+    void use_xterm_colours();
+
     void send(std::string_view bytes);
     // Pastes text as the terminal does: in brackets when the program asked for bracketed
     // paste, else as it is.
