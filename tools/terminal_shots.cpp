@@ -112,7 +112,6 @@ int write_terminal_shots(const std::string& dir) {
                 env.push_back("FAKETIME=@2026-11-20 10:00:00");
                 const std::unique_ptr<TermSession> session = open_screen(s, home, width, env);
                 TermSession& t = *session;
-                t.use_xterm_colours();
                 const bool wide = width[0] == '2';
                 const std::string base = dir + "/" + s.name;
                 const std::string path = base + (wide ? "-wide-" : "-") + depth.name + ".png";

@@ -1,4 +1,5 @@
-// Runs a program on a pseudo-terminal and keeps a libvterm screen of what it shows.
+// Runs a program on a pseudo-terminal and keeps a libvterm screen of what it shows, in the
+// colours of a stock xterm.
 #pragma once
 
 #include <sys/types.h>
@@ -29,10 +30,6 @@ class TermSession {
     ~TermSession();
     TermSession(const TermSession&) = delete;
     TermSession& operator=(const TermSession&) = delete;
-
-    // Colours as a stock xterm shows them: its sixteen colours and black on white (libvterm's
-    // own are others).
-    void use_xterm_colours();
 
     void send(std::string_view bytes);
     // Pastes text as the terminal does: in brackets when the program asked for bracketed
