@@ -99,11 +99,17 @@ const ColourDepth kDepths[] = {
     {"mono", {"NO_COLOR=1"}},
 };
 
+// Beside the screens of the golden dumps: the address search, whose chosen field is a
+// pressed face, and Weekly's yearly events.
+const Screen kMoreScreens[] = {{"card-search", true, "s"}, {"weekly-events", false, "w\t"}};
+
 }  // namespace
 
 int write_terminal_shots(const std::string& dir) {
     bool ok = true;
-    for (const Screen& s : kTerminalScreens) {
+    std::vector<Screen> screens = kTerminalScreens;
+    screens.insert(screens.end(), std::begin(kMoreScreens), std::end(kMoreScreens));
+    for (const Screen& s : screens) {
         for (const ColourDepth& depth : kDepths) {
             for (const char* width : {"1", "2"}) {
                 const std::string home = temp_home();
