@@ -19,9 +19,8 @@ constexpr int kCubeLevels[] = {0, 95, 135, 175, 215, 255};
 
 constexpr double kBasicContrast = 4.5;
 constexpr double kRichContrast = 3.0;
-// The share of its light a grey paper keeps in the terminal: darker panels let every text
-// colour stand out from them, where the window's greys hold white text at 3.5:1 and red at
-// 1.4:1.
+// The share of its light a grey paper keeps in the terminal: on darker panels every text
+// colour can stand out, where the window's greys leave red and blue faint.
 constexpr double kGreyKept = 0.45;
 // The paper of the highlight bar and of a pressed field with 256 colours and truecolor: a
 // blue that no panel grey can be taken for (the window shows them a shade darker than the
@@ -127,8 +126,7 @@ TermColour rich_paper(const Colour& c, bool selected) {
 
 // The ink moved towards white or black, each by the least that reaches the contrast, and
 // of the two the one that keeps more of its colour (a red on a dark panel turns a lighter
-// red, not a near black). White or
-// black reaches 4.58:1 at least on any paper.
+// red, not a near black). White or black reaches 4.58:1 at least on any paper.
 TermColour rich_ink(const TermColour& ink, const TermColour& paper, bool quantised) {
     auto reach = [&](const TermColour& towards) {
         TermColour c = ink;
