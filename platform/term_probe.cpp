@@ -12,8 +12,11 @@
 namespace pc98 {
 namespace {
 
-// Box-drawing light horizontal: ambiguous width, and the glyph our frames would use.
-constexpr std::string_view kProbe = "\x1b[H\xe2\x94\x80\x1b[6n";
+// The mode request first: a terminal that does not know it may print some of it, and the
+// cursor then goes home for the probe glyph, box-drawing light horizontal (ambiguous width,
+// and the glyph our frames would use).
+constexpr std::string_view kProbe = "\x1b[?2026$p\x1b[H\xe2\x94\x80\x1b[6n";
+constexpr std::string_view kModeReport = "\x1b[?2026;";
 constexpr int kAnswerMs = 200;
 
 bool write_probe(int out_fd) {
@@ -56,12 +59,22 @@ int take_cursor_report(std::string& bytes) {
     return 0;
 }
 
-AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahead) {
+bool take_synchronized_output_report(std::string& bytes) {
+    const size_t at = bytes.find(kModeReport);
+    if (at == std::string::npos) return false;
+    const size_t state = at + kModeReport.size();
+    if (state + 3 > bytes.size() || bytes.compare(state + 1, 2, "$y") != 0) return false;
+    const char answer = bytes[state];
+    bytes.erase(at, kModeReport.size() + 3);
+    return answer == '1' || answer == '2';  // set or reset; 0 unknown, 3 and 4 permanent
+}
+
+TerminalAnswers ask_terminal(int in_fd, int out_fd, std::string& typed_ahead) {
     if (const char* forced = std::getenv("ZK_AMBIGUOUS_WIDTH")) {
-        if (std::strcmp(forced, "2") == 0) return AmbiguousWidth::Wide;
-        if (std::strcmp(forced, "1") == 0) return AmbiguousWidth::Narrow;
+        if (std::strcmp(forced, "2") == 0) return {AmbiguousWidth::Wide};
+        if (std::strcmp(forced, "1") == 0) return {AmbiguousWidth::Narrow};
     }
-    if (!write_probe(out_fd)) return AmbiguousWidth::Unanswered;
+    if (!write_probe(out_fd)) return {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
     std::string got;
     int column = 0;
@@ -80,10 +93,13 @@ AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahe
         if (n > 0) got.append(buf, static_cast<size_t>(n));
         column = take_cursor_report(got);
     }
+    TerminalAnswers answers;
+    answers.synchronized_output = take_synchronized_output_report(got);
     typed_ahead += got;
     // The probe went to column 1: a narrow glyph leaves the cursor at column 2.
-    if (column == 0) return AmbiguousWidth::Unanswered;
-    return column >= 3 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    if (column != 0)
+        answers.ambiguous = column >= 3 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    return answers;
 }
 
 }  // namespace pc98

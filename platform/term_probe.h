@@ -1,6 +1,9 @@
-// How wide the terminal draws East Asian ambiguous-width glyphs, asked once at start: a
-// probe glyph at the top left, then a cursor position report (CSI 6n) says where the cursor
-// went. ZK_AMBIGUOUS_WIDTH=1 or 2 answers instead of the terminal.
+// What the terminal is asked once at start, in one round trip before the screen is first
+// cleared: whether it has synchronized output (DECRQM for DEC mode 2026), and how wide it
+// draws East Asian ambiguous-width glyphs (a probe glyph at the top left, then a cursor
+// position report, CSI 6n, says where the cursor went). Terminals answer in order, so the
+// mode's answer, if any, is in before the report. ZK_AMBIGUOUS_WIDTH=1 or 2 answers the
+// width instead of the terminal, and nothing is asked.
 #pragma once
 
 #include <string>
@@ -13,9 +16,19 @@ namespace pc98 {
 // its column; 0 when bytes hold none (yet).
 int take_cursor_report(std::string& bytes);
 
-// How the terminal draws ambiguous-width glyphs; Unanswered when it gave no answer within
-// 200 ms. Bytes that arrived with the answer and are not part of it (keys typed meanwhile)
-// are appended to typed_ahead. in_fd is non-blocking.
-AmbiguousWidth ask_ambiguous_width(int in_fd, int out_fd, std::string& typed_ahead);
+// Takes the first report of mode 2026 (ESC [ ? 2026 ; state $ y) out of bytes; true when
+// there was one and it says the mode can be set and reset.
+bool take_synchronized_output_report(std::string& bytes);
+
+struct TerminalAnswers {
+    AmbiguousWidth ambiguous = AmbiguousWidth::Unanswered;
+    bool synchronized_output = false;
+};
+
+// The ambiguous width (Unanswered when the terminal gave no answer within 200 ms) and
+// synchronized output (false without an answer). Bytes that arrived with the answers and
+// are not part of them (keys typed meanwhile) are appended to typed_ahead. in_fd is
+// non-blocking.
+TerminalAnswers ask_terminal(int in_fd, int out_fd, std::string& typed_ahead);
 
 }  // namespace pc98

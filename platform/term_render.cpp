@@ -22,6 +22,25 @@ struct SgrFlag {
 constexpr SgrFlag kSgrFlags[] = {
     {kSgrBlink, 5, 25}, {kSgrReverse, 7, 27}, {kSgrUnderline, 4, 24}, {kSgrBold, 1, 22}};
 
+// A look bit beside the SGR flags: the cell lies on a selected face (the highlight bar or a
+// pressed field), which the terminal's colours mark more plainly than the window's shade.
+constexpr uint8_t kSelected = 16;
+// The palette entry of a selected button's face.
+constexpr int kSelectedFace = 15;
+
+// A blank without flags shows no ink.
+bool inkless(const Cell& cell) {
+    return cell.glyph == U' ' && (cell.sgr & ~kSelected) == 0;
+}
+
+// A cell drawn with the pen as it is: the same flags and background, and the same ink
+// unless it shows none.
+bool same_look(const Cell& cell, const Cell& pen) {
+    return cell.sgr == pen.sgr && cell.bg == pen.bg &&
+           (inkless(cell) ||
+            (cell.fg == pen.fg && is_picture_glyph(cell.glyph) == is_picture_glyph(pen.glyph)));
+}
+
 }  // namespace
 
 struct TermRenderer::Impl {
@@ -44,14 +63,16 @@ struct TermRenderer::Impl {
     bool cursor_known = false;
     int cursor_row = 0, cursor_column = 0;
     bool sgr_known = false;
-    Cell pen;                  // the colours and flags last sent
-    int basic8_ink_sent = -1;  // the SGR code of the ink last sent in eight colours
-    int caret_visible = -1;    // the text cursor: -1 unknown, 0 hidden, 1 shown
+    Cell pen;                // the colours, flags and glyph class of the pen last set
+    TermPen pen_sent;        // the terminal's colours of that pen
+    bool ink_sent = false;   // since the last reset of the attributes
+    int caret_visible = -1;  // the text cursor: -1 unknown, 0 hidden, 1 shown
     int caret_form = -1;
 
     explicit Impl(ColourMode m) : mode(m) {}
 
     void render(const Machine& m, std::string& out);
+    void mark_looks(const Machine& m);
     void show_notice(std::string& out);
     bool place_screen();
     bool most_cells_change() const;
@@ -130,6 +151,7 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
     build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide,
                  mode == ColourMode::Monochrome, text_rows},
                 next);
+    mark_looks(m);
     if (!place_screen()) {
         show_notice(out);
         return;
@@ -149,11 +171,20 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
     place_caret(m, out);
 }
 
-// A cell drawn with the pen as it is: the same flags and background, and the same ink
-// unless it shows none.
-bool same_look(const Cell& cell, const Cell& pen) {
-    const bool inkless = cell.glyph == U' ' && cell.sgr == 0;
-    return cell.sgr == pen.sgr && cell.bg == pen.bg && (inkless || cell.fg == pen.fg);
+// What the colours cannot tell in this mode: selected faces in colour, text colours as
+// flags without colour (where a selected face shows reversed).
+void TermRenderer::Impl::mark_looks(const Machine& m) {
+    for (size_t i = 0; i < next.size(); ++i) {
+        Cell& cell = next[i];
+        const FigureCell& f = figures[i];
+        const bool selected = m.graphics_on && (f.tier < 0 || f.paper == kSelectedFace);
+        if (mode != ColourMode::Monochrome) {
+            if (selected) cell.sgr |= kSelected;
+            continue;
+        }
+        if (selected) cell.sgr |= kSgrReverse;
+        if (cell.glyph != U' ') cell.sgr |= monochrome_flags(cell.fg);
+    }
 }
 
 // The changed cells of a row are sent look by look, each look left to right: a row where
@@ -180,7 +211,7 @@ void TermRenderer::Impl::draw_row(int row, std::string& out) {
         if (start < 0) return;
         // Blanks show no ink: they go with the first inked cell of their background.
         Cell look = at(start);
-        for (int c = start; c < kColumns && look.glyph == U' ' && look.sgr == 0; ++c)
+        for (int c = start; c < kColumns && inkless(look); ++c)
             if (due[static_cast<size_t>(c)] && same_look(at(start), at(c))) look = at(c);
         for (int c = start; c < kColumns;) {
             if (!due[static_cast<size_t>(c)] || !same_look(at(c), look)) {
@@ -198,8 +229,7 @@ void TermRenderer::Impl::draw_row(int row, std::string& out) {
 // Sends the cell at (row, column); returns the number of cells it covered.
 int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
     const Cell& cell = next[static_cast<size_t>(row * kColumns + column)];
-    bool plain_blank = cell.glyph == U' ' && cell.sgr == 0;
-    if (plain_blank) {
+    if (inkless(cell)) {
         // A run of equal blanks is erased with one ECH, which paints the background.
         int run = 1;
         while (column + run < kColumns &&
@@ -240,8 +270,7 @@ void TermRenderer::Impl::move_to(int row, int column, std::string& out) {
         bool refill = gap > 0 && gap <= 3;
         for (int k = 0; refill && k < gap; ++k) {
             const Cell& c = next[static_cast<size_t>(row * kColumns + cursor_column + k)];
-            refill = c.width == 1 && c.glyph < 0x7F && c.sgr == pen.sgr && c.bg == pen.bg &&
-                     (c.fg == pen.fg || (c.glyph == U' ' && c.sgr == 0));
+            refill = c.width == 1 && c.glyph < 0x7F && same_look(c, pen);
         }
         if (refill && sgr_known) {
             // Writing the unchanged cells again is shorter than a cursor move.
@@ -277,6 +306,7 @@ void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
     if (!sgr_known) {
         sgr += '0';
         pen = Cell{};
+        ink_sent = false;
     }
     for (const SgrFlag& f : kSgrFlags) {
         bool want = cell.sgr & f.bit;
@@ -285,22 +315,22 @@ void TermRenderer::Impl::set_pen(const Cell& cell, std::string& out) {
         if (sgr.back() != '[') sgr += ';';
         append_number(sgr, want ? f.on : f.off);
     }
-    bool ink_matters = !(cell.glyph == U' ' && cell.sgr == 0);
-    if (mode == ColourMode::Basic8) {
-        // Eight backgrounds cannot keep every ink apart: the ink is chosen with the paper.
-        const int ink = basic8_ink(cell.fg, cell.bg);
-        if (ink_matters && (!sgr_known || ink != basic8_ink_sent)) {
-            if (sgr.back() != '[') sgr += ';';
-            append_number(sgr, ink);
-            basic8_ink_sent = ink;
+    const bool ink_matters = !inkless(cell);
+    if (mode != ColourMode::Monochrome) {
+        const TermPen p = terminal_pen(mode, cell.fg, cell.bg,
+                                       {is_picture_glyph(cell.glyph), (cell.sgr & kSelected) != 0});
+        if (ink_matters && (!ink_sent || p.ink != pen_sent.ink)) {
+            append_colour(sgr, p.ink, false);
+            pen_sent.ink = p.ink;
+            ink_sent = true;
         }
-        if (ink_matters) pen.fg = cell.fg;
-    } else if (mode != ColourMode::Monochrome && ink_matters && (!sgr_known || cell.fg != pen.fg)) {
-        append_colour(sgr, mode, cell.fg, false);
-        pen.fg = cell.fg;
+        if (!sgr_known || p.paper != pen_sent.paper) append_colour(sgr, p.paper, true);
+        pen_sent.paper = p.paper;
     }
-    if (mode != ColourMode::Monochrome && (!sgr_known || cell.bg != pen.bg))
-        append_colour(sgr, mode, cell.bg, true);
+    if (ink_matters) {
+        pen.fg = cell.fg;
+        pen.glyph = cell.glyph;
+    }
     pen.bg = cell.bg;
     pen.sgr = cell.sgr;
     sgr_known = true;

@@ -33,6 +33,9 @@ namespace {
 // attributes and returns to the main screen with the cursor where it was.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b>\x1b[?25l\x1b[?2004h";
 constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1049l";
+// Synchronized output (DEC mode 2026) around a frame.
+constexpr std::string_view kBeginFrame = "\x1b[?2026h";
+constexpr std::string_view kEndFrame = "\x1b[?2026l";
 
 // The terminal reports no key releases: SHIFT counts as held this long after a shifted key.
 constexpr auto kShiftRelease = std::chrono::milliseconds(400);
@@ -147,7 +150,9 @@ class TerminalFrontEnd : public FrontEnd {
         g_saved.out_flags = fcntl(out_fd, F_GETFL);
         enter();
         std::string typed_ahead;
-        renderer_.set_ambiguous_width(ask_ambiguous_width(in_fd, out_fd, typed_ahead));
+        const TerminalAnswers answers = ask_terminal(in_fd, out_fd, typed_ahead);
+        renderer_.set_ambiguous_width(answers.ambiguous);
+        synchronized_ = answers.synchronized_output;
         std::vector<TermKey> keys;
         decoder_.feed(typed_ahead.data(), typed_ahead.size(), std::chrono::steady_clock::now(),
                       keys);
@@ -160,11 +165,18 @@ class TerminalFrontEnd : public FrontEnd {
         if (own_fd_) close(in_fd_);
     }
 
+    // A terminal with synchronized output shows each frame whole, never half drawn.
     void present(const Machine& m) override {
         if (suspended_ || stopped_ || dead_) return;
         frame_.clear();
+        if (synchronized_) frame_ = kBeginFrame;
         renderer_.render(m, frame_);
-        send(frame_);
+        if (!synchronized_) {
+            send(frame_);
+        } else if (frame_.size() > kBeginFrame.size()) {
+            frame_ += kEndFrame;
+            send(frame_);
+        }
     }
 
     std::vector<int> poll_fds() const override { return {in_fd_, g_resize_pipe[0]}; }
@@ -320,6 +332,7 @@ class TerminalFrontEnd : public FrontEnd {
     KeyDecoder decoder_;
     std::optional<SteadyTime> shift_release_;
     std::string frame_;
+    bool synchronized_ = false;
     bool suspended_ = false;
     bool stopped_ = false;
     bool dead_ = false;

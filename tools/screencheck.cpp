@@ -7,8 +7,9 @@
 //   zkscreencheck --shots DIR     no display: writes main.png, popup.png, wide.png and
 //                                 wide2.png into DIR
 //   zkscreencheck --terminal-shots DIR
-//                                 every screen of both programs as a terminal shows it,
-//                                 narrow and wide, beside the window's picture of it
+//                                 every screen of both programs with a month of data as
+//                                 a terminal shows it, narrow and wide, in 8, 256 and true
+//                                 colours and without colour, beside the window's picture
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -63,9 +64,12 @@ TEST(ScreenCheck, ShowsCharactersInThePc98Colours) {
     t.settle();
     EXPECT_NE(t.row(1).find("ＺＫ　ｍａｎａｇｅｒ"), std::string::npos) << t.row(1);
 
-    // Digital colours: bit 0 blue, bit 1 red, bit 2 green.
-    const uint8_t expected[8][3] = {{0, 0, 0},   {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
-                                    {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
+    // Digital colours: bit 0 blue, bit 1 red, bit 2 green. The terminal may show them lighter
+    // or darker to be read on the panel, but the components that are on stay the strongest
+    // (black a grey).
+    const bool expected[8][3] = {{true, true, true},  {false, false, true}, {true, false, false},
+                                 {true, false, true}, {false, true, false}, {false, true, true},
+                                 {true, true, false}, {true, true, true}};
     for (int colour = 0; colour < 8; ++colour) {
         int line = colour_line(colour);
         std::string r = t.row(line);
@@ -73,9 +77,9 @@ TEST(ScreenCheck, ShowsCharactersInThePc98Colours) {
         EXPECT_NE(r.find("漢字 ｶﾀｶﾅ ━┃┏┓┗┛┣┫┳┻╋"), std::string::npos) << r;
         ScreenCell digit = t.cell(line, colour_column(colour));
         EXPECT_EQ(digit.text, std::to_string(colour));
-        EXPECT_EQ(digit.fg[0], expected[colour][0]) << "colour " << colour;
-        EXPECT_EQ(digit.fg[1], expected[colour][1]) << "colour " << colour;
-        EXPECT_EQ(digit.fg[2], expected[colour][2]) << "colour " << colour;
+        const uint8_t strongest = std::max({digit.fg[0], digit.fg[1], digit.fg[2]});
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(digit.fg[c] == strongest, expected[colour][c]) << "colour " << colour;
     }
     // "0 黒 漢字 ｶﾀｶﾅ " then the ruled lines: each half-width character fills one cell.
     ScreenCell kanji = t.cell(16, 10);

@@ -151,6 +151,28 @@ void remove_faketime_objects(pid_t first) {
     shm_unlink(("/faketime_shm_" + pid).c_str());
 }
 
+namespace {
+
+// xterm's defaults (libvterm's own are others): its sixteen colours, black on white.
+void use_xterm_colours(VTerm* vt) {
+    static constexpr uint8_t kXterm[16][3] = {
+        {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},  {0, 0, 238}, {205, 0, 205},
+        {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+        {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    VTermState* state = vterm_obtain_state(vt);
+    for (int i = 0; i < 16; ++i) {
+        VTermColor c;
+        vterm_color_rgb(&c, kXterm[i][0], kXterm[i][1], kXterm[i][2]);
+        vterm_state_set_palette_color(state, i, &c);
+    }
+    VTermColor ink, paper;
+    vterm_color_rgb(&ink, 0, 0, 0);
+    vterm_color_rgb(&paper, 255, 255, 255);
+    vterm_state_set_default_colors(state, &ink, &paper);
+}
+
+}  // namespace
+
 TermSession::TermSession(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extra_env, int columns, int lines)
     : columns_(columns), lines_(lines) {
@@ -159,8 +181,8 @@ TermSession::TermSession(const std::vector<std::string>& argv,
     ws.ws_row = static_cast<unsigned short>(lines);
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-        for (const std::string& e : extra_env) putenv(strdup(e.c_str()));
         setenv("TERM", "xterm-256color", 1);
+        for (const std::string& e : extra_env) putenv(strdup(e.c_str()));
         // What a killed program of an earlier test left under this pid.
         remove_faketime_objects(getpid());
         std::vector<char*> args;
@@ -175,6 +197,7 @@ TermSession::TermSession(const std::vector<std::string>& argv,
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+    use_xterm_colours(vt_);
 }
 
 TermSession::~TermSession() {

@@ -1,4 +1,5 @@
-// Runs a program on a pseudo-terminal and keeps a libvterm screen of what it shows.
+// Runs a program on a pseudo-terminal and keeps a libvterm screen of what it shows, in the
+// colours of a stock xterm.
 #pragma once
 
 #include <sys/types.h>

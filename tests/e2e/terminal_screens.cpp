@@ -13,27 +13,31 @@ const std::vector<Screen> kTerminalScreens = {
 namespace {
 
 std::unique_ptr<TermSession> start(const Screen& s, const std::string& home,
-                                   const std::string& ambiguous) {
+                                   const std::vector<std::string>& extra_env) {
     if (s.address) {
-        std::ofstream(home + "/ZKMADD.DAT", std::ios::binary) << "ADDRES_DAT_END:\r\n";
+        // An empty book, unless the home has one.
+        if (!std::ifstream(home + "/ZKMADD.DAT"))
+            std::ofstream(home + "/ZKMADD.DAT", std::ios::binary) << "ADDRES_DAT_END:\r\n";
         std::vector<std::string> env = address_env(home);
-        env.push_back(ambiguous);
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         return std::make_unique<TermSession>(std::vector<std::string>{bin_path("zkmadd")}, env);
     }
     std::vector<std::string> env = manager_env(home);
-    env.push_back(ambiguous);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     return std::make_unique<TermSession>(manager_argv(), env);
 }
 
 }  // namespace
 
 std::unique_ptr<TermSession> open_screen(const Screen& s, const std::string& home,
-                                         const std::string& width) {
-    const std::string ambiguous = "ZK_AMBIGUOUS_WIDTH=" + width;
+                                         const std::string& width,
+                                         const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env = {"ZK_AMBIGUOUS_WIDTH=" + width};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     auto started = [](const TermSession& t) {
         return t.screen_contains("ver1.84") || t.screen_contains("DA:");
     };
-    std::unique_ptr<TermSession> t = start(s, home, ambiguous);
+    std::unique_ptr<TermSession> t = start(s, home, env);
     t->wait_until([&] { return started(*t); });
     t->settle();
     for (const char* k = s.keys; *k; ++k) {

@@ -17,6 +17,8 @@ struct Screen {
 extern const std::vector<Screen> kTerminalScreens;
 
 // The program of the screen started on home, with ZK_AMBIGUOUS_WIDTH=width ("" lets the
-// program ask the terminal), its keys typed and the screen settled.
+// program ask the terminal) and the variables of extra_env ("NAME=value"), its keys typed
+// and the screen settled.
 std::unique_ptr<TermSession> open_screen(const Screen& s, const std::string& home,
-                                         const std::string& width);
+                                         const std::string& width,
+                                         const std::vector<std::string>& extra_env = {});

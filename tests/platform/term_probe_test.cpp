@@ -1,5 +1,5 @@
-// The question how wide ambiguous glyphs are: the report parser, and the probe against a
-// terminal played by two pipes.
+// The questions of the start, how wide ambiguous glyphs are and whether frames can be
+// synchronized: the report parsers, and the probe against a terminal played by two pipes.
 #include "term_probe.h"
 
 #include <fcntl.h>
@@ -35,6 +35,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCase{"\x1b[1;2", 0, "\x1b[1;2"},       // not complete yet
                     ReportCase{"\x1b[;2R", 0, "\x1b[;2R"}, ReportCase{"", 0, ""}));
 
+struct ModeCase {
+    const char* bytes;
+    bool synchronized;
+    const char* left;
+};
+
+class ModeReport : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeReport, IsTakenOutOfWhatArrived) {
+    std::string bytes = GetParam().bytes;
+    EXPECT_EQ(take_synchronized_output_report(bytes), GetParam().synchronized);
+    EXPECT_EQ(bytes, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeReport,
+    testing::Values(ModeCase{"\x1b[?2026;1$y", true, ""}, ModeCase{"\x1b[?2026;2$y", true, ""},
+                    ModeCase{"a\x1b[?2026;2$yb", true, "ab"},
+                    ModeCase{"\x1b[?2026;0$y", false, ""},  // the terminal knows no such mode
+                    ModeCase{"\x1b[?2026;4$y", false, ""},  // permanently off
+                    ModeCase{"\x1b[?2026;2", false, "\x1b[?2026;2"},  // cut short
+                    ModeCase{"\x1b[?2026;", false, "\x1b[?2026;"},
+                    ModeCase{"\x1b[1;2R", false, "\x1b[1;2R"}));
+
 // A terminal on two pipes: what the program writes, and what the terminal has answered.
 class FakeTerminal : public testing::Test {
   protected:
@@ -51,8 +75,9 @@ class FakeTerminal : public testing::Test {
         ASSERT_EQ(write(answer_[1], bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
     }
-    AmbiguousWidth ask(std::string& typed) {
-        return ask_ambiguous_width(answer_[0], written_[1], typed);
+    AmbiguousWidth ask(std::string& typed) { return ask_both(typed).ambiguous; }
+    TerminalAnswers ask_both(std::string& typed) {
+        return ask_terminal(answer_[0], written_[1], typed);
     }
     std::string written() {
         char buf[256];
@@ -66,16 +91,32 @@ TEST_F(FakeTerminal, TheCursorsColumnAfterTheProbeTellsTheWidth) {
     std::string typed;
     answer("\x1b[1;2R");
     EXPECT_EQ(ask(typed), AmbiguousWidth::Narrow);
-    EXPECT_EQ(written(), "\x1b[H─\x1b[6n");
+    EXPECT_EQ(written(), "\x1b[?2026$p\x1b[H─\x1b[6n");
     answer("x\x1b[1;3R");
     EXPECT_EQ(ask(typed), AmbiguousWidth::Wide);
     EXPECT_EQ(typed, "x") << "a key typed before the answer is kept";
 }
 
+// The mode's answer comes before the cursor report, in the same read or an earlier one.
+TEST_F(FakeTerminal, SynchronizedOutputIsAnsweredBeforeTheReport) {
+    std::string typed;
+    answer("\x1b[?2026;2$y\x1b[1;2R");
+    TerminalAnswers got = ask_both(typed);
+    EXPECT_TRUE(got.synchronized_output);
+    EXPECT_EQ(got.ambiguous, AmbiguousWidth::Narrow);
+    EXPECT_EQ(typed, "");
+    answer("\x1b[1;3R");
+    got = ask_both(typed);
+    EXPECT_FALSE(got.synchronized_output);
+    EXPECT_EQ(got.ambiguous, AmbiguousWidth::Wide);
+}
+
 TEST_F(FakeTerminal, ASilentTerminalIsGivenUpOnAfterAFifthOfASecond) {
     std::string typed;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ask(typed), AmbiguousWidth::Unanswered);
+    const TerminalAnswers got = ask_both(typed);
+    EXPECT_EQ(got.ambiguous, AmbiguousWidth::Unanswered);
+    EXPECT_FALSE(got.synchronized_output);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(190));
     EXPECT_LT(waited, std::chrono::milliseconds(1000));

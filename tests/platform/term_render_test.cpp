@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "encoding.h"
 
@@ -27,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 struct ReadCell {
     std::string text;
     Rgb fg, bg;
-    bool reverse, underline, blink;
+    bool reverse, underline, blink, bold;
 };
 
 class Emulator {
@@ -58,6 +60,7 @@ class Emulator {
         out.reverse = c.attrs.reverse;
         out.underline = c.attrs.underline;
         out.blink = c.attrs.blink;
+        out.bold = c.attrs.bold;
         return out;
     }
 
@@ -124,6 +127,14 @@ Rgb level(int l) {
     return {l * 17, l * 17, l * 17};
 }
 
+// The grey of palette level l as a paper in truecolor: darker than the window's.
+Rgb paper_level(int l) {
+    const auto v = static_cast<uint8_t>(l * 17);
+    const TermColour c =
+        terminal_pen(ColourMode::Truecolor, {}, {Colour::Graphics, v, v, v}, {}).paper;
+    return {c.r, c.g, c.b};
+}
+
 uint8_t attr_of(int colour, int effect = 0) {
     return static_cast<uint8_t>(colour * 32 + effect + 1);
 }
@@ -182,36 +193,39 @@ TEST_F(TermRenderTest, OneChangedCellSendsOnlyThatCell) {
 
 struct ColourCase {
     int colour;
-    Rgb rgb;
-    const char* sgr256;
-    const char* sgr8;
+    bool red, green, blue;  // the components that are on
+    const char* sgr8;       // its ink on black
 };
 
 class TextColour : public TermRenderTest, public testing::WithParamInterface<ColourCase> {};
 
 // The PC-98 numbers its colour bits blue, red, green; ANSI numbers them red, green, blue.
+// The colours may be made lighter to be read on their paper, but keep their components.
 TEST_P(TextColour, FollowsThePc98BitOrder) {
     const ColourCase& c = GetParam();
-    uint8_t attr = attr_of(c.colour);
-    put(m(), 1, 1, "X", attr);
+    m().graphics_on = false;
+    put(m(), 1, 1, "X", attr_of(c.colour));
     render();
-    EXPECT_EQ(term().cell(1, 1).fg, c.rgb);
+    const Rgb fg = term().cell(1, 1).fg;
+    const int strongest = std::max({fg.r, fg.g, fg.b});
+    EXPECT_EQ(fg.r == strongest, c.red) << fg;
+    EXPECT_EQ(fg.g == strongest, c.green) << fg;
+    EXPECT_EQ(fg.b == strongest, c.blue) << fg;
 
-    for (auto [mode, sgr] :
-         {std::pair{ColourMode::Palette256, c.sgr256}, std::pair{ColourMode::Basic8, c.sgr8}}) {
-        TermRenderer r(mode);
-        std::string out;
-        r.render(m(), out);
-        EXPECT_NE(out.find(sgr), std::string::npos) << sgr << " in " << out;
-    }
+    TermRenderer basic(ColourMode::Basic8);
+    std::string out;
+    basic.render(m(), out);
+    EXPECT_NE(out.find(c.sgr8), std::string::npos) << c.sgr8 << " in " << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextColour,
-                         testing::Values(ColourCase{1, {0, 0, 255}, "38;5;21", "94"},
-                                         ColourCase{2, {255, 0, 0}, "38;5;196", "91"},
-                                         ColourCase{4, {0, 255, 0}, "38;5;46", "92"},
-                                         ColourCase{6, {255, 255, 0}, "38;5;226", "93"},
-                                         ColourCase{7, {255, 255, 255}, "38;5;231", "97"}));
+                         testing::Values(ColourCase{1, false, false, true,
+                                                    "[97m"},  // no blue reads on black
+                                         ColourCase{2, true, false, false, "[91m"},
+                                         ColourCase{4, false, true, false, "[92m"},
+                                         ColourCase{5, false, true, true, "[96m"},
+                                         ColourCase{6, true, true, false, "[93m"},
+                                         ColourCase{7, true, true, true, "[97m"}));
 
 TEST_F(TermRenderTest, EffectsBecomeSgrAndHiddenCellsAreBlank) {
     put(m(), 1, 1, "R", attr_of(7, 4));
@@ -418,7 +432,7 @@ TEST_F(TermRenderTest, BackgroundIsTheShownGraphicsPage) {
     m().pages[1].pixels.fill(5);
     put(m(), 1, 1, "a");
     render();
-    EXPECT_EQ(term().cell(1, 1).bg, level(6));
+    EXPECT_EQ(term().cell(1, 1).bg, paper_level(6));
     m().shown_page = 1;
     render();
     EXPECT_EQ(term().cell(1, 1).bg, (Rgb{0, 255, 255}));
@@ -466,7 +480,7 @@ TEST_F(TermRenderTest, FrameEdgesBecomeLinesInTheirColours) {
         ReadCell c = term().cell(e.column, e.line);
         EXPECT_EQ(c.text, e.glyph) << e.column << ", " << e.line;
         EXPECT_EQ(c.fg, level(e.level)) << e.column << ", " << e.line;
-        EXPECT_EQ(c.bg, level(6)) << e.column << ", " << e.line;
+        EXPECT_EQ(c.bg, paper_level(6)) << e.column << ", " << e.line;
     }
     EXPECT_EQ(term().row(15, 10, 13), "TEXT");
     EXPECT_EQ(term().cell(20, 20).text, " ");
@@ -517,6 +531,7 @@ void draw_tiers(Machine& m) {
     m.pages[0].drawings.push_back({Figure::Groove, 16, 112, 630, 112});
     m.pages[0].drawings.push_back({Figure::Face, 8, 160, 630, 180, 15});
     m.pages[0].drawings.push_back({Figure::Raised, 0, 200, 639, 399});
+    m.pages[0].drawings.push_back({Figure::Pressed, 440, 340, 560, 376});
     for (int line : {3, 7, 11, 15, 20}) {
         for (int colour = 0; colour < 8; ++colour)
             put(m, 4 + 4 * colour, line, "Ab", attr_of(colour));
@@ -541,8 +556,10 @@ TEST_F(TermRenderTest, EightColoursKeepEveryInkOffItsPaper) {
     }
 }
 
-// NO_COLOR: no colour at all; the highlight bar and reversed text show as reverse.
-TEST_F(TermRenderTest, MonochromeSendsNoColourAndShowsHighlightsReversed) {
+// NO_COLOR: no colour at all. The highlight bar, a pressed field and reversed text show as
+// reverse; Sundays and holidays (red), Saturdays (cyan), personal events (yellow) and
+// weekdays (white) each keep a look of their own.
+TEST_F(TermRenderTest, MonochromeSendsNoColourAndKeepsTheMeanings) {
     draw_tiers(m());
     TermRenderer mono(ColourMode::Monochrome);
     std::string out;
@@ -558,9 +575,37 @@ TEST_F(TermRenderTest, MonochromeSendsNoColourAndShowsHighlightsReversed) {
             EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << n;
         }
     }
-    EXPECT_TRUE(term().cell(30, 11).reverse) << "the pressed face";
+    EXPECT_TRUE(term().cell(30, 11).reverse) << "the highlight bar";
+    EXPECT_TRUE(term().cell(60, 23).reverse) << "the pressed field";
     EXPECT_TRUE(term().cell(40, 20).reverse) << "reversed text";
-    EXPECT_FALSE(term().cell(30, 20).reverse);
+    auto look = [&](int column, int line) {
+        const ReadCell c = term().cell(column, line);
+        return std::tuple{c.bold, c.underline, c.reverse};
+    };
+    const auto sunday = look(4 + 4 * 2, 7), saturday = look(4 + 4 * 5, 7),
+               event = look(4 + 4 * 6, 7), weekday = look(4 + 4 * 7, 7), highlight = look(30, 11);
+    EXPECT_EQ(weekday, std::tuple(false, false, false));
+    const std::tuple<bool, bool, bool> looks[] = {sunday, saturday, event, weekday, highlight};
+    for (size_t i = 0; i < std::size(looks); ++i)
+        for (size_t j = i + 1; j < std::size(looks); ++j)
+            EXPECT_NE(looks[i], looks[j]) << i << " and " << j;
+}
+
+// The highlight bar and a pressed field (the address search's chosen field) in a colour no
+// panel has; the same text on a panel beside them keeps the panel's grey.
+TEST_F(TermRenderTest, SelectedFacesStandOutInColour) {
+    draw_tiers(m());
+    for (ColourMode mode : {ColourMode::Basic8, ColourMode::Palette256, ColourMode::Truecolor}) {
+        TermRenderer r(mode);
+        Emulator shown(80, 25);
+        std::string out;
+        r.render(m(), out);
+        shown.feed(out);
+        const Rgb panel = shown.cell(30, 7).bg;
+        EXPECT_NE(shown.cell(30, 11).bg, panel) << "the highlight bar";
+        EXPECT_NE(shown.cell(60, 23).bg, panel) << "the pressed field";
+        EXPECT_EQ(shown.cell(30, 11).bg, shown.cell(60, 23).bg);
+    }
 }
 
 }  // namespace

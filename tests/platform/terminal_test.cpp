@@ -88,8 +88,11 @@ struct PtyRun {
 
 // Runs child_body with a terminal front end on a fresh pseudo-terminal; parent_action runs
 // once the front end has taken the terminal. The child's result is its exit status.
+// The terminal answers the start's questions with answer: by default a cursor report of a
+// terminal that draws ambiguous glyphs narrow, so that the probe does not wait out its time.
 PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
-                  const std::function<void(pid_t, int)>& parent_action) {
+                  const std::function<void(pid_t, int)>& parent_action,
+                  const std::string& answer = "\x1b[1;2R") {
     PtyRun run;
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -107,9 +110,7 @@ PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
     }
     if (read_until(master, run.output, kEnterScreen)) {
         tcgetattr(slave, &run.during);
-        // Answered as a terminal that draws ambiguous glyphs narrow, the probe does not wait
-        // out its time.
-        if (read_until(master, run.output, "\x1b[6n", milliseconds(300))) send(master, "\x1b[1;2R");
+        if (read_until(master, run.output, "\x1b[6n", milliseconds(300))) send(master, answer);
         parent_action(pid, master);
     } else {
         ADD_FAILURE() << "the front end never entered the alternate screen";
@@ -305,6 +306,44 @@ TEST(TerminalFrontEnd, SuspendHandsTheTerminalOverAndResumeTakesItBackAndRedraws
         ASSERT_NE(found, std::string::npos) << "no " << testing::PrintToString(step) << " after "
                                             << at << " in " << testing::PrintToString(out);
         at = found + step.size();
+    }
+}
+
+// Synchronized output is asked for with the width probe, before the screen is first
+// cleared, and each frame that sends anything comes whole between its begin and end; a
+// terminal that does not answer, or says it has no such mode, gets plain frames.
+TEST(TerminalFrontEnd, FramesAreSynchronizedWhereTheTerminalHasIt) {
+    const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+    struct Case {
+        std::string answer;
+        bool synchronized;
+    };
+    for (const Case& c : {Case{"\x1b[?2026;2$y\x1b[1;2R", true}, Case{"\x1b[1;2R", false},
+                          Case{"\x1b[?2026;0$y\x1b[1;2R", false}}) {
+        std::string rest;
+        PtyRun run = run_on_pty(
+            [](FrontEnd& fe, Machine& m) {
+                machine_reset();
+                m.text.chars[static_cast<std::size_t>(cell_index(1, 1))] = 'S';
+                fe.present(m);
+                fe.present(m);  // nothing changed: nothing to send
+                fe.shutdown();
+                return write(STDOUT_FILENO, "done", 4) == 4 ? 0 : 104;
+            },
+            [&rest](pid_t, int master) { read_until(master, rest, "done"); }, c.answer);
+        const std::string out = run.output + rest;
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        const std::size_t asked = out.find("\x1b[?2026$p");
+        ASSERT_NE(asked, std::string::npos);
+        EXPECT_LT(asked, out.find("\x1b[2J"));
+        const std::size_t opened = out.find(begin), drawn = out.find("S", opened);
+        if (!c.synchronized) {
+            EXPECT_EQ(opened, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(opened, std::string::npos);
+        EXPECT_LT(drawn, out.find(end, opened));
+        EXPECT_EQ(out.find(begin, opened + 1), std::string::npos) << "an empty frame was sent";
     }
 }
 
