@@ -67,7 +67,7 @@ int export_ics(const char* path) {
     return with_items(
         [&](const std::vector<CalendarItem>& items, const ScheduleOriginals::Exported& exported) {
             std::vector<std::string> texts;
-            for (const ExportItem& original : exported.originals) texts.push_back(original.text);
+            for (const GoingBack& original : exported.originals) texts.push_back(original.text);
             return write_export("zkmanag", path, joined_calendar(write_calendar(items), texts));
         });
 }
@@ -76,7 +76,9 @@ int export_vdir(const char* folder) {
     if (!calendar_module_ready("zkmanag")) return 1;
     return with_items(
         [&](const std::vector<CalendarItem>& items, const ScheduleOriginals::Exported& exported) {
-            std::vector<ExportItem> files = exported.originals;
+            std::vector<ExportItem> files;
+            for (const GoingBack& original : exported.originals)
+                files.push_back({original.uid, original.text});
             for (const CalendarItem& item : items)
                 files.push_back({item.uid, write_calendar({&item, 1})});
             return write_vdir("zkmanag", folder, files, ".ics", exported.gone);

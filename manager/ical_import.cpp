@@ -59,21 +59,6 @@ CalendarRead read_items(const char* path, Counts& counts,
     return read;
 }
 
-// A line of the event file goes into its date order there; others into their sorted image.
-bool present(const PlacedLine& placed) {
-    return placed.image == kImageEvent
-               ? event_file_has_line(placed.line)
-               : find_line_text(placed.image,
-                                reinterpret_cast<const uint8_t*>(placed.line.data())) >= 0;
-}
-
-bool add_line(const PlacedLine& placed) {
-    if (placed.image == kImageEvent) return insert_event_line(placed.line);
-    if (!image_has_room(placed.image)) return false;
-    append_line(placed.image, reinterpret_cast<const uint8_t*>(placed.line.data()));
-    return true;
-}
-
 // The lines the items of each UID became, for the originals kept of them.
 struct Became {
     int image = -1;
@@ -92,9 +77,9 @@ void add_item(const CalendarItem& item, Counts& counts, std::map<std::string, Be
         return;
     }
     if (placing == Placing::kSkipped) return;  // counted from the read
-    if (present(placed)) {
+    if (placed_line_present(placed)) {
         ++counts.present;
-    } else if (!add_line(placed)) {
+    } else if (!add_placed_line(placed)) {
         ++counts.refused;
         return;
     } else {

@@ -74,3 +74,19 @@ Placing place_item(const CalendarItem& item, PlacedLine& placed) {
     placed.cut = std::strlen(p.key) + std::strlen(p.separator) + text.size() > kLineText;
     return Placing::kLine;
 }
+
+// A line of the event file goes into its date order there; others into their sorted image.
+bool placed_line_present(const PlacedLine& placed) {
+    return placed.image == kImageEvent
+               ? event_file_has_line(placed.line)
+               : find_line_text(placed.image,
+                                reinterpret_cast<const uint8_t*>(placed.line.data())) >= 0;
+}
+
+bool add_placed_line(const PlacedLine& placed) {
+    if (placed.image == kImageEvent) return insert_event_line(placed.line);
+    if (!image_has_room(placed.image)) return false;
+    append_line(placed.image, reinterpret_cast<const uint8_t*>(placed.line.data()));
+    return true;
+}
+

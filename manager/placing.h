@@ -20,3 +20,9 @@ struct PlacedLine {
 // exported event file, which the import leaves to that file, kSkipped for an item marked so,
 // and kRefused for a date the schedule cannot hold.
 Placing place_item(const CalendarItem& item, PlacedLine& placed);
+
+// Whether the loaded files hold the line already: the event file anywhere in its date order,
+// the others in their sorted image.
+bool placed_line_present(const PlacedLine& placed);
+// Adds it; false when its file has no room.
+bool add_placed_line(const PlacedLine& placed);

@@ -1,5 +1,6 @@
 #include "schedule_originals.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -57,14 +58,26 @@ class ItemBack {
             for (const CalendarItem& read_item : read.items)
                 if (read_item.uid == item.uid) was.emplace(occurrence_of(read_item), read_item);
         std::vector<std::optional<EventChange>> changes(count);
+        std::vector<bool> as_it_is(count);
         for (std::size_t u = 0; u < count; ++u) {
             const int line = claim_.edited[u];
             const auto it = was.find(item.units[u].occurrence);
             if (line < 0 || it == was.end()) continue;
             const SourcedItem& now = sourced_[static_cast<std::size_t>(here(line))];
             changes[u] = change_of(it->second, now.item, schedule_unit(image_, now.content), stamp);
+            // A line that holds the item as it is, cut or with 〓, is no edit of it.
+            if (!changes[u]->summary && changes[u]->days == 0 && changes[u]->minutes == 0) {
+                taken.push_back(here(line));
+                changes[u].reset();
+                as_it_is[u] = true;
+            }
         }
         std::string out = item.text;
+        if (std::count(as_it_is.begin(), as_it_is.end(), true) +
+                std::count_if(claim_.unchanged.begin(), claim_.unchanged.end(),
+                              [](int u) { return u >= 0; }) ==
+            static_cast<long>(count))
+            return out;
         if (const std::optional<EventChange> whole = change_of_every_line(changes)) {
             if (auto patched = patch_event(out, item.uid, *whole)) {
                 take_edited(changes, taken);
@@ -75,7 +88,7 @@ class ItemBack {
         std::vector<int> edits_taken;
         for (std::size_t u = 0; u < count; ++u) {
             const std::string& occurrence = item.units[u].occurrence;
-            if (!is_series_day(occurrence) || claim_.unchanged[u] >= 0) continue;
+            if (!is_series_day(occurrence) || claim_.unchanged[u] >= 0 || as_it_is[u]) continue;
             const std::string recurrence = occurrence.substr(1);
             std::optional<std::string> patched;
             if (changes[u]) {
@@ -152,8 +165,29 @@ ScheduleOriginals::ScheduleOriginals() {
 }
 
 void ScheduleOriginals::keep(const std::string& uid, int image, std::vector<OriginalUnit> units,
-                             const std::string& text) {
-    images_[static_cast<std::size_t>(image)].keep({uid, std::move(units), text});
+                             const std::string& text, const std::string& folder,
+                             const std::string& name) {
+    images_[static_cast<std::size_t>(image)].keep({uid, std::move(units), text, folder, name});
+}
+
+void ScheduleOriginals::forget(int image, const std::string& uid) {
+    images_[static_cast<std::size_t>(image)].forget(uid);
+}
+
+const OriginalItem* ScheduleOriginals::find(const std::string& uid, int& image) const {
+    for (image = 0; image < kImages; ++image) {
+        const auto& items = images_[static_cast<std::size_t>(image)].items();
+        if (const auto it = items.find(uid); it != items.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<int, const OriginalItem*>> ScheduleOriginals::all() const {
+    std::vector<std::pair<int, const OriginalItem*>> found;
+    for (int image = 0; image < kImages; ++image)
+        for (const auto& [uid, item] : images_[static_cast<std::size_t>(image)].items())
+            found.emplace_back(image, &item);
+    return found;
 }
 
 ScheduleOriginals::Exported ScheduleOriginals::exported(const std::vector<SourcedItem>& sourced,
@@ -180,7 +214,8 @@ ScheduleOriginals::Exported ScheduleOriginals::exported(const std::vector<Source
             std::vector<int> taken;
             std::string text = ItemBack(claim, sourced, indices, image).text(stamp, taken);
             for (const int line : taken) taken_lines[static_cast<std::size_t>(line)] = true;
-            out.originals.push_back({claim.item->uid, std::move(text)});
+            out.originals.push_back(
+                {claim.item->uid, std::move(text), image, std::move(taken), claim.item});
         }
     }
     for (std::size_t i = 0; i < sourced.size(); ++i)

@@ -24,20 +24,35 @@ std::string occurrence_of(const CalendarItem& item);
 // The bytes of a placed line as the schedule files' items know it (schedule_units.h).
 std::string unit_of_placed(int image, const std::string& line);
 
+// An original as it goes back, with the lines here it stands for.
+struct GoingBack {
+    std::string uid, text;
+    int image;
+    std::vector<int> taken;  // indices into the sourced items
+    const OriginalItem* item;
+};
+
 class ScheduleOriginals {
   public:
     // The originals of the loaded schedule files' items.
     ScheduleOriginals();
 
-    // At an import: the items of uid became the units (added, or found already there) of
-    // the image's file; text is the item's calendar.
+    // At an import or a sync: the items of uid became the units (added, or found already
+    // there) of the image's file; text is the item's calendar, folder and name those of its
+    // file in a folder a sync keeps it in step with.
     void keep(const std::string& uid, int image, std::vector<OriginalUnit> units,
-              const std::string& text);
+              const std::string& text, const std::string& folder = "",
+              const std::string& name = "");
+    void forget(int image, const std::string& uid);
+    // The original of uid, and its image; none when there is none.
+    const OriginalItem* find(const std::string& uid, int& image) const;
+    // Every original of every image.
+    std::vector<std::pair<int, const OriginalItem*>> all() const;
 
     struct Exported {
-        std::vector<ExportItem> originals;  // each item as it goes back
-        std::vector<int> made;              // the sourced items no original holds
-        std::vector<std::string> gone;      // UIDs of originals whose lines are all gone
+        std::vector<GoingBack> originals;  // each item as it goes back
+        std::vector<int> made;             // the sourced items no original holds
+        std::vector<std::string> gone;     // UIDs of originals whose lines are all gone
     };
     Exported exported(const std::vector<SourcedItem>& sourced, ExportStamps& stamps) const;
 
