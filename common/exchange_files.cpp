@@ -209,6 +209,19 @@ void Losses::add(const Losses& other) {
     for (const auto& [name, count] : other.dropped) dropped[name] += count;
 }
 
+void SyncCounts::add(const SyncCounts& o) {
+    added_here += o.added_here;
+    changed_here += o.changed_here;
+    removed_here += o.removed_here;
+    added_there += o.added_there;
+    changed_there += o.changed_there;
+    removed_there += o.removed_there;
+    kept_twice += o.kept_twice;
+    replaced += o.replaced;
+    refused += o.refused;
+    unreadable += o.unreadable;
+}
+
 std::string told_losses(const Losses& l) {
     std::string told;
     if (l.cut > 0) told += ", " + std::to_string(l.cut) + " texts cut";

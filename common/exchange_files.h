@@ -41,6 +41,7 @@ struct SyncCounts {
     int added_there = 0, changed_there = 0, removed_there = 0;
     int kept_twice = 0;  // changed on both sides: both versions kept, on both sides
     int replaced = 0, refused = 0, unreadable = 0;
+    void add(const SyncCounts& other);
 };
 
 // "program: here N added, N changed, N removed; there ..." on stderr, ending as tell_import.

@@ -140,6 +140,10 @@ class ItemBack {
 
 }  // namespace
 
+bool is_series_original(const OriginalItem& item) {
+    return !item.folder.empty() || item.units.size() > 1 || !item.units.front().occurrence.empty();
+}
+
 std::string occurrence_of(const CalendarItem& item) {
     if (!item.recurrence.empty())
         return "R" + item.recurrence + (item.part > 0 ? "+" + std::to_string(item.part) : "");

@@ -24,6 +24,10 @@ std::string occurrence_of(const CalendarItem& item);
 // The bytes of a placed line as the schedule files' items know it (schedule_units.h).
 std::string unit_of_placed(int image, const std::string& line);
 
+// True for an original that stands for more than one line here, or for a day of a series, or
+// that a sync keeps in step with a folder: the series pass's, not a line of the sync's plan.
+bool is_series_original(const OriginalItem& item);
+
 // An original as it goes back, with the lines here it stands for.
 struct GoingBack {
     std::string uid, text;

@@ -19,7 +19,9 @@
 #include "ical_import.h"
 #include "ical_patch.h"
 #include "old_data.h"
+#include "schedule_originals.h"
 #include "schedule_units.h"
+#include "series_sync.h"
 #include "services.h"
 #include "store.h"
 #include "sync_folder.h"
@@ -34,9 +36,9 @@ std::string event_match(const std::string& uid) {
     return "E" + uid;
 }
 
-// A file whose item is no one line here (a series laid out on its days, an event of several
-// days, several weekdays, a yearly event, a skipped item) is known by its UID alone; it
-// stays in the folder, never paired, written or removed, and --import-ics takes it.
+// A file whose item is no one line here is known by its UID alone: a series, an event of
+// several days, several weekdays or a yearly event is the series pass's (series_sync.h), a
+// skipped item stays in the folder, never paired, written or removed.
 std::string kept_there_match(const std::string& uid) {
     return "S" + uid;
 }
@@ -49,13 +51,27 @@ bool one_line(const CalendarRead& read) {
 
 class ScheduleSide : public SyncSide {
   public:
+    // The lines of series are the series pass's; a line imported from another program's
+    // calendar goes there as the item it came from, under its UID.
     ScheduleSide(ScheduleItems schedule, const char* folder)
-        : items_(std::move(schedule.items)), refused_(schedule.refused), folder_(folder) {
-        for (const SourcedItem& sourced : items_) {
+        : refused_(schedule.refused), folder_(folder) {
+        std::vector<const GoingBack*> owner(schedule.items.size(), nullptr);
+        ScheduleOriginals::Exported exported;
+        if (const ScheduleOriginals originals; !originals.all().empty()) {
+            stamps_.emplace(kStampsName);
+            exported = originals.exported(schedule.items, *stamps_);
+        }
+        for (const GoingBack& back : exported.originals)
+            for (const int line : back.taken) owner[static_cast<std::size_t>(line)] = &back;
+        for (std::size_t i = 0; i < schedule.items.size(); ++i) {
+            if (owner[i] && is_series_original(*owner[i]->item)) continue;
+            originals_.push_back(owner[i] ? owner[i]->text : "");
+            items_.push_back(std::move(schedule.items[i]));
+            const SourcedItem& sourced = items_.back();
             SyncUnit unit;
             unit.bytes = schedule_unit(sourced.image, sourced.content);
             unit.key = unit_key(unit.bytes);
-            unit.uid = sourced.item.uid;
+            unit.uid = owner[i] ? owner[i]->uid : sourced.item.uid;
             unit.read_only = sourced.image == kImageEvent;
             int replaced = 0;
             bool cut = false;
@@ -81,7 +97,7 @@ class ScheduleSide : public SyncSide {
         }
         if (!one_line(read)) {
             file.match = kept_there_match(item.uid);
-            ++kept_there_;
+            ++(carried_as_series(read) ? series_there_ : kept_there_);
             return true;
         }
         bool cut = false;
@@ -97,12 +113,14 @@ class ScheduleSide : public SyncSide {
         return true;
     }
 
-    // The files left in the folder as no one line here.
+    // The files of skipped items left in the folder, and those of series.
     int kept_there() const { return kept_there_; }
+    int series_there() const { return series_there_; }
     // What the units that came here lost.
     const Losses& losses() const { return added_losses_; }
 
     std::string file_text(int unit, const std::string& uid) override {
+        if (!originals_[unit].empty()) return originals_[unit];
         CalendarItem item = items_[unit].item;
         item.uid = uid;
         // A sync that writes nothing need not read the stamps.
@@ -156,6 +174,7 @@ class ScheduleSide : public SyncSide {
 
   private:
     std::vector<SourcedItem> items_;
+    std::vector<std::string> originals_;  // by unit: the item it came from, with its edits
     int refused_;
     std::string folder_;  // as given, for the messages
     std::vector<SyncUnit> units_;
@@ -164,7 +183,7 @@ class ScheduleSide : public SyncSide {
         date_get(d.year, d.month, d.day, d.weekday);
         return d;
     }();
-    int kept_there_ = 0;
+    int kept_there_ = 0, series_there_ = 0;
     std::map<std::string, Losses> losses_;
     Losses added_losses_;
     std::optional<ExportStamps> stamps_;
@@ -195,17 +214,25 @@ int sync_vdir(const char* folder, bool force_delete) {
         ScheduleSide side(sourced_schedule_items(), folder);
         char status_path[kPathBufferSize];
         home_path(kStatusName, status_path, sizeof status_path);
-        const SyncOutcome outcome =
+        SyncOutcome outcome =
             sync_folder({kProgram, "the schedule files", ".ics", status_path, force_delete}, side,
                         side.units(), folder);
         side.keep_stamps_written();
-        // The files kept there are among those left.
+        // The files kept there and the series are among those left.
         const int kept = std::min(side.kept_there(), outcome.left);
-        std::string notes = told_losses(side.losses()) + left_to_event_file(outcome.left - kept);
+        const int left = std::max(0, outcome.left - kept - side.series_there());
+        std::string notes = told_losses(side.losses()) + left_to_event_file(left);
+        if (!outcome.failed) {
+            const SeriesOutcome series = sync_series(folder);
+            outcome.counts.add(series.counts);
+            outcome.failed = series.failed;
+            if (series.left_in_event_file > 0)
+                notes += ", " + std::to_string(series.left_in_event_file) +
+                         " yearly events removed there left in the event file";
+        }
         if (kept > 0)
             notes += ", " + std::to_string(kept) +
-                     " series, events of several days and skipped items kept in the folder "
-                     "only (--import-ics takes them)";
+                     " cancelled and completed items kept in the folder only";
         tell_sync(kProgram, outcome.counts, notes);
         status = outcome.failed || side.refused() > 0 ? 1 : 0;
     }

@@ -315,11 +315,12 @@ std::string file_with(const std::string& folder, const std::string& text) {
     return name;
 }
 
+// An empty to removes the line.
 void replace_line(const std::string& path, const char* from, const char* to) {
     std::string text = read_file(path);
     const std::size_t at = text.find(sjis_lines({from}));
     ASSERT_NE(at, std::string::npos) << from;
-    write_file(path, text.replace(at, 80, sjis_lines({to})));
+    write_file(path, text.replace(at, 80, *to ? sjis_lines({to}) : ""));
 }
 
 constexpr char kNoChange[] =
@@ -602,6 +603,64 @@ TEST_F(ServerSync, AnEditOnAComputerKeepsWhatThePhoneGaveTheSeries) {
         EXPECT_NE(after.apart[stamp], before.apart.at(stamp)) << stamp;
     EXPECT_EQ(items("zk-schedule"), 1u);
     EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\n");
+}
+
+// The same series with an end: it is laid out on each of its days here. A day edited here
+// reaches the phone as that occurrence's override, a day removed as an EXDATE; the rest of the
+// series as the phone gave it. When the phone removes the series, its days go here too.
+TEST_F(ServerSync, DaysOfASeriesWithAnEndGoBackAsItsOverrideAndItsExdate) {
+    const Device a = computer(kSchedule), phone = this->phone(kSchedule);
+    discover({&a, &phone});
+    std::string series = kPhoneSeries;
+    replace_all(series, "RRULE:FREQ=WEEKLY;BYDAY=TU",
+                "RRULE:FREQ=WEEKLY;BYDAY=TU;UNTIL=20270330T100000Z");
+    write_file(phone.calendar() + "/series.ics", series);
+    write_file(phone.calendar() + "/party.ics", kPhoneEvent);
+    vdirsyncer(phone);
+    const std::string came = fetch(a);
+    EXPECT_NE(came.find("here 2 added, 0 changed, 0 removed"), std::string::npos) << came;
+    const std::string schedule = read_file(a.home + "/ZKM_SCHE.DAT");
+    EXPECT_EQ(schedule.size(), 17u * 80) << "every Tuesday from 15 December to 30 March";
+    EXPECT_NE(schedule.find(sjis_lines({"2027/03/30 19:00 合唱練習"})), std::string::npos);
+
+    replace_line(a.home + "/ZKM_SCHE.DAT", "2027/01/12 19:00 合唱練習",
+                 "2027/01/12 19:30 合唱練習 本番");
+    replace_line(a.home + "/ZKM_SCHE.DAT", "2027/01/19 19:00 合唱練習", "");
+    const std::string said = send_up(a);
+    EXPECT_NE(said.find("there 0 added, 1 changed, 0 removed"), std::string::npos) << said;
+    vdirsyncer(phone);
+    write_file(a.home + "/parse.py",
+               "import sys, icalendar\n"
+               "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+               "for c in cal.walk('VEVENT'):\n"
+               "    rid = c.get('RECURRENCE-ID')\n"
+               "    ex = c.get('EXDATE')\n"
+               "    print(rid.dt if rid else '-', c.decoded('DTSTART'), c.decoded('DTEND'),\n"
+               "          [d.dt for d in ex.dts] if ex else [], c['SUMMARY'], c['LOCATION'],\n"
+               "          len(c.walk('VALARM')))\n");
+    const std::string on_phone = file_with(phone.calendar(), "IPHONE000001");
+    EXPECT_EQ(shell_run("/usr/bin/python3 " + a.home + "/parse.py " + on_phone + " 2>&1").output,
+              "- 2026-12-15 19:00:00+09:00 2026-12-15 20:00:00+09:00 "
+              "[datetime.datetime(2027, 1, 19, 19, 0, tzinfo=<DstTzInfo 'Asia/Tokyo' JST+9:00:00 "
+              "STD>)] 合唱練習 区民ホール 第2練習室 1\n"
+              "2027-01-12 19:00:00+09:00 2027-01-12 19:30:00+09:00 2027-01-12 20:30:00+09:00 [] "
+              "合唱練習 本番 区民ホール 第2練習室 1\n");
+    // The series' own lines but the new EXDATE and its stamps are the phone's.
+    const std::vector<std::string> changed = {"EXDATE", "DTSTAMP", "SEQUENCE", "LAST-MODIFIED"};
+    std::string master = read_file(on_phone);
+    master =
+        master.substr(0, master.find('\n', master.find("END:VEVENT")) + 1) + "END:VCALENDAR\r\n";
+    Lines before = item_lines(series, changed), after = item_lines(master, changed);
+    std::sort(before.kept.begin(), before.kept.end());
+    std::sort(after.kept.begin(), after.kept.end());
+    EXPECT_EQ(after.kept, before.kept);
+    EXPECT_EQ(zk_sync(a), "zkmanag: " + std::string(kNoChange) + "\n");
+
+    std::filesystem::remove(on_phone);
+    vdirsyncer(phone);
+    const std::string removed = fetch(a);
+    EXPECT_NE(removed.find("here 0 added, 0 changed, 1 removed"), std::string::npos) << removed;
+    EXPECT_EQ(read_file(a.home + "/ZKM_SCHE.DAT").size(), 80u) << "the party alone";
 }
 
 // Cards as Google and an Android phone give them, with more than the book holds: four
