@@ -140,8 +140,10 @@ class ItemBack {
 
 }  // namespace
 
-bool is_series_original(const OriginalItem& item) {
-    return !item.folder.empty() || item.units.size() > 1 || !item.units.front().occurrence.empty();
+bool is_series_original(const OriginalItem& item, int image) {
+    const std::string& occurrence = item.units.front().occurrence;
+    return !item.folder.empty() || item.units.size() > 1 || image == kImageEvent ||
+           occurrence.starts_with("R") || occurrence.starts_with("P");
 }
 
 std::string occurrence_of(const CalendarItem& item) {

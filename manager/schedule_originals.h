@@ -24,9 +24,11 @@ std::string occurrence_of(const CalendarItem& item);
 // The bytes of a placed line as the schedule files' items know it (schedule_units.h).
 std::string unit_of_placed(int image, const std::string& line);
 
-// True for an original that stands for more than one line here, or for a day of a series, or
-// that a sync keeps in step with a folder: the series pass's, not a line of the sync's plan.
-bool is_series_original(const OriginalItem& item);
+// True for an original of the image that is no one line of its own here (more than one line,
+// a day of a series or of an event of several days, a yearly event), or that a sync keeps in
+// step with a folder: the series pass's, not a line of the sync's plan. A weekly or monthly
+// event on one day is one line.
+bool is_series_original(const OriginalItem& item, int image);
 
 // An original as it goes back, with the lines here it stands for.
 struct GoingBack {

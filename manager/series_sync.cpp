@@ -194,7 +194,7 @@ class SeriesPass {
     void send_imported_series() {
         std::vector<std::pair<int, OriginalItem>> sent;
         for (const auto& [image, record] : originals_.all())
-            if (record->folder.empty() && is_series_original(*record) &&
+            if (record->folder.empty() && is_series_original(*record, image) &&
                 !there_.contains(record->uid) && !gone_.contains(record->uid) &&
                 back_.contains(record->uid))
                 sent.emplace_back(image, *record);

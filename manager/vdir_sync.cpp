@@ -64,7 +64,7 @@ class ScheduleSide : public SyncSide {
         for (const GoingBack& back : exported.originals)
             for (const int line : back.taken) owner[static_cast<std::size_t>(line)] = &back;
         for (std::size_t i = 0; i < schedule.items.size(); ++i) {
-            if (owner[i] && is_series_original(*owner[i]->item)) continue;
+            if (owner[i] && is_series_original(*owner[i]->item, owner[i]->image)) continue;
             originals_.push_back(owner[i] ? owner[i]->text : "");
             items_.push_back(std::move(schedule.items[i]));
             const SourcedItem& sourced = items_.back();
