@@ -86,17 +86,33 @@ class Patcher {
 
     // A value in the card's own charset and encoding would need them again; a changed line
     // is written in UTF-8 and says so on a 2.1 card.
-    std::string head_of(std::size_t i) const {
+    // dropped: parameters that would tell of the old value.
+    std::string head_of(std::size_t i, bool drop_label) const {
         const std::string& text = lines_.lines()[i].text;
-        if (!property_parameter(text, "CHARSET") && !property_parameter(text, "ENCODING"))
+        const bool label = drop_label && property_parameter(text, "LABEL");
+        if (!label && !property_parameter(text, "CHARSET") && !property_parameter(text, "ENCODING"))
             return std::string(property_head(text));
-        return head_without(text, {"CHARSET", "ENCODING"}) +
-               (card_.version_21 ? ";CHARSET=UTF-8" : "");
+        std::vector<std::string_view> dropped = {"CHARSET", "ENCODING"};
+        if (label) dropped.push_back("LABEL");
+        const bool recharset =
+            property_parameter(text, "CHARSET") || property_parameter(text, "ENCODING");
+        return head_without(text, dropped) +
+               (card_.version_21 && recharset ? ";CHARSET=UTF-8" : "");
     }
 
     // Edits are collected and made from the last line up, so the indexes stay good.
-    void set(std::size_t i, const std::string& value) {
-        edits_.push_back({i, head_of(i) + ":" + value, false});
+    void set(std::size_t i, const std::string& value, bool drop_label = false) {
+        edits_.push_back({i, head_of(i, drop_label) + ":" + value, false});
+    }
+
+    // "item2" of "item2.ADR;TYPE=HOME:..."; empty without a group.
+    std::string group_of(std::size_t i) const {
+        const std::string_view head = property_head(lines_.lines()[i].text);
+        const std::size_t dot = head.find('.');
+        return dot == std::string_view::npos ||
+                       head.substr(0, dot).find(';') != std::string_view::npos
+                   ? ""
+                   : std::string(head.substr(0, dot));
     }
     void remove(std::size_t i) { edits_.push_back({i, "", true}); }
     void add(const std::string& line) { added_.push_back(line); }
@@ -208,10 +224,17 @@ std::optional<std::string> patch_card(std::string_view original, const CardChang
             parts[2].empty() && parts[5].empty() && parts[3].empty() && parts[4].empty();
         if (adrs.empty()) {
             if (!empty) p.add("ADR:" + joined(parts, 7));
-        } else if (empty) {
-            p.remove(adrs.front());
         } else {
-            p.set(adrs.front(), joined(parts, 7));
+            if (empty)
+                p.remove(adrs.front());
+            else
+                p.set(adrs.front(), joined(parts, 7), true);
+            // The printed label of the old address (3.0's LABEL of the same group, or the only
+            // address's) would tell of it still.
+            const std::string group = p.group_of(adrs.front());
+            for (const std::size_t label : p.all("LABEL"))
+                if (p.group_of(label) == group && (!group.empty() || adrs.size() == 1))
+                    p.remove(label);
         }
     }
     patch_single(p, "NOTE", change[kNote], v21);

@@ -77,6 +77,18 @@ TEST(VcardPatchTest, ChangesOnlyTheFieldsEditedHere) {
          change_of(kPost, "100-0002"),
          head + "ADR;TYPE=HOME:;;1-1-1;Chiyoda;Tokyo;100-0002;Japan\r\nADR;TYPE=WORK:;;2;;;;"
                 "\r\nEND:VCARD\r\n"},
+        {"a changed address loses the printed labels of the old one, not another's",
+         head + "item1.ADR:;;1-1-1;;;100-0001;\r\nitem1.LABEL:1-1-1\\n100-0001\r\n"
+                "item2.ADR;LABEL=\"2-2\";TYPE=WORK:;;2-2;;;;\r\nitem2.LABEL:2-2\r\nEND:VCARD\r\n",
+         change_of(kPost, "100-0002"),
+         head + "item1.ADR:;;1-1-1;;;100-0002;\r\nitem2.ADR;LABEL=\"2-2\";TYPE=WORK:;;2-2;;;;\r\n"
+                "item2.LABEL:2-2\r\nEND:VCARD\r\n"},
+        {"4.0's LABEL parameter of the address goes with it",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nADR;TYPE=home;LABEL=\"1 Main St\":;;1 Main "
+         "St;;;;\r\n"
+         "END:VCARD\r\n",
+         change_of(kAddr, "2 Main St"),
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nADR;TYPE=home:;;2 Main St;;;;\r\nEND:VCARD\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
