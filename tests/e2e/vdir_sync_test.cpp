@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding.h"
 #include "programs.h"
 #include "support/shell_run.h"
 #include "term_session.h"
@@ -327,6 +328,39 @@ TEST(VdirSync, ASyncWhileTheManagerHasTheFilesOpenIsMergedWithItsSave) {
               0u)
         << next.output;
     EXPECT_EQ(shell_run("grep -l 'SUMMARY:typed' " + vdir + "/*.ics | wc -l").output, "1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An edit the card's own form cannot take (its reading is N's SORT-AS, which the patcher does
+// not write) sends the card as the book makes it, and says what that costs.
+TEST(VdirSync, ACardThatCannotBePatchedIsWrittenAnewAndSaysSo) {
+    const Program& p = kPrograms[1];
+    const std::string home = temp_home(), vdir = temp_home();
+    write_file(vdir + "/c.vcf",
+               "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:c-9\r\nFN:田中 一郎\r\n"
+               "N;SORT-AS=\"たなか,いちろう\":田中;一郎;;;\r\nEMAIL:ichiro@example.jp\r\n"
+               "END:VCARD\r\n");
+    ASSERT_EQ(sync(p, home, vdir).status, 0);
+    std::string book = read_file(home + p.data_file);
+    const std::string reading = address_field(pc98::utf8_to_sjis("たなか いちろう"));
+    ASSERT_NE(book.find(reading), std::string::npos);
+    book.replace(book.find(reading), reading.size(),
+                 address_field(pc98::utf8_to_sjis("たなか いちろ")));
+    write_file(home + p.data_file, book);
+    const ShellRun r = sync(p, home, vdir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("zkmadd: " + vdir +
+                            "/c.vcf: written anew, its other properties are "
+                            "lost\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("there 0 added, 1 changed"), std::string::npos) << r.output;
+    const std::string card = read_file(vdir + "/c.vcf");
+    EXPECT_NE(card.find("UID:c-9\r\n"), std::string::npos) << card;
+    EXPECT_EQ(card.find("EMAIL"), std::string::npos) << card;
 }
 
 }  // namespace
