@@ -218,7 +218,6 @@ class SourceLines {
     std::vector<std::string_view> lines_;
 };
 
-
 std::vector<icaltimetype> times_of(icalcomponent* c, icalproperty_kind kind) {
     std::vector<icaltimetype> times;
     for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
@@ -377,9 +376,18 @@ class Reader {
         return uid != nullptr && masters_.contains(uid);
     }
 
+    // A to-do without a due date or a start is one of the plans of the month it was made in.
     static icaltimetype start_of(icalcomponent* c, bool todo) {
         icaltimetype start = todo ? icalcomponent_get_due(c) : icaltime_null_time();
-        return icaltime_is_null_time(start) ? icalcomponent_get_dtstart(c) : start;
+        if (icaltime_is_null_time(start)) start = icalcomponent_get_dtstart(c);
+        for (icalproperty_kind made : {ICAL_CREATED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
+            if (!todo || !icaltime_is_null_time(start)) break;
+            if (icalproperty* p = icalcomponent_get_first_property(c, made))
+                start = icalproperty_get_value(p)
+                            ? icalvalue_get_datetime(icalproperty_get_value(p))
+                            : start;
+        }
+        return start;
     }
 
     void read_component(icalcomponent* c) {

@@ -668,3 +668,84 @@ TEST(CalendarImport, EverySeriesOfAGoogleExportShowsOnEachOfItsDays) {
         "2027-01-11 Mon 成人の日\n    13:00 週次定例（午後に変更）\n2027-01-12 Tue\n"
         "    18:00 町内会\n2027-01-13 Wed\n    19:00 英会話教室\n");
 }
+
+namespace {
+
+// A schedule file's lines in UTF-8 without their padding, and how many there are.
+std::vector<std::string> utf8_lines(const std::string& path) {
+    const std::string bytes = read_file(path);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at + 80 <= bytes.size(); at += 80) {
+        std::string line = pc98::sjis_to_utf8(bytes.substr(at, 78));
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Each of iCloud's, Outlook's and Thunderbird's calendars and of iCloud's reminders: every
+// item in the file that can hold it, on each of its days, and the summary naming what was
+// skipped and what the schedule holds not.
+TEST(CalendarImport, EveryItemOfThePhonesAndProgramsExportsLandsWhereItCanBeHeld) {
+    struct Case {
+        const char* fixture;
+        const char* summary;
+        std::vector<std::string> schedule, personal, plans;
+        std::size_t schedule_lines;
+    };
+    const Case cases[] = {
+        {"icloud.ics",
+         "162 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, "
+         "0 refused, dropped: 1 LOCATION, 1 URL, 1 VALARM\n",
+         // Weekly yoga from tomorrow, laid out to three years ahead; the anniversary, which
+         // begins next month, on its days; the rent, monthly since before today.
+         {"2026/12/22 19:00 ヨガ", "2026/12/26 22:00 夜の電話", "2026/12/29 19:00 ヨガ",
+          "2027/01/05 19:00 ヨガ", "2027/01/07 結婚記念日"},
+         {"M/10 家賃振込"},
+         {},
+         161},
+        {"icloud-reminders.ics",
+         "2 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, 0 "
+         "refused, 1 skipped (1 completed), dropped: 1 PRIORITY\n",
+         {},
+         {},
+         // The reminder without a due date among the plans of the month it was made in.
+         {"2026/12牛乳を買う", "2026/12年賀状を出す"},
+         0},
+        {"outlook.ics",
+         "3 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, 0 "
+         "refused, dropped: 2 CLASS, 1 DESCRIPTION, 1 LOCATION, 1 PRIORITY\n",
+         // 17:00 in Seattle is 10:00 the next day in Tokyo.
+         {"2026/12/22 10:00 Call with Seattle office", "2026/12/22 14:00 支社訪問",
+          "2026/12/25 終日：棚卸し"},
+         {},
+         {},
+         3},
+        {"thunderbird.ics",
+         "2 added, 0 already present, 0 characters without a Shift-JIS form written as 〓, 0 "
+         "refused, dropped: 1 CATEGORIES, 1 DESCRIPTION, 1 VALARM\n",
+         {"2026/12/30 16:45 歯医者"},
+         {},
+         {"2027/03確定申告の書類"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string home = temp_home();
+        const ShellRun r =
+            shell_run(manager(home, "--import-ics " ZK_SOURCE_DIR "/tests/fixtures/exchange/" +
+                                        std::string(c.fixture)));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "zkmanag: " + std::string(c.summary));
+        const std::vector<std::string> schedule = utf8_lines(home + "/ZKM_SCHE.DAT");
+        EXPECT_EQ(schedule.size(), c.schedule_lines);
+        EXPECT_EQ(
+            std::vector<std::string>(
+                schedule.begin(), schedule.begin() + std::min(schedule.size(), c.schedule.size())),
+            c.schedule);
+        EXPECT_EQ(utf8_lines(home + "/ZKM_PEVT.DAT"), c.personal);
+        EXPECT_EQ(utf8_lines(home + "/ZKM_PLAN.DAT"), c.plans);
+    }
+}
+
+}  // namespace
