@@ -117,7 +117,8 @@ void add_card(const ReadCard& card, std::set<CardFields>& present, CardOriginals
         counts.replaced += replaced;
         counts.losses.add(card_losses(card, cut));
     }
-    originals.keep(card, fields);
+    // A card of an export of the book is made again from its record.
+    if (!made_uid(card.uid, "zkmadd")) originals.keep(card, fields);
 }
 
 }  // namespace

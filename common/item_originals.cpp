@@ -14,7 +14,6 @@
 // only exported in the form the organiser gives it.
 #include "item_originals.h"
 
-#include <cerrno>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -23,15 +22,12 @@
 #include "content_lines.h"
 #include "exchange_files.h"
 #include "host.h"
+#include "item_folder.h"
 
 namespace {
 
 constexpr char kMagic[] = "zk-original 1\n";
 constexpr char kExtension[] = ".item";
-
-std::string item_file(const std::string& folder, const std::string& uid) {
-    return folder + "/" + content_hash(uid) + kExtension;
-}
 
 // The next "name:value" line of text, taken off it; false at the end or when the line is
 // another.
@@ -135,28 +131,37 @@ void ItemOriginals::forget(const std::string& uid) {
     if (items_.erase(kept) > 0) changed_[kept] = false;
 }
 
+// Every file staged, then all made durable in one pass: an import of thousands of items waits
+// for the disk once.
 bool ItemOriginals::save(std::string& reason) {
+    if (changed_.empty()) return true;
     bool any_written = false;
     for (const auto& [uid, written] : changed_) any_written = any_written || written;
-    if (any_written && !host::folder_make(folder_)) {
-        reason = folder_ + ": " + host::error_text(errno);
+    std::string error;
+    if (!any_written && !host::folder_exists(folder_, error)) {
+        changed_.clear();
+        return true;
+    }
+    host::ItemFolder folder;
+    if (!folder.open(folder_, error)) {
+        reason = folder_ + ": " + error;
         return false;
     }
-    for (auto it = changed_.begin(); it != changed_.end(); it = changed_.erase(it)) {
-        const std::string path = item_file(folder_, it->first);
-        if (!it->second) {
-            if (!host::file_remove(path) && errno != ENOENT) {
-                reason = path + ": " + host::error_text(errno);
-                return false;
-            }
-            continue;
-        }
-        const std::string bytes = item_bytes(data_file_, items_.at(it->first));
-        if (!host::file_write_atomic(path.c_str(), bytes.data(), bytes.size())) {
-            reason = path + ": " + host::error_text(errno);
+    for (const auto& [uid, written] : changed_) {
+        const std::string name = content_hash(uid) + kExtension;
+        const bool done = written
+                              ? folder.stage(name, item_bytes(data_file_, items_.at(uid)), error)
+                              : folder.remove(name, error);
+        if (!done) {
+            reason = folder_ + "/" + name + ": " + error;
             return false;
         }
     }
+    for (const host::ItemFolder::Failed& failed : folder.commit()) {
+        reason = folder_ + "/" + failed.name + ": " + failed.reason;
+        return false;
+    }
+    changed_.clear();
     return true;
 }
 

@@ -40,21 +40,25 @@ CalendarRead read_items(const char* path, Counts& counts,
                         std::map<std::string, std::string>& texts) {
     CalendarRead read;
     const Date day = today();
-    read_import_files("zkmanag", path, ".ics", kReadLimit, counts.unreadable,
-                      [&](const std::string& name, const std::string& bytes) {
-                          read.problems.clear();
-                          const bool whole = read_calendar(bytes, day, read);
-                          tell_calendar_problems(name, read.problems);
-                          counts.refused += static_cast<int>(read.problems.size());
-                          if (whole) {
-                              for (auto& [uid, text] : item_calendars(bytes))
-                                  texts[uid] = std::move(text);
-                              return;
-                          }
-                          std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n",
-                                       name.c_str());
-                          ++counts.unreadable;
-                      });
+    read_import_files(
+        "zkmanag", path, ".ics", kReadLimit, counts.unreadable,
+        [&](const std::string& name, const std::string& bytes) {
+            read.problems.clear();
+            const std::size_t before = read.items.size();
+            const bool whole = read_calendar(bytes, day, read);
+            tell_calendar_problems(name, read.problems);
+            counts.refused += static_cast<int>(read.problems.size());
+            if (whole) {
+                // An export of the organiser's own needs no originals.
+                if (std::all_of(read.items.begin() + before, read.items.end(),
+                                [](const CalendarItem& item) { return made_by_export(item.uid); }))
+                    return;
+                for (auto& [uid, text] : item_calendars(bytes)) texts[uid] = std::move(text);
+                return;
+            }
+            std::fprintf(stderr, "zkmanag: cannot read a calendar from %s\n", name.c_str());
+            ++counts.unreadable;
+        });
     counts.unreadable += read.undated;
     return read;
 }
@@ -87,6 +91,7 @@ void add_item(const CalendarItem& item, Counts& counts, std::map<std::string, Be
         counts.replaced += placed.replaced;
         counts.losses.cut += placed.cut ? 1 : 0;
     }
+    if (made_by_export(item.uid)) return;
     Became& b = became[item.uid];
     // An item whose days went into two files is no one item here.
     if (b.image >= 0 && b.image != placed.image) b.image = kImages;
@@ -95,14 +100,16 @@ void add_item(const CalendarItem& item, Counts& counts, std::map<std::string, Be
     b.units.push_back({content_hash(unit), content_hash(unit_key(unit)), occurrence_of(item)});
 }
 
-// Each item with a UID keeps its calendar as it came, so that an export gives back what the
-// schedule cannot hold; the originals of items no longer here are forgotten.
+// Each item with a UID from elsewhere keeps its calendar as it came, so that an export gives back
+// what the schedule cannot hold; the originals of items no longer here are forgotten.
 bool keep_originals(const std::map<std::string, Became>& became,
                     const std::map<std::string, std::string>& texts) {
     ScheduleOriginals originals;
+    if (texts.empty() && originals.all().empty()) return true;
     for (const auto& [uid, b] : became) {
         const auto text = texts.find(uid);
-        if (uid.empty() || b.image >= kImages || text == texts.end()) continue;
+        if (uid.empty() || made_by_export(uid) || b.image >= kImages || text == texts.end())
+            continue;
         originals.keep(uid, b.image, b.units, text->second);
     }
     std::string reason;

@@ -168,6 +168,12 @@ void add_events(ItemList& list) {
 
 }  // namespace
 
+bool made_by_export(const std::string& uid) {
+    for (const char* kind : {"sche", "pevt", "plan", kEventKind})
+        if (made_uid(uid, kind)) return true;
+    return false;
+}
+
 bool from_event_file(const std::string& uid) {
     return made_uid(uid, kEventKind);
 }

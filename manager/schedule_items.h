@@ -26,6 +26,10 @@ struct ScheduleItems {
 // tell_refused: the lines refused are named on stderr.
 ScheduleItems sourced_schedule_items(bool tell_refused = true);
 
+// True for a UID an export of the schedule files gives: the item is the organiser's own, and
+// an export makes it again from its line.
+bool made_by_export(const std::string& uid);
+
 // True for the UID an export gives an item of the event file: the user keeps that file, and an
 // import leaves such items to it rather than copy them into the schedule.
 bool from_event_file(const std::string& uid);

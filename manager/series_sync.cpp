@@ -16,6 +16,7 @@
 #include "schedule_units.h"
 #include "services.h"
 #include "store.h"
+#include "sync_status.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ std::vector<Laid> layout(const std::string& text, const std::string& uid) {
 
 class SeriesPass {
   public:
-    SeriesPass(const char* shown, SeriesOutcome& out)
-        : shown_(shown), folder_(absolute_path(shown)), out_(out) {}
+    SeriesPass(const char* shown, const std::string& status_path, SeriesOutcome& out)
+        : shown_(shown), folder_(absolute_path(shown)), status_path_(status_path), out_(out) {}
 
     void run() {
         std::string reason;
@@ -67,6 +68,7 @@ class SeriesPass {
             return;
         }
         read_folder();
+        if (there_.empty() && originals_.all().empty()) return;
         ExportStamps stamps(kStampsName);
         const ScheduleOriginals::Exported exported =
             originals_.exported(sourced_schedule_items(false).items, stamps);
@@ -79,13 +81,29 @@ class SeriesPass {
     }
 
   private:
+    // The files the sync's status pairs with one line are passed over unread, and a series
+    // as the last sync left it is known by its bytes, so that a sync that changes nothing
+    // parses nothing.
     void read_folder() {
+        std::vector<SyncRecord> status;
+        read_sync_status(status_path_, folder_, status);
+        std::unordered_set<std::string> paired;
+        for (const SyncRecord& record : status) paired.insert(record.name);
+        std::map<std::string, const OriginalItem*> synced;
+        for (const auto& [image, record] : originals_.all())
+            if (record->folder == folder_) synced[record->name] = record;
         for (const std::string& name : files_.names(kExtension)) {
             names_.insert(name);
+            if (paired.contains(name)) continue;
             const std::optional<std::string> bytes = files_.read(name, kItemReadLimit);
-            CalendarRead read;
-            if (!bytes || !read_calendar(*bytes, today(), read) || !carried_as_series(read))
+            if (!bytes) continue;
+            if (const auto known = synced.find(name);
+                known != synced.end() && known->second->text == *bytes) {
+                there_[known->second->uid] = {name, *bytes};
                 continue;
+            }
+            CalendarRead read;
+            if (!read_calendar(*bytes, today(), read) || !carried_as_series(read)) continue;
             there_[read.items.front().uid] = {name, *bytes};
         }
     }
@@ -261,7 +279,7 @@ class SeriesPass {
     };
 
     const char* shown_;
-    std::string folder_;
+    std::string folder_, status_path_;
     SeriesOutcome& out_;
     ItemFiles files_;
     ScheduleOriginals originals_;
@@ -284,8 +302,8 @@ bool carried_as_series(const CalendarRead& read) {
     return placed && (read.items.size() > 1 || first.occurrence || first.repeat == Repeat::kYearly);
 }
 
-SeriesOutcome sync_series(const char* folder) {
+SeriesOutcome sync_series(const char* folder, const std::string& status_path) {
     SeriesOutcome out;
-    SeriesPass(folder, out).run();
+    SeriesPass(folder, status_path, out).run();
     return out;
 }

@@ -21,5 +21,6 @@ struct SeriesOutcome {
 // True when the read file is no one line here but its item is placed (not only skipped).
 bool carried_as_series(const CalendarRead& read);
 
-// With the schedule files loaded; saves them when it changed them.
-SeriesOutcome sync_series(const char* folder);
+// With the schedule files loaded; saves them when it changed them. status_path: the sync's
+// status, whose files are one line each and need no reading here.
+SeriesOutcome sync_series(const char* folder, const std::string& status_path);

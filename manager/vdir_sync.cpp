@@ -223,7 +223,7 @@ int sync_vdir(const char* folder, bool force_delete) {
         const int left = std::max(0, outcome.left - kept - side.series_there());
         std::string notes = told_losses(side.losses()) + left_to_event_file(left);
         if (!outcome.failed) {
-            const SeriesOutcome series = sync_series(folder);
+            const SeriesOutcome series = sync_series(folder, status_path);
             outcome.counts.add(series.counts);
             outcome.failed = series.failed;
             if (series.left_in_event_file > 0)
