@@ -212,3 +212,21 @@ std::string escaped_text_value(std::string_view text) {
     }
     return out;
 }
+
+ComponentNesting::Step ComponentNesting::take(std::string_view line) {
+    const std::string name = property_name(line);
+    const std::string_view value = property_value(line);
+    if (name == "BEGIN" && (!open_.empty() || value == outermost_)) {
+        open_.emplace_back(value);
+        depth_ = open_.size();
+        return Step::kBegin;
+    }
+    const auto opened = std::find(open_.rbegin(), open_.rend(), value);
+    if (name == "END" && opened != open_.rend()) {
+        depth_ = static_cast<std::size_t>(open_.rend() - opened);
+        open_.erase(opened.base() - 1, open_.end());
+        return Step::kEnd;
+    }
+    depth_ = open_.size();
+    return Step::kLine;
+}

@@ -49,3 +49,23 @@ std::string escaped_text_value(std::string_view text);
 
 // The line as physical lines of at most 75 octets, never splitting a UTF-8 character.
 std::string folded_line(std::string_view text, std::string_view newline);
+
+// Where each line of a text stands among its components. A BEGIN opens one (outside all of
+// them only a BEGIN of the outermost kind, "VCALENDAR"); an END closes the one it names and
+// those opened inside it; an END that names no open component, and a BEGIN outside, are lines
+// like any other. Every reader of a file's components follows this, so that a stray or a
+// missing END splits a text the same way wherever it is read.
+class ComponentNesting {
+  public:
+    enum class Step { kBegin, kEnd, kLine };
+    explicit ComponentNesting(std::string_view outermost) : outermost_(outermost) {}
+    // The step the line is; depth() is then the line's own depth: for a BEGIN or an END, that
+    // of the component it opens or closes (1 for the outermost).
+    Step take(std::string_view line);
+    std::size_t depth() const { return depth_; }
+
+  private:
+    std::string outermost_;
+    std::vector<std::string> open_;
+    std::size_t depth_ = 0;
+};

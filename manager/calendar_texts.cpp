@@ -1,5 +1,6 @@
 #include "calendar_texts.h"
 
+#include <algorithm>
 #include <set>
 
 #include "content_lines.h"
@@ -21,35 +22,36 @@ struct Parsed {
 // The components of every VCALENDAR of the text, and the head of the first.
 Parsed parse(std::string_view text) {
     Parsed parsed;
+    parsed.newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    // The text's last line, without its line end, ends its part all the same.
+    const auto add = [&](std::string& to, const ContentLine& line) {
+        to += line.raw;
+        if (!to.ends_with('\n')) to += parsed.newline;
+    };
     const ContentLines lines(text);
-    int depth = 0;
+    ComponentNesting nesting("VCALENDAR");
     bool first_calendar = true;
     for (const ContentLine& line : lines.lines()) {
-        if (parsed.newline.empty() && line.raw.ends_with("\r\n")) parsed.newline = "\r\n";
-        const std::string name = property_name(line.text);
-        if (name == "BEGIN") {
-            if (depth == 1)
-                parsed.components.push_back({std::string(property_value(line.text)), "", ""});
-            if (depth >= 1) parsed.components.back().raw += line.raw;
-            if (depth == 0 && first_calendar) parsed.head += line.raw;
-            ++depth;
+        const ComponentNesting::Step step = nesting.take(line.text);
+        const std::size_t depth = nesting.depth();
+        if (step == ComponentNesting::Step::kBegin && depth == 2)
+            parsed.components.push_back({std::string(property_value(line.text)), "", ""});
+        if (depth == 1) {
+            if (step == ComponentNesting::Step::kEnd)
+                first_calendar = false;
+            else if (first_calendar)
+                add(parsed.head, line);
             continue;
         }
-        if (name == "END") {
-            --depth;
-            if (depth >= 1) parsed.components.back().raw += line.raw;
-            if (depth == 0) first_calendar = false;
-            continue;
-        }
-        if (depth == 1 && first_calendar) parsed.head += line.raw;
         if (depth < 2) continue;
         Component& c = parsed.components.back();
-        c.raw += line.raw;
-        if (depth == 2 &&
+        add(c.raw, line);
+        const std::string name = property_name(line.text);
+        // Its first UID, as libical reads it.
+        if (step == ComponentNesting::Step::kLine && depth == 2 && c.uid.empty() &&
             ((name == "UID" && c.kind != "VTIMEZONE") || (name == "TZID" && c.kind == "VTIMEZONE")))
             c.uid = property_value(line.text);
     }
-    if (parsed.newline.empty()) parsed.newline = "\n";
     return parsed;
 }
 

@@ -19,30 +19,29 @@ struct Component {
 // The event or to-do of uid: its series (recurrence empty) or the override of recurrence.
 std::optional<Component> find_component(const ContentLines& lines, std::string_view uid,
                                         std::string_view recurrence = {}) {
-    int depth = 0;
+    ComponentNesting nesting("VCALENDAR");
     Component current;
     bool in_item = false, uid_matches = false;
     std::string_view recurrence_id;
     for (std::size_t i = 0; i < lines.lines().size(); ++i) {
         const std::string& text = lines.lines()[i].text;
-        const std::string name = property_name(text);
-        if (name == "BEGIN") {
-            const std::string kind = std::string(property_value(text));
-            if (depth == 1 && (kind == "VEVENT" || kind == "VTODO")) {
+        const ComponentNesting::Step step = nesting.take(text);
+        const std::size_t depth = nesting.depth();
+        if (step == ComponentNesting::Step::kBegin) {
+            const std::string_view kind = property_value(text);
+            if (depth == 2 && (kind == "VEVENT" || kind == "VTODO")) {
                 in_item = true;
                 current = {};
                 current.begin = i;
                 uid_matches = false;
                 recurrence_id = {};
-            } else if (in_item && depth == 2 && current.first_inner == 0) {
+            } else if (in_item && depth == 3 && current.first_inner == 0) {
                 current.first_inner = i;
             }
-            ++depth;
             continue;
         }
-        if (name == "END") {
-            --depth;
-            if (in_item && depth == 1) {
+        if (step == ComponentNesting::Step::kEnd) {
+            if (in_item && depth == 2) {
                 in_item = false;
                 current.end = i;
                 if (current.first_inner == 0) current.first_inner = i;
@@ -51,6 +50,7 @@ std::optional<Component> find_component(const ContentLines& lines, std::string_v
             continue;
         }
         if (!in_item || depth != 2) continue;
+        const std::string name = property_name(text);
         current.properties.push_back(i);
         if (name == "UID") uid_matches = property_value(text) == uid;
         if (name == "RECURRENCE-ID") recurrence_id = property_value(text);

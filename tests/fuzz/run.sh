@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(config schedule address vcard term_keys sjis shell_quote)
+[ ${#targets[@]} -gt 0 ] || targets=(config schedule address vcard term_keys sjis shell_quote calendar_texts)
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DZK_FUZZ=ON -DBUILD_TESTING=OFF \
