@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "encoding.h"
+#include "term_line_set.h"
 
 namespace pc98 {
 namespace {
@@ -80,7 +81,6 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
     cell.bg = palette_colour(in.m, paper);
     const Machine& m = in.m;
     const FigureCell& f = in.figures[static_cast<size_t>(i)];
-    const bool lined = !in.ambiguous_wide;
     // Without colour, the highlight bar (a pressed face) is what reverse shows.
     if (in.monochrome && f.paper == kHighlightColour) cell.sgr |= kSgrReverse;
     if (f.paper >= 0)
@@ -93,13 +93,12 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
         cell.fg = palette_colour(m, f.letter_colour);
         cell.sgr |= kSgrBold;
     } else if (f.covered) {
-        if (lined && f.sides != 0) {
+        if (f.sides != 0) {
             cell.glyph = line_glyph(f.sides);
             cell.fg = palette_colour(m, kLineColour);
         }
     } else if (const Backdrop& traced = in.backdrops.traced(column, line);
-               traced.glyph != 0 &&
-               (lined || width_is_certain(traced.glyph, 1, AmbiguousWidth::Wide))) {
+               traced.glyph != 0 && (!in.ambiguous_wide || line_set_letter(traced.glyph) != 0)) {
         cell.glyph = traced.glyph;
         cell.fg = palette_colour(m, traced.ink);
     }
@@ -117,8 +116,10 @@ void build_frame(const FrameInputs& in, Frame& frame) {
             const int i = line * kColumns + column;
             const uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
             TextGlyph t = decode_text(m.text, i, column);
-            // A one-cell character must not take two cells where ambiguous glyphs are wide.
-            if (in.ambiguous_wide && t.width == 1 && ambiguous_width(t.glyph))
+            // A one-cell character must not take two cells where ambiguous glyphs are wide;
+            // lines go there in the line set.
+            if (in.ambiguous_wide && t.width == 1 && ambiguous_width(t.glyph) &&
+                line_set_letter(t.glyph) == 0)
                 t.glyph = narrow_stand_in(t.glyph);
             glyphs[static_cast<size_t>(i)] = t;
             const bool shown = m.text_on && (attr & kAttrVisible);
