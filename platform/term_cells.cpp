@@ -67,6 +67,13 @@ Colour tiered(const Machine& m, const Colour& paper, const FigureCell& f) {
             mix(paper.b, towards.b)};
 }
 
+// A one-cell glyph as the terminal can draw it in one cell.
+char32_t one_cell(char32_t glyph, LineGlyphs lines) {
+    if (lines == LineGlyphs::BoxDrawing || !ambiguous_width(glyph)) return glyph;
+    if (lines == LineGlyphs::LineSet && line_set_letter(glyph) != 0) return glyph;
+    return narrow_stand_in(glyph);
+}
+
 // The colour a line is drawn in: the light line colour of the frames.
 constexpr int kLineColour = 2;
 // The palette entry of the highlight bar: a pressed button's face.
@@ -94,12 +101,13 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
         cell.sgr |= kSgrBold;
     } else if (f.covered) {
         if (f.sides != 0) {
-            cell.glyph = line_glyph(f.sides);
+            cell.glyph = one_cell(line_glyph(f.sides), in.lines);
             cell.fg = palette_colour(m, kLineColour);
         }
     } else if (const Backdrop& traced = in.backdrops.traced(column, line);
-               traced.glyph != 0 && (!in.ambiguous_wide || line_set_letter(traced.glyph) != 0)) {
-        cell.glyph = traced.glyph;
+               traced.glyph != 0 &&
+               (in.lines == LineGlyphs::BoxDrawing || line_set_letter(traced.glyph) != 0)) {
+        cell.glyph = one_cell(traced.glyph, in.lines);
         cell.fg = palette_colour(m, traced.ink);
     }
 }
@@ -116,11 +124,8 @@ void build_frame(const FrameInputs& in, Frame& frame) {
             const int i = line * kColumns + column;
             const uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
             TextGlyph t = decode_text(m.text, i, column);
-            // A one-cell character must not take two cells where ambiguous glyphs are wide;
-            // lines go there in the line set.
-            if (in.ambiguous_wide && t.width == 1 && ambiguous_width(t.glyph) &&
-                line_set_letter(t.glyph) == 0)
-                t.glyph = narrow_stand_in(t.glyph);
+            // A one-cell character must not take two cells where ambiguous glyphs are wide.
+            if (t.width == 1) t.glyph = one_cell(t.glyph, in.lines);
             glyphs[static_cast<size_t>(i)] = t;
             const bool shown = m.text_on && (attr & kAttrVisible);
             text[static_cast<size_t>(i)] = shown && (t.glyph != U' ' || (attr & kAttrReverse));

@@ -59,6 +59,7 @@ struct TermRenderer::Impl {
     BackdropCache backdrops;
     FigureCells figures{};
     AmbiguousWidth ambiguous = AmbiguousWidth::Unanswered;
+    bool line_set_narrow = true;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
@@ -87,14 +88,21 @@ struct TermRenderer::Impl {
     void move_to(int row, int column, std::string& out);
     void set_pen(const Cell& cell, std::string& out);
     void place_caret(const Machine& m, std::string& out);
+    LineGlyphs line_glyphs() const;
     bool in_line_set(const Cell& cell) const;
     void use_charset(Charset wanted, std::string& out);
     char refill_byte(const Cell& cell) const;
 };
 
+LineGlyphs TermRenderer::Impl::line_glyphs() const {
+    if (ambiguous != AmbiguousWidth::Wide) return LineGlyphs::BoxDrawing;
+    return line_set_narrow ? LineGlyphs::LineSet : LineGlyphs::Ascii;
+}
+
 // A one-cell line, where the terminal would draw its box-drawing glyph two cells wide.
 bool TermRenderer::Impl::in_line_set(const Cell& cell) const {
-    return ambiguous == AmbiguousWidth::Wide && cell.width == 1 && line_set_letter(cell.glyph);
+    return line_glyphs() == LineGlyphs::LineSet && cell.width == 1 &&
+           line_set_letter(cell.glyph) != 0;
 }
 
 void TermRenderer::Impl::use_charset(Charset wanted, std::string& out) {
@@ -104,10 +112,9 @@ void TermRenderer::Impl::use_charset(Charset wanted, std::string& out) {
 }
 
 // The byte that writes an unchanged cell again in the character set in use; 0 if none does.
-// A space is a space in both sets.
+// A space goes in ASCII only: mlterm draws no blank for it in the line set.
 char TermRenderer::Impl::refill_byte(const Cell& cell) const {
     if (cell.width != 1) return 0;
-    if (cell.glyph == U' ') return ' ';
     if (charset == Charset::Lines) return in_line_set(cell) ? line_set_letter(cell.glyph) : 0;
     return charset == Charset::Ascii && cell.glyph < 0x7F ? static_cast<char>(cell.glyph) : 0;
 }
@@ -177,8 +184,7 @@ void TermRenderer::Impl::clear_to_commonest_paper(std::string& out) {
 }
 
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide,
-                 mode == ColourMode::Monochrome, text_rows},
+    build_frame({m, backdrops, figures, line_glyphs(), mode == ColourMode::Monochrome, text_rows},
                 next);
     mark_looks(m);
     if (!place_screen()) {
@@ -279,6 +285,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
         // one that draws it wide covers it.
         move_to(row, column + 1, out);
         set_pen(cell, out);
+        use_charset(Charset::Ascii, out);
         out += ' ';
         cursor_column = column + 2;
         cursor_known = cursor_column < kColumns;
@@ -290,7 +297,7 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
         use_charset(Charset::Lines, out);
         out += line_set_letter(cell.glyph);
     } else {
-        if (cell.glyph != U' ') use_charset(Charset::Ascii, out);
+        use_charset(Charset::Ascii, out);
         append_utf8(out, cell.glyph);
     }
     cursor_column += cell.width;
@@ -405,11 +412,12 @@ void TermRenderer::invalidate() {
     impl_->redraw_all = true;
     impl_->notice_shown = false;
     impl_->cursor_known = impl_->sgr_known = false;
-    if (impl_->ambiguous == AmbiguousWidth::Wide) impl_->charset = Impl::Charset::Unknown;
+    if (impl_->line_glyphs() == LineGlyphs::LineSet) impl_->charset = Impl::Charset::Unknown;
 }
 
-void TermRenderer::set_ambiguous_width(AmbiguousWidth width) {
+void TermRenderer::set_ambiguous_width(AmbiguousWidth width, bool line_set_narrow) {
     impl_->ambiguous = width;
+    impl_->line_set_narrow = line_set_narrow;
     impl_->redraw_all = true;
 }
 

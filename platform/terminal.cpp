@@ -157,8 +157,8 @@ class TerminalFrontEnd : public FrontEnd {
         enter();
         std::string typed_ahead;
         const TerminalAnswers answers = ask_terminal(in_fd, out_fd, typed_ahead);
-        renderer_.set_ambiguous_width(answers.ambiguous);
-        g_saved.line_set = answers.ambiguous == AmbiguousWidth::Wide;
+        renderer_.set_ambiguous_width(answers.ambiguous, answers.line_set_narrow);
+        g_saved.line_set = answers.ambiguous == AmbiguousWidth::Wide && answers.line_set_narrow;
         synchronized_ = answers.synchronized_output;
         std::vector<TermKey> keys;
         decoder_.feed(typed_ahead.data(), typed_ahead.size(), std::chrono::steady_clock::now(),
