@@ -16,8 +16,9 @@ packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev lib
           libcairo2-dev libpango1.0-dev fonts-ipafont-gothic poppler-utils)
 # The X server the window's tests run it under, and Xlib, with which they look at it.
 packages+=(xvfb libx11-dev)
-# A real terminal to look at the screens in (xterm, and xwd from x11-apps to take its picture).
-packages+=(xterm x11-apps)
+# Real terminals to look at the screens in (xterm, and mlterm with ambiguous glyphs two cells
+# wide), xdotool to type into them, and xwd from x11-apps to take their picture.
+packages+=(xterm mlterm xdotool x11-apps)
 # The calendar and address programs the export and import tests hand their files to, and the
 # CalDAV and CardDAV server and the syncer the sync test runs.
 packages+=(khal khard python3-icalendar radicale vdirsyncer)

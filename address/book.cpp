@@ -231,7 +231,7 @@ bool open_into(address_book& b) {
 bool save_and_say_so() {
     if (!g_book.modified || save_address_book()) return true;
     txt_print(24, 10, kYellow, sj("ADDﾌｱｲﾙは開いたままです（変更は残っています）"), kNoEffect);
-    show_file_reason(11, g_book.file.path, g_book.save_error);
+    tell_file_reason(g_book.file.path, g_book.save_error, 12);
     return false;
 }
 

@@ -78,8 +78,8 @@ bool save_address_book();
 // the file is not written.
 bool save_address_book_from_shell(std::string& failure);
 // Saves when modified, then releases the image. false (and the book stays open, with its
-// changes) when the save failed; line 10 then says that the book stays open. Neither waits
-// for a key: the caller does.
+// changes) when the save failed; line 10 then says that the book stays open, and a box the
+// file and the reason until a key.
 bool close_address_book();
 // Opens the file at path (then the explicit path) in place of the open book: the open book
 // is saved first when modified, and released only once the new file has been read. false,

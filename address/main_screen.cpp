@@ -105,10 +105,7 @@ After start_companion() {
     txt_clear(1, 1, 80, 25);
     cursor_show(0);
     gr_clear(0);
-    if (!close_address_book()) {
-        wait_after_failure();
-        return After::Screen;
-    }
+    if (!close_address_book()) return After::Screen;
     const int status = run_shell_command_on_screen(command);
     txt_clear(1, 1, 80, 25);
     cursor_show(0);
@@ -134,11 +131,12 @@ void highlight_file(int row, int column, bool on) {
     txt_attr(first, 20 + row, first + 13, 20 + row, kWhite, on ? kReverse : kNoEffect);
 }
 
-// The book is kept when the chosen file cannot be used (switch_address_book leaves it open);
-// what went wrong is already on lines 9 and 10, or is the file's structure.
+// The book is kept when the chosen file cannot be used (switch_address_book leaves it open).
+// A save that failed has told so and had its key; else what went wrong is already on line 9,
+// or is the file's structure.
 void switch_to(const char* path) {
-    if (switch_address_book(path)) return;
-    if (!book().modified) txt_print(25, 10, kRed, sj("データー構造が不正です・・・"), kNoEffect);
+    if (switch_address_book(path) || book().modified) return;
+    txt_print(25, 10, kRed, sj("データー構造が不正です・・・"), kNoEffect);
     wait_after_failure();
 }
 

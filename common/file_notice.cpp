@@ -133,19 +133,28 @@ int scan_of(uint16_t key) {
     return key >> 8;
 }
 
+// The lines in a box, with "Please Hit Anykey." under them, until a key.
+void show_until_key(int first_line, BoxLines lines) {
+    lines.push_back({kWhite, ""});
+    lines.push_back({kWhite, "Please Hit Anykey."});
+    const NoticeBox box(first_line, lines);
+    key_after_box();
+}
+
 }  // namespace
 
 void tell_refused_file(const DataFile& file, int first_line) {
-    line(first_line, kRed, "Cannot use " + file.path);
-    line(first_line + 1, kRed, "It " + file.reason + ".");
-    line(first_line + 2, kYellow,
-         "It is not written in this run; changes to it go to a rescue file.");
-    wait_any_key(first_line + 4);
-    txt_clear(1, first_line, kLastColumn, first_line + 4);
+    BoxLines lines;
+    add_wrapped(lines, kRed, "Cannot use " + file.path, 3);
+    add_wrapped(lines, kRed, "It " + file.reason + ".", 2);
+    lines.push_back({kYellow, "It is not written in this run; changes to it go to a rescue file."});
+    show_until_key(first_line, lines);
 }
 
-void show_file_reason(int row, const std::string& path, const std::string& reason) {
-    line(row, kWhite, path + ": " + reason);
+void tell_file_reason(const std::string& path, const std::string& reason, int first_line) {
+    BoxLines lines;
+    add_wrapped(lines, kWhite, path + ": " + reason, 4);
+    show_until_key(first_line, lines);
 }
 
 FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,
@@ -173,17 +182,11 @@ void rescue_failed_save(const std::string& path, const std::string& ours, const 
         lines.push_back({kCyan, "Changes kept in:"});
         add_wrapped(lines, kWhite, rescue, 3);
     }
-    lines.push_back({kWhite, ""});
-    lines.push_back({kWhite, "Please Hit Anykey."});
-    const NoticeBox box(first_line, lines);
-    key_after_box();
+    show_until_key(first_line, lines);
 }
 
 void tell_merged(int row) {
-    const NoticeBox box(row, {{kCyan, "Merged with changes made elsewhere"},
-                              {kWhite, ""},
-                              {kWhite, "Please Hit Anykey."}});
-    key_after_box();
+    show_until_key(row, {{kCyan, "Merged with changes made elsewhere"}});
 }
 
 bool offer_rescue_files(const std::vector<RescueTarget>& targets) {

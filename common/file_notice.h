@@ -8,17 +8,16 @@
 
 #include "data_file.h"
 
-// A file that exists but is not read or written in this run: its path and the reason, then a
-// key. The lines from first_line to first_line + 4 are used and cleared again.
-void tell_refused_file(const DataFile& file, int first_line);
-
-// "path: reason" in white on a line of its own.
-void show_file_reason(int line, const std::string& path, const std::string& reason);
-
-enum class FailedSave { kRetry, kRescue };
-// The notices of a save, each in a box of its own that fits its text (a long path wrapped, or
+// The notices of a file, each in a box of its own that fits its text (a long path wrapped, or
 // shortened from the left), centred, its top on first_line or higher to stay on the screen;
 // the box goes when the notice is answered.
+// A file that exists but is not read or written in this run: its path and the reason, then a
+// key.
+void tell_refused_file(const DataFile& file, int first_line);
+// "path: reason", then a key.
+void tell_file_reason(const std::string& path, const std::string& reason, int first_line);
+
+enum class FailedSave { kRetry, kRescue };
 // The file and the reason, and the choice between trying again (after freeing space, say) and
 // writing a rescue file; under the program's own failure line.
 FailedSave ask_after_failed_save(const std::string& path, const std::string& reason,

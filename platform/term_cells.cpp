@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "encoding.h"
+#include "term_line_set.h"
 
 namespace pc98 {
 namespace {
@@ -66,6 +67,13 @@ Colour tiered(const Machine& m, const Colour& paper, const FigureCell& f) {
             mix(paper.b, towards.b)};
 }
 
+// A one-cell glyph as the terminal can draw it in one cell.
+char32_t one_cell(char32_t glyph, LineGlyphs lines) {
+    if (lines == LineGlyphs::BoxDrawing || !ambiguous_width(glyph)) return glyph;
+    if (lines == LineGlyphs::LineSet && line_set_letter(glyph) != 0) return glyph;
+    return narrow_stand_in(glyph);
+}
+
 // The colour a line is drawn in: the light line colour of the frames.
 constexpr int kLineColour = 2;
 // The palette entry of the highlight bar: a pressed button's face.
@@ -80,7 +88,6 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
     cell.bg = palette_colour(in.m, paper);
     const Machine& m = in.m;
     const FigureCell& f = in.figures[static_cast<size_t>(i)];
-    const bool lined = !in.ambiguous_wide;
     // Without colour, the highlight bar (a pressed face) is what reverse shows.
     if (in.monochrome && f.paper == kHighlightColour) cell.sgr |= kSgrReverse;
     if (f.paper >= 0)
@@ -93,14 +100,14 @@ void paint_graphics(const FrameInputs& in, int column, int line, bool blank, boo
         cell.fg = palette_colour(m, f.letter_colour);
         cell.sgr |= kSgrBold;
     } else if (f.covered) {
-        if (lined && f.sides != 0) {
-            cell.glyph = line_glyph(f.sides);
+        if (f.sides != 0) {
+            cell.glyph = one_cell(line_glyph(f.sides), in.lines);
             cell.fg = palette_colour(m, kLineColour);
         }
     } else if (const Backdrop& traced = in.backdrops.traced(column, line);
                traced.glyph != 0 &&
-               (lined || width_is_certain(traced.glyph, 1, AmbiguousWidth::Wide))) {
-        cell.glyph = traced.glyph;
+               (in.lines == LineGlyphs::BoxDrawing || line_set_letter(traced.glyph) != 0)) {
+        cell.glyph = one_cell(traced.glyph, in.lines);
         cell.fg = palette_colour(m, traced.ink);
     }
 }
@@ -118,8 +125,7 @@ void build_frame(const FrameInputs& in, Frame& frame) {
             const uint8_t attr = m.text.attrs[static_cast<size_t>(i)];
             TextGlyph t = decode_text(m.text, i, column);
             // A one-cell character must not take two cells where ambiguous glyphs are wide.
-            if (in.ambiguous_wide && t.width == 1 && ambiguous_width(t.glyph))
-                t.glyph = narrow_stand_in(t.glyph);
+            if (t.width == 1) t.glyph = one_cell(t.glyph, in.lines);
             glyphs[static_cast<size_t>(i)] = t;
             const bool shown = m.text_on && (attr & kAttrVisible);
             text[static_cast<size_t>(i)] = shown && (t.glyph != U' ' || (attr & kAttrReverse));

@@ -35,11 +35,15 @@ struct Cell {
 
 using Frame = std::array<Cell, kCells>;
 
+// How one-cell lines are drawn: as box-drawing glyphs where ambiguous glyphs are narrow; in
+// the DEC line set where they are wide; in ASCII where the terminal draws that set wide too.
+enum class LineGlyphs { BoxDrawing, LineSet, Ascii };
+
 struct FrameInputs {
     const Machine& m;
     BackdropCache& backdrops;
     FigureCells& figures;
-    bool ambiguous_wide;
+    LineGlyphs lines;
     bool monochrome;
     std::array<bool, kLines>& text_rows;  // out: the rows that hold text
 };

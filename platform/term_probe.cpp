@@ -13,9 +13,9 @@ namespace pc98 {
 namespace {
 
 // The mode request first: a terminal that does not know it may print some of it, and the
-// cursor then goes home for the probe glyph, box-drawing light horizontal (ambiguous width,
-// and the glyph our frames would use).
-constexpr std::string_view kProbe = "\x1b[?2026$p\x1b[H\xe2\x94\x80\x1b[6n";
+// cursor then goes home for the probe glyphs: box-drawing light horizontal (ambiguous width,
+// the glyph our frames use), then the same line in the DEC line set.
+constexpr std::string_view kProbe = "\x1b[?2026$p\x1b[H\xe2\x94\x80\x1b(0q\x1b(B\x1b[6n";
 constexpr std::string_view kModeReport = "\x1b[?2026;";
 constexpr int kAnswerMs = 200;
 
@@ -96,9 +96,12 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, std::string& typed_ahead) {
     TerminalAnswers answers;
     answers.synchronized_output = take_synchronized_output_report(got);
     typed_ahead += got;
-    // The probe went to column 1: a narrow glyph leaves the cursor at column 2.
-    if (column != 0)
-        answers.ambiguous = column >= 3 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    // The probe went to column 1: two narrow glyphs leave the cursor at column 3, a wide
+    // box-drawing glyph at 4, and a line set drawn wide too (xterm -cjk_width) at 5.
+    if (column != 0) {
+        answers.ambiguous = column >= 4 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+        answers.line_set_narrow = column <= 4;
+    }
     return answers;
 }
 

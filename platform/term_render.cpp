@@ -11,6 +11,7 @@
 #include "encoding.h"
 #include "term_cells.h"
 #include "term_colours.h"
+#include "term_line_set.h"
 
 namespace pc98 {
 namespace {
@@ -58,6 +59,7 @@ struct TermRenderer::Impl {
     BackdropCache backdrops;
     FigureCells figures{};
     AmbiguousWidth ambiguous = AmbiguousWidth::Unanswered;
+    bool line_set_narrow = true;
 
     // What the terminal's own state is known to be.
     bool cursor_known = false;
@@ -68,6 +70,10 @@ struct TermRenderer::Impl {
     bool ink_sent = false;   // since the last reset of the attributes
     int caret_visible = -1;  // the text cursor: -1 unknown, 0 hidden, 1 shown
     int caret_form = -1;
+    // The character set in G0: ASCII, the line set, or unknown (after a frame cut short).
+    // Only a terminal that draws ambiguous glyphs wide is sent the line set; every frame
+    // leaves it in ASCII.
+    enum class Charset { Ascii, Lines, Unknown } charset = Charset::Ascii;
 
     explicit Impl(ColourMode m) : mode(m) {}
 
@@ -82,7 +88,36 @@ struct TermRenderer::Impl {
     void move_to(int row, int column, std::string& out);
     void set_pen(const Cell& cell, std::string& out);
     void place_caret(const Machine& m, std::string& out);
+    LineGlyphs line_glyphs() const;
+    bool in_line_set(const Cell& cell) const;
+    void use_charset(Charset wanted, std::string& out);
+    char refill_byte(const Cell& cell) const;
 };
+
+LineGlyphs TermRenderer::Impl::line_glyphs() const {
+    if (ambiguous != AmbiguousWidth::Wide) return LineGlyphs::BoxDrawing;
+    return line_set_narrow ? LineGlyphs::LineSet : LineGlyphs::Ascii;
+}
+
+// A one-cell line, where the terminal would draw its box-drawing glyph two cells wide.
+bool TermRenderer::Impl::in_line_set(const Cell& cell) const {
+    return line_glyphs() == LineGlyphs::LineSet && cell.width == 1 &&
+           line_set_letter(cell.glyph) != 0;
+}
+
+void TermRenderer::Impl::use_charset(Charset wanted, std::string& out) {
+    if (charset == wanted) return;
+    out += wanted == Charset::Lines ? "\x1b(0" : "\x1b(B";
+    charset = wanted;
+}
+
+// The byte that writes an unchanged cell again in the character set in use; 0 if none does.
+// A space goes in ASCII only: mlterm draws no blank for it in the line set.
+char TermRenderer::Impl::refill_byte(const Cell& cell) const {
+    if (cell.width != 1) return 0;
+    if (charset == Charset::Lines) return in_line_set(cell) ? line_set_letter(cell.glyph) : 0;
+    return charset == Charset::Ascii && cell.glyph < 0x7F ? static_cast<char>(cell.glyph) : 0;
+}
 
 void TermRenderer::Impl::show_notice(std::string& out) {
     if (notice_shown) return;
@@ -90,6 +125,7 @@ void TermRenderer::Impl::show_notice(std::string& out) {
                        " x " + std::to_string(lines) + ")";
     text.resize(std::min(text.size(), static_cast<size_t>(std::max(columns, 0))));
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    use_charset(Charset::Ascii, out);
     out += text;
     notice_shown = true;
     redraw_all = true;
@@ -148,8 +184,7 @@ void TermRenderer::Impl::clear_to_commonest_paper(std::string& out) {
 }
 
 void TermRenderer::Impl::render(const Machine& m, std::string& out) {
-    build_frame({m, backdrops, figures, ambiguous == AmbiguousWidth::Wide,
-                 mode == ColourMode::Monochrome, text_rows},
+    build_frame({m, backdrops, figures, line_glyphs(), mode == ColourMode::Monochrome, text_rows},
                 next);
     mark_looks(m);
     if (!place_screen()) {
@@ -166,6 +201,7 @@ void TermRenderer::Impl::render(const Machine& m, std::string& out) {
     if (columns == kColumns && lines == rows_shown && (redraw_all || most_cells_change()))
         clear_to_commonest_paper(out);
     for (int row = top; row < top + rows_shown; ++row) draw_row(row, out);
+    use_charset(Charset::Ascii, out);
     redraw_all = false;
     shown = next;
     place_caret(m, out);
@@ -249,15 +285,23 @@ int TermRenderer::Impl::emit_cell(int row, int column, std::string& out) {
         // one that draws it wide covers it.
         move_to(row, column + 1, out);
         set_pen(cell, out);
+        use_charset(Charset::Ascii, out);
         out += ' ';
         cursor_column = column + 2;
         cursor_known = cursor_column < kColumns;
     }
     move_to(row, column, out);
     set_pen(cell, out);
-    append_utf8(out, cell.glyph);
+    const bool line = in_line_set(cell);
+    if (line) {
+        use_charset(Charset::Lines, out);
+        out += line_set_letter(cell.glyph);
+    } else {
+        use_charset(Charset::Ascii, out);
+        append_utf8(out, cell.glyph);
+    }
     cursor_column += cell.width;
-    if (!width_is_certain(cell.glyph, cell.width, ambiguous) || cursor_column >= kColumns)
+    if (!(line || width_is_certain(cell.glyph, cell.width, ambiguous)) || cursor_column >= kColumns)
         cursor_known = false;  // unsure width, or the pending wrap at the right margin
     return cell.width;
 }
@@ -270,13 +314,12 @@ void TermRenderer::Impl::move_to(int row, int column, std::string& out) {
         bool refill = gap > 0 && gap <= 3;
         for (int k = 0; refill && k < gap; ++k) {
             const Cell& c = next[static_cast<size_t>(row * kColumns + cursor_column + k)];
-            refill = c.width == 1 && c.glyph < 0x7F && same_look(c, pen);
+            refill = refill_byte(c) != 0 && same_look(c, pen);
         }
         if (refill && sgr_known) {
             // Writing the unchanged cells again is shorter than a cursor move.
             for (int k = 0; k < gap; ++k)
-                out += static_cast<char>(
-                    next[static_cast<size_t>(row * kColumns + cursor_column + k)].glyph);
+                out += refill_byte(next[static_cast<size_t>(row * kColumns + cursor_column + k)]);
             cursor_column = column;
             return;
         }
@@ -369,10 +412,12 @@ void TermRenderer::invalidate() {
     impl_->redraw_all = true;
     impl_->notice_shown = false;
     impl_->cursor_known = impl_->sgr_known = false;
+    if (impl_->line_glyphs() == LineGlyphs::LineSet) impl_->charset = Impl::Charset::Unknown;
 }
 
-void TermRenderer::set_ambiguous_width(AmbiguousWidth width) {
+void TermRenderer::set_ambiguous_width(AmbiguousWidth width, bool line_set_narrow) {
     impl_->ambiguous = width;
+    impl_->line_set_narrow = line_set_narrow;
     impl_->redraw_all = true;
 }
 

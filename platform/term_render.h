@@ -22,8 +22,10 @@ class TermRenderer {
     // The terminal's contents are unknown (after a child program): redraw everything next.
     void invalidate();
 
-    // How the terminal draws East Asian ambiguous-width characters (Unanswered until told).
-    void set_ambiguous_width(AmbiguousWidth width);
+    // How the terminal draws East Asian ambiguous-width characters (Unanswered until told),
+    // and whether it draws the DEC line set one cell wide all the same: then lines go in that
+    // set where ambiguous glyphs are wide, else in ASCII.
+    void set_ambiguous_width(AmbiguousWidth width, bool line_set_narrow = true);
 
     // Appends to out the bytes that bring the terminal from what it shows to m. A terminal
     // of 80 x 24 shows a screen whose line 1 or 25 holds no text without that line; one too

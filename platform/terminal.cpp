@@ -33,6 +33,9 @@ namespace {
 // attributes and returns to the main screen with the cursor where it was.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b>\x1b[?25l\x1b[?2004h";
 constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1049l";
+// A terminal that was sent the line set gets ASCII back in G0 first, should a frame have been
+// cut short in the middle of a line.
+constexpr std::string_view kAsciiSet = "\x1b(B";
 // Synchronized output (DEC mode 2026) around a frame.
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";
 constexpr std::string_view kEndFrame = "\x1b[?2026l";
@@ -56,6 +59,7 @@ struct SavedTerminal {
     int in_flags = 0;
     int out_flags = 0;
     volatile sig_atomic_t raw = 0;
+    volatile sig_atomic_t line_set = 0;
 };
 
 SavedTerminal g_saved;
@@ -88,6 +92,8 @@ bool write_all(int fd, const char* data, std::size_t len, int stall_ms) {
 void restore_terminal() {
     if (!g_saved.raw) return;
     g_saved.raw = 0;
+    if (g_saved.line_set)
+        write_all(g_saved.out_fd, kAsciiSet.data(), kAsciiSet.size(), kWriteStallMs);
     write_all(g_saved.out_fd, kLeave.data(), kLeave.size(), kWriteStallMs);
     tcsetattr(g_saved.in_fd, TCSANOW, &g_saved.mode);
     fcntl(g_saved.in_fd, F_SETFL, g_saved.in_flags);
@@ -151,7 +157,8 @@ class TerminalFrontEnd : public FrontEnd {
         enter();
         std::string typed_ahead;
         const TerminalAnswers answers = ask_terminal(in_fd, out_fd, typed_ahead);
-        renderer_.set_ambiguous_width(answers.ambiguous);
+        renderer_.set_ambiguous_width(answers.ambiguous, answers.line_set_narrow);
+        g_saved.line_set = answers.ambiguous == AmbiguousWidth::Wide && answers.line_set_narrow;
         synchronized_ = answers.synchronized_output;
         std::vector<TermKey> keys;
         decoder_.feed(typed_ahead.data(), typed_ahead.size(), std::chrono::steady_clock::now(),

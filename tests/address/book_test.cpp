@@ -319,6 +319,7 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     EXPECT_EQ(read_file(rescue + ".base"), before);
 
     break_folder(folder);
+    feed({kSpace, kSpace});
     EXPECT_FALSE(close_address_book());
     ASSERT_NE(book().image, nullptr);
     EXPECT_TRUE(book().modified);
@@ -326,8 +327,22 @@ TEST_F(BookTest, FailedSaveKeepsTheBookOpenAndTheRescueFileHoldsTheChanges) {
     EXPECT_EQ(attr_at(pc98::machine().text, 24, 9) >> 5, 6);
     EXPECT_NE(char_word(pc98::machine().text, 24, 10), pc98::kBlankCell);
     EXPECT_EQ(book().save_error, "Not a directory");
+    // The file and the reason in a box of their own under those lines, until a key.
+    ASSERT_EQ(seen_.size(), 1u);
+    const std::string told = path + ": Not a directory";
+    int told_line = 0;
+    size_t told_column = 0;
+    for (int line = 1; line <= 25 && told_line == 0; ++line)
+        if ((told_column = line_text(seen_[0], 1, line, 80).find(told)) != std::string::npos)
+            told_line = line;
+    EXPECT_GT(told_line, 10);
+    EXPECT_GT(told_column, 1u) << "within the box's edge, not from column 1";
+    for (int line = 11; line <= 25; ++line)
+        EXPECT_EQ(line_text(pc98::machine().text, 1, line, 80).find(told), std::string::npos)
+            << "the box is gone after its key";
     EXPECT_FALSE(switch_address_book(data_path().c_str()));
     EXPECT_TRUE(book().modified);
+    EXPECT_EQ(seen_.size(), 2u) << "switching told the same";
 
     // With its own folder gone, the rescue file goes to the home, named for its data file.
     rescue = write_rescue_file(b.file.path, address_file_bytes(), b.file.base);

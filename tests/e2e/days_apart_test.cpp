@@ -110,11 +110,13 @@ std::string glyphs_at(const TermSession& t, std::initializer_list<Cell> cells) {
     return s;
 }
 
+class Boxes : public testing::TestWithParam<const char*> {};
+
 // The Quit dialog over the main menu: four corners, the title's rule joined to the edges,
 // the bottom edge above the shadow, which is a clean band.
-TEST(Boxes, TheQuitDialogIsOneClosedBox) {
-    const std::unique_ptr<TermSession> t = open_with_month("", "1", "\x1b");
-    picture(*t, "quit", "1");
+TEST_P(Boxes, TheQuitDialogIsOneClosedBox) {
+    const std::unique_ptr<TermSession> t = open_with_month("", GetParam(), "\x1b");
+    picture(*t, "quit", GetParam());
     EXPECT_EQ(glyphs_at(*t, {{10, 21}, {10, 57}, {13, 21}, {13, 57}}), "┌┐└┘") << t->row(10);
     EXPECT_EQ(glyphs_at(*t, {{11, 21}, {11, 57}}), "├┤") << t->row(11);
     EXPECT_EQ(glyphs_at(*t, {{12, 20}, {12, 58}}), "─ ") << "the menu's frame stops at the box";
@@ -124,12 +126,14 @@ TEST(Boxes, TheQuitDialogIsOneClosedBox) {
 
 // Help over Monthly: a closed box with its title in the top edge, and the grid behind it
 // where it was.
-TEST(Boxes, HelpOverMonthlyLeavesTheGridWhereItWas) {
-    const std::unique_ptr<TermSession> t = open_with_month("m", "1");
+TEST_P(Boxes, HelpOverMonthlyLeavesTheGridWhereItWas) {
+    const std::unique_ptr<TermSession> t = open_with_month("m", GetParam());
     const std::string above = t->row(3), below = t->row(22);
+    for (const int column : {15, 25, 35, 45, 55, 65})
+        EXPECT_EQ(t->cell(3, column).text, "│") << "the day lines: " << above;
     t->send("\x1bOP");
     t->settle(600);
-    picture(*t, "help-monthly", "1");
+    picture(*t, "help-monthly", GetParam());
     EXPECT_EQ(glyphs_at(*t, {{7, 5}, {7, 73}, {19, 5}, {19, 73}}), "┌┐└┘") << t->row(7);
     EXPECT_EQ(glyphs_at(*t, {{8, 5}, {8, 73}}), "├┤") << t->row(8);
     EXPECT_EQ(t->row(3), above);
@@ -141,15 +145,16 @@ TEST(Boxes, HelpOverMonthlyLeavesTheGridWhereItWas) {
 }
 
 // Plan: the ticks of the day ruler have no row of their own, so none stands beside the
-// strip; the strip is a field of its own grey, narrow and wide.
-TEST(Boxes, PlansDayStripIsAFieldWithoutStrayTicks) {
-    for (const char* width : {"1", "2"}) {
-        const std::unique_ptr<TermSession> t = open_with_month("p", width);
-        picture(*t, "plan", width);
-        EXPECT_EQ(t->cell(6, 73).text + t->cell(7, 73).text, "  ") << t->row(6);
-        EXPECT_EQ(t->row(6).find("┬"), std::string::npos) << t->row(6);
-        EXPECT_FALSE(same_paper(t->cell(5, 5), t->cell(5, 8))) << width;
-    }
+// strip; the strip is a field of its own grey.
+TEST_P(Boxes, PlansDayStripIsAFieldWithoutStrayTicks) {
+    const std::unique_ptr<TermSession> t = open_with_month("p", GetParam());
+    picture(*t, "plan", GetParam());
+    EXPECT_EQ(t->cell(6, 73).text + t->cell(7, 73).text, "  ") << t->row(6);
+    EXPECT_EQ(t->row(6).find("┬"), std::string::npos) << t->row(6);
+    EXPECT_FALSE(same_paper(t->cell(5, 5), t->cell(5, 8)));
 }
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, Boxes, testing::Values("1", "2"),
+                         [](const auto& p) { return p.param[0] == '2' ? "wide" : "narrow"; });
 
 }  // namespace

@@ -87,25 +87,36 @@ class FakeTerminal : public testing::Test {
     int answer_[2], written_[2];
 };
 
-TEST_F(FakeTerminal, TheCursorsColumnAfterTheProbeTellsTheWidth) {
-    std::string typed;
-    answer("\x1b[1;2R");
-    EXPECT_EQ(ask(typed), AmbiguousWidth::Narrow);
-    EXPECT_EQ(written(), "\x1b[?2026$p\x1b[H─\x1b[6n");
-    answer("x\x1b[1;3R");
-    EXPECT_EQ(ask(typed), AmbiguousWidth::Wide);
-    EXPECT_EQ(typed, "x") << "a key typed before the answer is kept";
+// The probe is a box-drawing line and the same line in the DEC line set: the cursor's
+// column after them tells the width of each.
+TEST_F(FakeTerminal, TheCursorsColumnAfterTheProbeTellsTheWidths) {
+    struct Case {
+        const char* report;
+        AmbiguousWidth ambiguous;
+        bool line_set_narrow;
+    };
+    for (const Case& c : {Case{"\x1b[1;3R", AmbiguousWidth::Narrow, true},
+                          Case{"\x1b[1;4R", AmbiguousWidth::Wide, true},      // mlterm -a 2, VTE
+                          Case{"\x1b[1;5R", AmbiguousWidth::Wide, false}}) {  // xterm -cjk_width
+        std::string typed;
+        answer(std::string("x") + c.report);
+        const TerminalAnswers got = ask_both(typed);
+        EXPECT_EQ(written(), "\x1b[?2026$p\x1b[H─\x1b(0q\x1b(B\x1b[6n");
+        EXPECT_EQ(got.ambiguous, c.ambiguous) << c.report + 1;
+        EXPECT_EQ(got.line_set_narrow, c.line_set_narrow) << c.report + 1;
+        EXPECT_EQ(typed, "x") << "a key typed before the answer is kept";
+    }
 }
 
 // The mode's answer comes before the cursor report, in the same read or an earlier one.
 TEST_F(FakeTerminal, SynchronizedOutputIsAnsweredBeforeTheReport) {
     std::string typed;
-    answer("\x1b[?2026;2$y\x1b[1;2R");
+    answer("\x1b[?2026;2$y\x1b[1;3R");
     TerminalAnswers got = ask_both(typed);
     EXPECT_TRUE(got.synchronized_output);
     EXPECT_EQ(got.ambiguous, AmbiguousWidth::Narrow);
     EXPECT_EQ(typed, "");
-    answer("\x1b[1;3R");
+    answer("\x1b[1;4R");
     got = ask_both(typed);
     EXPECT_FALSE(got.synchronized_output);
     EXPECT_EQ(got.ambiguous, AmbiguousWidth::Wide);
@@ -125,7 +136,7 @@ TEST_F(FakeTerminal, ASilentTerminalIsGivenUpOnAfterAFifthOfASecond) {
 TEST_F(FakeTerminal, TheEnvironmentAnswersWithoutAsking) {
     std::string typed;
     setenv("ZK_AMBIGUOUS_WIDTH", "2", 1);
-    answer("\x1b[1;2R");
+    answer("\x1b[1;3R");
     EXPECT_EQ(ask(typed), AmbiguousWidth::Wide);
     setenv("ZK_AMBIGUOUS_WIDTH", "1", 1);
     EXPECT_EQ(ask(typed), AmbiguousWidth::Narrow);

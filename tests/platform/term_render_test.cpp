@@ -301,28 +301,87 @@ INSTANTIATE_TEST_SUITE_P(Glyphs, AmbiguousTwoCell,
                                          AmbiguousCase{"\x87\x54", "Ⅰ"},
                                          AmbiguousCase{"\x84\x9F", "─"}));
 
-// Where ambiguous glyphs are wide, no frame, line or one-cell character may use one: each
-// would push the rest of its row one cell right.
-TEST_F(TermRenderTest, WideAmbiguousTerminalsGetNoAmbiguousOneCellGlyph) {
-    m().pages[0].drawings.push_back({Figure::Raised, 8, 16, 400, 200});
-    m().pages[0].drawings.push_back({Figure::Groove, 8, 100, 400, 100});
-    pixels_edges(m(), 8, 16, 400, 200, 2, 1);
+// Where ambiguous glyphs are wide, no one-cell character may use one: each would push the
+// rest of its row one cell right. Lines go in the DEC line set instead, which draws them one
+// cell wide; each frame leaves the terminal in ASCII, and a narrow terminal is never sent a
+// set.
+TEST_F(TermRenderTest, WideAmbiguousTerminalsGetLinesInTheLineSet) {
+    auto ascii_only = [](const std::string& out) {
+        return std::all_of(out.begin(), out.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    // Ends in ASCII, and writes no space in the line set, where mlterm draws no blank.
+    auto ends_in_ascii = [](const std::string& out) {
+        const size_t lines = out.rfind("\x1b(0");
+        bool in_set = false;
+        for (size_t k = 0; k < out.size(); ++k) {
+            if (out.compare(k, 3, "\x1b(0") == 0 || out.compare(k, 3, "\x1b(B") == 0)
+                in_set = out[k + 2] == '0';
+            if (in_set && out[k] == ' ') return false;
+        }
+        return lines != std::string::npos && !in_set;
+    };
+    auto corners = [&] {
+        return term().cell(2, 2).text + term().cell(78, 2).text + term().cell(2, 13).text +
+               term().cell(78, 13).text;
+    };
+    m().pages[0].drawings.push_back({Figure::Raised, 8, 16, 616, 200});
+    pixels_edges(m(), 8, 16, 616, 200, 2, 1);
     pixels_edges(m(), 500, 300, 600, 380, 2, 1);   // a free frame: traced
     put(m(), 3, 4, "\x86\x44\x86\x46\x86\x52~x");  // ━ ┃ ┏ ‾
-    EXPECT_NE(render().find("─"), std::string::npos) << "a narrow terminal gets the lines";
+    put(m(), 3, 6, "\x86\x44  \x86\x46");          // ━  ┃
+    const std::string narrow = render();
+    EXPECT_EQ(narrow.find("\x1b("), std::string::npos);
+    EXPECT_EQ(corners(), "┌┐└┘");
+
     renderer.set_ambiguous_width(AmbiguousWidth::Wide);
+    std::string out = render();
+    EXPECT_TRUE(ascii_only(out)) << out;
+    EXPECT_TRUE(ends_in_ascii(out)) << out;
+    EXPECT_EQ(corners(), "┌┐└┘");
+    EXPECT_EQ(term().row(4, 3, 7), "─│┌~x");
+    EXPECT_EQ(term().row(6, 2, 6), "│─  │");
+    EXPECT_EQ(term().cell(63, 19).text, "┌") << "the traced frame";
+
+    // Changes beside lines: letters of the set go as letters, a new line as a line.
+    put(m(), 3, 5, "qx");
+    out = render();
+    EXPECT_EQ(out.find("\x1b("), std::string::npos) << out;
+    EXPECT_EQ(term().row(5, 2, 4), "│qx");
+    m().pages[0].drawings.push_back({Figure::Groove, 8, 128, 616, 128});
+    out = render();
+    EXPECT_TRUE(ends_in_ascii(out)) << out;
+    EXPECT_EQ(term().cell(2, 9).text + term().cell(30, 9).text + term().cell(78, 9).text, "├─┤");
+    EXPECT_EQ(term().row(5, 2, 4), "│qx");
+
+    // A frame cut short may have left the terminal in the line set.
+    put(m(), 60, 1, "lines");
+    term().feed("\x1b(0");
+    renderer.invalidate();
+    out = render();
+    EXPECT_TRUE(ends_in_ascii(out)) << out;
+    EXPECT_EQ(term().row(4, 3, 7), "─│┌~x");
+    EXPECT_EQ(term().row(5, 2, 4), "│qx");
+    EXPECT_EQ(term().row(1, 60, 64), "lines");
+}
+
+// A terminal that draws the line set two cells wide as well (xterm -cjk_width) gets its
+// lines in ASCII.
+TEST_F(TermRenderTest, AWideLineSetGetsLinesInAscii) {
+    m().pages[0].drawings.push_back({Figure::Raised, 8, 16, 400, 200});
+    m().pages[0].drawings.push_back({Figure::Groove, 8, 128, 400, 128});
+    pixels_edges(m(), 8, 16, 400, 200, 2, 1);
+    put(m(), 3, 4, "\x86\x44\x86\x46q");  // ━ ┃
+    renderer.set_ambiguous_width(AmbiguousWidth::Wide, false);
     const std::string out = render();
-    std::u32string decoded;
-    for (size_t k = 0; k < out.size();) {
-        const unsigned char b = static_cast<unsigned char>(out[k]);
-        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (int i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(out[k + i]) & 0x3F);
-        decoded += c;
-        k += static_cast<size_t>(n);
-    }
-    for (char32_t c : decoded) EXPECT_TRUE(c < 0x80) << std::hex << static_cast<int>(c);
-    EXPECT_EQ(term().row(4, 3, 7), "-|+~x");
+    EXPECT_EQ(out.find("\x1b("), std::string::npos) << out;
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    EXPECT_EQ(term().cell(2, 2).text + term().cell(51, 2).text + term().cell(2, 13).text +
+                  term().cell(51, 13).text,
+              "++++");
+    EXPECT_EQ(term().cell(2, 9).text + term().cell(30, 9).text + term().cell(51, 9).text, "+-+");
+    EXPECT_EQ(term().row(4, 2, 5), "|-|q");
 }
 
 TEST_F(TermRenderTest, TwentyFourLinesLeaveOutAnEmptyFirstOrLastLine) {

@@ -89,10 +89,11 @@ struct PtyRun {
 // Runs child_body with a terminal front end on a fresh pseudo-terminal; parent_action runs
 // once the front end has taken the terminal. The child's result is its exit status.
 // The terminal answers the start's questions with answer: by default a cursor report of a
-// terminal that draws ambiguous glyphs narrow, so that the probe does not wait out its time.
+// terminal that draws ambiguous glyphs and the line set narrow, so that the probe does not
+// wait out its time.
 PtyRun run_on_pty(const std::function<int(FrontEnd&, Machine&)>& child_body,
                   const std::function<void(pid_t, int)>& parent_action,
-                  const std::string& answer = "\x1b[1;2R") {
+                  const std::string& answer = "\x1b[1;3R") {
     PtyRun run;
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -344,6 +345,37 @@ TEST(TerminalFrontEnd, FramesAreSynchronizedWhereTheTerminalHasIt) {
         ASSERT_NE(opened, std::string::npos);
         EXPECT_LT(drawn, out.find(end, opened));
         EXPECT_EQ(out.find(begin, opened + 1), std::string::npos) << "an empty frame was sent";
+    }
+}
+
+// The probe's answer decides how lines are drawn: box-drawing glyphs where ambiguous glyphs
+// are narrow, the DEC line set where only they are wide, ASCII where the set is wide too; the
+// way out leaves a terminal that was sent the set in ASCII.
+TEST(TerminalFrontEnd, TheProbesAnswerDecidesHowLinesAreDrawn) {
+    struct Case {
+        const char* answer;
+        const char* line;  // what the frame's top edge is sent as
+        bool line_set;     // sent the line set, and ASCII again on the way out
+    };
+    for (const Case& c : {Case{"\x1b[1;3R", "─", false}, Case{"\x1b[1;4R", "\x1b(0l", true},
+                          Case{"\x1b[1;5R", "+---", false}}) {
+        std::string rest;
+        PtyRun run = run_on_pty(
+            [](FrontEnd& fe, Machine& m) {
+                machine_reset();
+                m.pages[0].drawings.push_back({Figure::Raised, 8, 16, 400, 200});
+                fe.present(m);
+                fe.shutdown();
+                return write(STDOUT_FILENO, "done", 4) == 4 ? 0 : 104;
+            },
+            [&rest](pid_t, int master) { read_until(master, rest, "done"); }, c.answer);
+        const std::string out = run.output + rest;
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        const std::size_t drawn = out.find("\x1b[2J");
+        ASSERT_NE(drawn, std::string::npos);
+        EXPECT_NE(out.find(c.line, drawn), std::string::npos) << testing::PrintToString(out);
+        EXPECT_EQ(out.find("\x1b(0", drawn) != std::string::npos, c.line_set);
+        EXPECT_EQ(out.find("\x1b(B\x1b[?2004l", drawn) != std::string::npos, c.line_set);
     }
 }
 
