@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace pc98 {
 namespace {
@@ -209,11 +210,22 @@ void keep_lines_off_text(const std::array<bool, kCells>& text, FigureCells& cell
                text[static_cast<size_t>(row * kColumns + column)];
     };
     constexpr uint8_t kAcross = kSideLeft | kSideRight, kAlong = kSideUp | kSideDown;
+    // A vertical line that runs on above and below (a grid's line between two days) keeps its
+    // blank cell between two texts: it is what keeps them apart. A shorter one is a mark that
+    // would read as a stroke between two words.
+    std::vector<bool> through(kCells, false);
+    for (int row = 1; row + 1 < kLines; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            through[static_cast<size_t>(row * kColumns + column)] =
+                (at(row - 1, column).sides & kSideDown) && (at(row + 1, column).sides & kSideUp) &&
+                (at(row, column).sides & kAlong) == kAlong;
     for (int row = 0; row < kLines; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             FigureCell& c = at(row, column);
             if (is_text(row, column)) c.sides = 0;
-            if (is_text(row, column - 1) && is_text(row, column + 1)) c.sides &= ~kAlong;
+            if (is_text(row, column - 1) && is_text(row, column + 1) &&
+                !through[static_cast<size_t>(row * kColumns + column)])
+                c.sides &= ~kAlong;
         }
         for (int column = 0; column < kColumns;) {
             if (!(at(row, column).sides & kAcross)) {

@@ -167,5 +167,17 @@ TEST_F(Figures, EveryOtherDayIsMarked) {
     EXPECT_FALSE(at(16, 8).covered) << "a day has no pixels of its own";
 }
 
+// Two days' texts side by side: the grid's line between them keeps its blank cell, so that
+// they do not read as one; a short line between two words does not.
+TEST_F(Figures, AGridLineKeepsTheBlankBetweenTwoDaysTexts) {
+    for (int line = 6; line <= 10; ++line) {
+        text_at(10, line, 3);
+        text_at(14, line, 3);
+    }
+    lay_out({figure(Figure::Groove, 104, 48, 104, 300)});
+    for (int line = 6; line <= 10; ++line)
+        EXPECT_EQ(at(13, line).sides, kSideUp | kSideDown) << line;
+}
+
 }  // namespace
 }  // namespace pc98
