@@ -160,9 +160,23 @@ int groove_column(const std::vector<Drawing>& drawings, size_t k,
     return column;
 }
 
+// The columns where vertical grooves cross the horizontal groove d, in order.
+std::vector<int> crossings(const std::vector<Drawing>& drawings, const Drawing& d) {
+    std::vector<int> columns;
+    for (const Drawing& v : drawings)
+        if (v.figure == Figure::Groove && v.y2 - v.y1 > v.x2 - v.x1 && v.x1 > d.x1 && v.x1 < d.x2 &&
+            v.y1 <= d.y1 + 1 && v.y2 >= d.y1 - 1)
+            columns.push_back(v.x1 / kCellWidth);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    return columns;
+}
+
 // A groove is two pixel lines either side of its place; on a cell boundary it may stand in
-// the cell above or below (left or right): the one without text. A horizontal groove that
-// would cross text is left out whole, as pieces of it between words would read as junk.
+// the cell above or below (left or right): the one without text. A horizontal groove does so
+// piece by piece between the vertical grooves that cross it (a grid's boxes: each day's edge
+// finds its own row); a piece that would cross text is left out whole, as bits of it between
+// words would read as junk.
 void groove(const std::vector<Drawing>& drawings, size_t k, const std::array<bool, kCells>& text,
             Lines& lines, const std::vector<GroovePlace>& before, std::vector<GroovePlace>& now) {
     const Drawing& d = drawings[k];
@@ -170,11 +184,23 @@ void groove(const std::vector<Drawing>& drawings, size_t k, const std::array<boo
     // A tick shorter than a row has no cells of its own: it would stand beside the line.
     if (d.y2 - d.y1 > d.x2 - d.x1 && d.y2 - d.y1 < kCellHeight) return;
     if (d.y2 - d.y1 <= d.x2 - d.x1) {
-        for (int y : {d.y1 + 1, d.y1 - 1}) {
-            const int row = std::clamp(y / kCellHeight, 0, kLines - 1);
-            if (text_in_row(text, row, r.c1, r.c2)) continue;
-            lines.horizontal(row, r.c1, r.c2);
-            return;
+        std::vector<int> bounds = crossings(drawings, d);
+        bounds.insert(bounds.begin(), r.c1);
+        bounds.push_back(r.c2);
+        // The pieces keep to one row where they can, and the row of the piece before.
+        std::vector<int> rows;
+        for (int y : {d.y1 + 1, d.y1 - 1})
+            rows.push_back(std::clamp(y / kCellHeight, 0, kLines - 1));
+        if (!text_in_row(text, rows[1], r.c1, r.c2) && text_in_row(text, rows[0], r.c1, r.c2))
+            std::swap(rows[0], rows[1]);
+        for (size_t piece = 0; piece + 1 < bounds.size(); ++piece) {
+            const int c1 = bounds[piece], c2 = bounds[piece + 1];
+            for (const int row : rows) {
+                if (text_in_row(text, row, c1, c2)) continue;
+                lines.horizontal(row, c1, c2);
+                if (row != rows[0]) std::swap(rows[0], rows[1]);
+                break;
+            }
         }
         return;
     }

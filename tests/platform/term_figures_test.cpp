@@ -179,5 +179,19 @@ TEST_F(Figures, AGridLineKeepsTheBlankBetweenTwoDaysTexts) {
         EXPECT_EQ(at(13, line).sides, kSideUp | kSideDown) << line;
 }
 
+// A week's grid: the line between two days stands in the row above a day's first text, piece
+// by piece between the grid's columns, and a piece with text in both its rows is left out.
+TEST_F(Figures, AGridLineFindsARowForEachOfItsPieces) {
+    text_at(5, 10, 9);  // "11/17 TUE" in the row the line lies on
+    text_at(17, 10, 12);
+    text_at(41, 10, 9);  // "11/21 SAT"
+    text_at(53, 9, 8);   // Friday's last entry and Saturday's first, one above the other
+    text_at(53, 10, 8);
+    lay_out({figure(Figure::Groove, 31, 144, 607, 144), figure(Figure::Groove, 319, 62, 319, 384),
+             figure(Figure::Groove, 127, 62, 127, 384), figure(Figure::Groove, 415, 62, 415, 304)});
+    EXPECT_EQ(row(9, 3, 52), U" ────────────┼───────────────────────┼───────────┤");
+    EXPECT_EQ(row(9, 53, 60), U"        ");
+}
+
 }  // namespace
 }  // namespace pc98
