@@ -56,7 +56,7 @@ TextGlyph decode_text(const TextVram& text, int i, int column) {
 Colour tiered(const Machine& m, const Colour& paper, const FigureCell& f) {
     // Percent of the way towards the light line colour; below 0 towards the dark one.
     int share = f.tier == kTierPressed ? -30 : f.tier == kTierBox ? 45 : 20 * f.tier;
-    if (f.other_day) share += share > 0 ? -12 : 12;
+    if (f.other_day) share += share > 0 ? -20 : 20;
     if (share == 0) return paper;
     const Colour towards = palette_colour(m, share > 0 ? 2 : 1);
     const int part = share > 0 ? share : -share;
