@@ -12,6 +12,7 @@
 #include "options.h"
 #include "pager.h"
 #include "search.h"
+#include "vcard_exchange.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void save_or_rescue() {
         rescue_failed_save(b.file.path, address_file_bytes(), b.file.base, 11);
         return;
     }
+    forget_removed_cards();
 }
 
 // Asks before writing a modified book (writes it without asking in a start mode), then gives

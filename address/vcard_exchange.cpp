@@ -197,3 +197,10 @@ int import_vcf(const char* path) {
     tell_import("zkmadd", counts, told_losses(counts.losses));
     return saved && kept && counts.refused == 0 && counts.unreadable == 0 ? 0 : 1;
 }
+
+void forget_removed_cards() {
+    const std::vector<CardFields> records = book_records();
+    CardOriginals originals(records);
+    std::string reason;
+    originals.save(records, reason);
+}

@@ -32,3 +32,7 @@ constexpr char kCardStampsName[] = "zkmadd-stamps";
 std::string card_uid(const CardFields& sjis, UidMaker& uids);
 // Appends a record of those fields; false when the book is full.
 bool add_record(const CardFields& sjis);
+
+// After the book was saved on screen: the originals of cards removed here go with them. A
+// store that cannot be written keeps them until the next import or sync.
+void forget_removed_cards();

@@ -11,6 +11,7 @@
 #include "old_data.h"
 #include "plan.h"
 #include "popup.h"
+#include "schedule_originals.h"
 #include "search.h"
 #include "services.h"
 #include "store.h"
@@ -99,6 +100,8 @@ void leave_program() {
             popup_close();
         }
     }
+    // Only what the files hold on disk tells which items are gone.
+    if (!data_modified()) forget_removed_originals();
     shut_screen_down();
     fep_close();
 }

@@ -240,3 +240,10 @@ bool ScheduleOriginals::save(const std::vector<SourcedItem>& sourced, std::strin
     }
     return true;
 }
+
+void forget_removed_originals() {
+    ScheduleOriginals originals;
+    if (originals.all().empty()) return;
+    std::string reason;
+    originals.save(sourced_schedule_items(false).items, reason);
+}

@@ -69,3 +69,7 @@ class ScheduleOriginals {
   private:
     std::vector<ItemOriginals> images_;  // by image
 };
+
+// After the views saved the schedule files: the originals none of whose lines is left go with
+// their items. A store that cannot be written keeps them until the next import or sync.
+void forget_removed_originals();

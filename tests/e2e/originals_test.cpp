@@ -11,6 +11,7 @@
 #include "encoding.h"
 #include "programs.h"
 #include "support/shell_run.h"
+#include "term_session.h"
 
 namespace {
 
@@ -161,6 +162,27 @@ TEST(Originals, AnImportedCardGoesBackWholeWithTheEditsMadeHere) {
     write_file(home + "/ZKMADD.DAT", bytes);
     ASSERT_EQ(shell_run(book(home, "--export-vdir " + folder)).status, 0);
     EXPECT_FALSE(fs::exists(folder + "/apple-uid-0001.vcf"));
+}
+
+// A card deleted on screen takes its original with it when the book is written.
+TEST(Originals, ACardDeletedOnScreenLeavesTheStore) {
+    const std::string home = temp_home();
+    ASSERT_EQ(shell_run(book(home, "--import-vcf " + fixture("google.vcf"))).status, 0);
+    ASSERT_EQ(kept_originals(home), 2u);
+    TermSession t({bin_path("zkmadd")}, address_env(home));
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("DA:  1/  2"); })) << t.row(14);
+    t.settle();
+    t.send("d");
+    t.settle();
+    t.send("y");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("/  1"); })) << t.row(14);
+    t.settle();
+    t.send("q");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("データーを書き込みます"); }));
+    t.settle();
+    t.send("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(kept_originals(home), 1u);
 }
 
 }  // namespace
