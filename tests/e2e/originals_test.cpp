@@ -185,4 +185,29 @@ TEST(Originals, ACardDeletedOnScreenLeavesTheStore) {
     EXPECT_EQ(kept_originals(home), 1u);
 }
 
+// An entry deleted on screen takes its event's original with it when the manager writes.
+TEST(Originals, AnEntryDeletedOnScreenLeavesTheStore) {
+    const std::string home = temp_home();
+    write_file(home + "/in.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:phone-7\r\n"
+               "DTSTART;VALUE=DATE:20261221\r\nSUMMARY:dentist\r\nLOCATION:Ginza\r\n"
+               "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(shell_run(manager(home, "--import-ics " + home + "/in.ics")).status, 0);
+    ASSERT_EQ(kept_originals(home), 1u);
+    TermSession t = start_manager(home, "/T");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find("dentist") != std::string::npos; }))
+        << t.row(4);
+    t.settle();
+    t.send("d");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_contains("Delete Mode"); }));
+    t.settle();
+    t.send("y");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(4).find("dentist") == std::string::npos; }));
+    t.settle();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(read_file(home + "/ZKM_SCHE.DAT"), "");
+    EXPECT_EQ(kept_originals(home), 0u);
+}
+
 }  // namespace
