@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "config_keys.h"
 #include "host.h"
 #include "services.h"
 #include "sjis.h"
@@ -26,6 +27,7 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // What the readers keep besides the values.
 struct ConfigFiles {
+    std::string zk_def_path;
     std::string menu_path;
 };
 
@@ -141,14 +143,16 @@ int colour_of(std::string_view data, const char* key, int fallback) {
     return key_value(data, key, two, sizeof two, true) ? colour_value(two) : fallback;
 }
 
-Rgb triple_of(std::string_view data, const char* prefix, Rgb fallback) {
-    char key[32];
-    auto component = [&](const char* suffix, int fallback_level) {
-        std::snprintf(key, sizeof key, "%s_%s", prefix, suffix);
-        return colour_of(data, key, fallback_level);
+const char* text_of(ConfigKeyId id) {
+    return config_key(id).text;
+}
+
+Rgb triple_of(std::string_view data, ConfigKeyId id, Rgb fallback) {
+    const ConfigKey& key = config_key(id);
+    auto component = [&](int index, int fallback_level) {
+        return colour_of(data, key_variant(key, index).c_str(), fallback_level);
     };
-    return {component("R", fallback.red), component("G", fallback.green),
-            component("B", fallback.blue)};
+    return {component(0, fallback.red), component(1, fallback.green), component(2, fallback.blue)};
 }
 
 int number_of(std::string_view data, const char* key, int fallback) {
@@ -159,70 +163,73 @@ int number_of(std::string_view data, const char* key, int fallback) {
 // ---- Keys of ZKMENU.DAT, per program. ----
 
 struct SwitchKey {
-    const char* key;
+    ConfigKeyId key;
     bool Config::*field;
 };
 
 struct ColourKey {
-    const char* key;
+    ConfigKeyId key;
     int Config::*field;
 };
 
 struct TripleKey {
-    const char* prefix;
+    ConfigKeyId key;
     Rgb Config::*field;
 };
 
+using enum ConfigKeyId;
+
 constexpr SwitchKey kManagerSwitches[] = {
-    {"BEEP_CHANGE:+", &Config::beep_change},
-    {"NUMO_ID:+", &Config::numo_id},
-    {"PR_MODE_CK_OFF:+", &Config::pr_mode_ck_off},
-    {"PRINT_FORMAT:PDF", &Config::print_pdf},
-    {"FEP_CTRL_OFF:+", &Config::fep_ctrl_off},
-    {"TODAY_BLINK:+", &Config::today_blink},
-    {"TITLE_GR:-", &Config::title_gr_off},
-    {"CURRENT_DRIVE:+", &Config::current_drive},
-    {"HOLIDAY_YEAR_CK:-", &Config::holiday_year_ck_off},
-    {"OLD_HOLIDAYS:+", &Config::old_holidays},
-    {"BACK_COLOR:+", &Config::back_color_on},
-    {"DOS_LIMITS:+", &Config::dos_limits},
+    {kBeepChange, &Config::beep_change},
+    {kNumoId, &Config::numo_id},
+    {kPrModeCkOff, &Config::pr_mode_ck_off},
+    {kPrintPdf, &Config::print_pdf},
+    {kFepCtrlOff, &Config::fep_ctrl_off},
+    {kTodayBlink, &Config::today_blink},
+    {kTitleGrOff, &Config::title_gr_off},
+    {kCurrentDrive, &Config::current_drive},
+    {kHolidayYearCkOff, &Config::holiday_year_ck_off},
+    {kOldHolidays, &Config::old_holidays},
+    {kBackColorOn, &Config::back_color_on},
+    {kDosLimits, &Config::dos_limits},
 };
 
 constexpr SwitchKey kAddressSwitches[] = {
-    {"BEEP_CHANGE:+", &Config::beep_change},   {"CURRENT_DRIVE:+", &Config::current_drive},
-    {"NUMO_ID:+", &Config::numo_id},           {"BACK_COLOR:+", &Config::back_color_on},
-    {"MODEM_ATDT:+", &Config::modem_atdt},     {"CS_CHECK_OFF:+", &Config::cs_check_off},
-    {"AN_EXTENSION:+", &Config::an_extension}, {"DOS_LIMITS:+", &Config::dos_limits},
+    {kBeepChange, &Config::beep_change},   {kCurrentDrive, &Config::current_drive},
+    {kNumoId, &Config::numo_id},           {kBackColorOn, &Config::back_color_on},
+    {kModemAtdt, &Config::modem_atdt},     {kCsCheckOff, &Config::cs_check_off},
+    {kAnExtension, &Config::an_extension}, {kDosLimits, &Config::dos_limits},
 };
 
 constexpr ColourKey kManagerColours[] = {
-    {"TITLE_COLOR", &Config::title_color},       {"SUNDAY_COLOR", &Config::sunday_color},
-    {"SATURDAY_COLOR", &Config::saturday_color}, {"HOLIDAY_COLOR", &Config::holiday_color},
-    {"HOLIDAY2_COLOR", &Config::holiday2_color}, {"PERHOLI_COLOR", &Config::perholi_color},
-    {"INFO_COLOR", &Config::info_color},         {"TIME_COLOR", &Config::time_color},
-    {"EVENT_COLOR", &Config::event_color},
+    {kTitleColor, &Config::title_color},       {kSundayColor, &Config::sunday_color},
+    {kSaturdayColor, &Config::saturday_color}, {kHolidayColor, &Config::holiday_color},
+    {kHoliday2Color, &Config::holiday2_color}, {kPerholiColor, &Config::perholi_color},
+    {kInfoColor, &Config::info_color},         {kTimeColor, &Config::time_color},
+    {kEventColor, &Config::event_color},
 };
 
 constexpr ColourKey kAddressColours[] = {
-    {"TIME_COLOR", &Config::time_color},
+    {kTimeColor, &Config::time_color},
 };
 
 // Read only with "BACK_COLOR:+"; each defaults to the value it holds before.
 constexpr TripleKey kBackTriples[] = {
-    {"MENU_BACK_COLOR", &Config::menu_back},     {"SUB_BACK_COLOR", &Config::sub_back},
-    {"BAR_BACK_COLOR", &Config::bar_back},       {"LINE_BLACK_COLOR", &Config::line_black},
-    {"LINE_WHITE_COLOR", &Config::line_white},   {"WLINE_BLACK_COLOR", &Config::wline_black},
-    {"WLINE_WHITE_COLOR", &Config::wline_white},
+    {kMenuBackColor, &Config::menu_back},     {kSubBackColor, &Config::sub_back},
+    {kBarBackColor, &Config::bar_back},       {kLineBlackColor, &Config::line_black},
+    {kLineWhiteColor, &Config::line_white},   {kWlineBlackColor, &Config::wline_black},
+    {kWlineWhiteColor, &Config::wline_white},
 };
 
 template <std::size_t N>
 void read_switches(std::string_view data, const SwitchKey (&keys)[N]) {
-    for (const SwitchKey& k : keys) config().*k.field = has_key(data, k.key);
+    for (const SwitchKey& k : keys) config().*k.field = has_key(data, text_of(k.key));
 }
 
 template <std::size_t N>
 void read_colours(std::string_view data, const ColourKey (&keys)[N]) {
-    for (const ColourKey& k : keys) config().*k.field = colour_of(data, k.key, config().*k.field);
+    for (const ColourKey& k : keys)
+        config().*k.field = colour_of(data, text_of(k.key), config().*k.field);
 }
 
 // After the switches: back_color_on decides whether the triples are read at all.
@@ -230,7 +237,7 @@ void read_back_colours(std::string_view data) {
     Config& c = config();
     if (!c.back_color_on) return;
     c.sub_back = {6, 6, 6};
-    for (const TripleKey& t : kBackTriples) c.*t.field = triple_of(data, t.prefix, c.*t.field);
+    for (const TripleKey& t : kBackTriples) c.*t.field = triple_of(data, t.key, c.*t.field);
 }
 
 // ---- List sections. ----
@@ -267,12 +274,13 @@ void split_entry(std::string_view line, const SplitRule& rule, char (&first)[F],
 // limit of them: line as read into the line buffer, raw the whole line of the file. False when the
 // list is absent: no TOP line, no END line after it, or END right after TOP.
 template <typename Take>
-bool read_section(std::string_view data, const char* top, const char* end, int limit, Take take) {
-    const KeyLine top_line = lookup(data, 0, top);
+bool read_section(std::string_view data, ConfigKeyId top, int limit, Take take) {
+    const ConfigKey& list = config_key(top);
+    const KeyLine top_line = lookup(data, 0, list.text);
     if (top_line.line == npos) return false;
     // The line after TOP, also when a comment follows the TOP key.
     const std::size_t start = next_line(data, top_line.line);
-    const KeyLine end_line = lookup(data, static_cast<int>(start), end);
+    const KeyLine end_line = lookup(data, static_cast<int>(start), text_of(list.partner));
     if (end_line.line == npos || end_line.line == start) return false;
     int offset = static_cast<int>(start);
     const int stop = static_cast<int>(end_line.line);
@@ -289,9 +297,9 @@ bool read_section(std::string_view data, const char* top, const char* end, int l
 
 // The application, data-file and dial lists: a valid flag, a label and a second field.
 template <typename Entry, std::size_t N, std::size_t S>
-bool read_entries(std::string_view data, const char* top, const char* end, const SplitRule& rule,
+bool read_entries(std::string_view data, ConfigKeyId top, const SplitRule& rule,
                   Entry (&entries)[N], char (Entry::*second)[S]) {
-    return read_section(data, top, end, static_cast<int>(N),
+    return read_section(data, top, static_cast<int>(N),
                         [&](int i, std::string_view line, std::string_view) {
                             entries[i].valid = true;
                             split_entry(line, rule, entries[i].label, entries[i].*second);
@@ -302,7 +310,7 @@ bool read_entries(std::string_view data, const char* top, const char* end, const
 // lost the end of its path, and the entry is marked so that it is refused rather than opened
 // as another file.
 bool read_file_list(std::string_view data, FileListEntry (&entries)[kFileListEntries]) {
-    return read_section(data, "ADD_LIST_TOP", "ADD_LIST_END", kFileListEntries,
+    return read_section(data, kFileListTop, kFileListEntries,
                         [&](int i, std::string_view line, std::string_view raw) {
                             FileListEntry& e = entries[i];
                             e.valid = true;
@@ -311,8 +319,8 @@ bool read_file_list(std::string_view data, FileListEntry (&entries)[kFileListEnt
                         });
 }
 
-bool read_pager_list(std::string_view data, const char* top, const char* end, PagerList& list) {
-    return read_section(data, top, end, kPagerEntries,
+bool read_pager_list(std::string_view data, ConfigKeyId top, PagerList& list) {
+    return read_section(data, top, kPagerEntries,
                         [&](int i, std::string_view line, std::string_view) {
                             list.count = i + 1;
                             split_entry(line, kPagerRule, list.first[i], list.second[i]);
@@ -322,10 +330,9 @@ bool read_pager_list(std::string_view data, const char* top, const char* end, Pa
 // Month m's row from "SETHOLIDAY<m>": pieces split at runs of ":", the twentieth taking the
 // rest of the value.
 void read_month_holidays(std::string_view data, int month) {
-    char key[16];
-    std::snprintf(key, sizeof key, "SETHOLIDAY%d", month);
+    const std::string key = key_variant(config_key(kSetHoliday), month - 1);
     char value[kHolidayValueBytes + 1];
-    if (!key_value(data, key, value, sizeof value, true)) return;
+    if (!key_value(data, key.c_str(), value, sizeof value, true)) return;
     int(&row)[kHolidaysPerMonth] = config().holidays[month - 1];
     std::string_view rest(value);
     for (int i = 0; i < kHolidaysPerMonth && !rest.empty(); ++i) {
@@ -341,8 +348,8 @@ void read_modem_commands(std::string_view data) {
     Config& c = config();
     char init[kValueSize];
     char dial[kValueSize];
-    if (!key_value(data, "MODEM_INIT:", init, sizeof init, true) ||
-        !key_value(data, "DIAL_COMMAND:", dial, sizeof dial, true))
+    if (!key_value(data, text_of(kModemInit), init, sizeof init, true) ||
+        !key_value(data, text_of(kDialCommand), dial, sizeof dial, true))
         return;
     std::memcpy(c.modem_init, init, sizeof init);
     std::memcpy(c.dial_command, dial, sizeof dial);
@@ -457,12 +464,13 @@ void set_flat_frames() {
 
 void read_zk_def() {
     Config& c = config();
-    const LoadedFile file = load(config_path(nullptr, "ZKDEF", "ZK.DEF"), kZkDefBlock);
+    g_files.zk_def_path = config_path(nullptr, "ZKDEF", "ZK.DEF");
+    const LoadedFile file = load(g_files.zk_def_path, kZkDefBlock);
     if (file.data.empty()) return;
     c.zk_def_read = true;
-    c.back = triple_of(file.data, "BACK_COLOR", c.back);
-    c.beeps_on = has_key(file.data, "B+");
-    if (has_key(file.data, "NT+")) set_flat_frames();
+    c.back = triple_of(file.data, kBackColor, c.back);
+    c.beeps_on = has_key(file.data, text_of(kBeeps));
+    if (has_key(file.data, text_of(kFlatFrames))) set_flat_frames();
 }
 
 void read_manager_menu(const char* menu_path) {
@@ -474,17 +482,17 @@ void read_manager_menu(const char* menu_path) {
     read_colours(data, kManagerColours);
     read_switches(data, kManagerSwitches);
     read_back_colours(data);
-    c.has_pr_execute = key_value(data, "PR_EXECUTE:", c.pr_execute, kValueSize, false);
-    key_value(data, "EDITOR:", c.editor, kValueSize, true);
+    c.has_pr_execute = key_value(data, text_of(kPrExecute), c.pr_execute, kValueSize, false);
+    key_value(data, text_of(kEditor), c.editor, kValueSize, true);
     c.has_execute_command =
-        key_value(data, "EXECUTE_COMMAND:", c.execute_command, kValueSize, true);
+        key_value(data, text_of(kExecuteCommand), c.execute_command, kValueSize, true);
     char months[3];
-    if (key_value(data, "SCH_DELETE:", months, sizeof months, true)) {
+    if (key_value(data, text_of(kSchDelete), months, sizeof months, true)) {
         const int value = colour_value(months);
         c.sch_delete = value == 0 ? 0 : std::clamp(value, 1, 12);
     }
-    c.has_application_list = read_entries(data, "APLLI_LIST_TOP", "APLLI_LIST_END",
-                                          kApplicationRule, c.applications, &ListEntry::data);
+    c.has_application_list =
+        read_entries(data, kApplicationsTop, kApplicationRule, c.applications, &ListEntry::data);
     for (int month = 1; month <= 12; ++month) read_month_holidays(data, month);
 }
 
@@ -498,17 +506,27 @@ void read_address_menu() {
     read_colours(data, kAddressColours);
     read_switches(data, kAddressSwitches);
     read_back_colours(data);
-    c.ntt = !has_key(data, "NTT:-");
-    c.redial_time = number_of(data, "REDIAL_TIME:", c.redial_time);
-    c.mas_wait = number_of(data, "MAS_WAIT:", c.mas_wait);
+    c.ntt = !has_key(data, text_of(kNttOff));
+    c.redial_time = number_of(data, text_of(kRedialTime), c.redial_time);
+    c.mas_wait = number_of(data, text_of(kMasWait), c.mas_wait);
     read_modem_commands(data);
-    c.has_pager_list = read_pager_list(data, "PK_LIST_TOP", "PK_LIST_END", c.pager_numbers);
-    c.has_pager_messages = read_pager_list(data, "PK_MES_TOP", "PK_MES_END", c.pager_messages);
+    c.has_pager_list = read_pager_list(data, kPagerListTop, c.pager_numbers);
+    c.has_pager_messages = read_pager_list(data, kPagerMessagesTop, c.pager_messages);
     c.has_file_list = read_file_list(data, c.files);
-    c.has_dial_list =
-        read_entries(data, "DIAL_LIST_TOP", "DIAL_LIST_END", kDialRule, c.dials, &ListEntry::data);
+    c.has_dial_list = read_entries(data, kDialListTop, kDialRule, c.dials, &ListEntry::data);
 }
 
 const char* menu_file_path() {
     return g_files.menu_path.c_str();
+}
+
+const char* zk_def_file_path() {
+    return g_files.zk_def_path.c_str();
+}
+
+std::string config_file_text(ConfigFile file) {
+    const bool menu = file == ConfigFile::kMenu;
+    const LoadedFile loaded =
+        load(menu ? g_files.menu_path : g_files.zk_def_path, menu ? kMenuBlock : kZkDefBlock);
+    return std::string(loaded.data);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+#include "config_keys.h"
 
 // ---- Primitives over a block of len bytes (the data ends at a zero byte or at len). ----
 
@@ -41,6 +44,7 @@ struct ListEntry {
     bool valid = false;
     char label[50] = {};
     char data[50] = {};
+    bool operator==(const ListEntry&) const = default;
 };
 
 struct FileListEntry {
@@ -48,18 +52,16 @@ struct FileListEntry {
     char label[20] = {};
     char path[128] = {};
     bool cut = false;  // the line went past the 127 bytes kept: the path is not whole
+    bool operator==(const FileListEntry&) const = default;
 };
 
-constexpr int kApplicationEntries = 6;
-constexpr int kFileListEntries = 8;
-constexpr int kDialEntries = 16;
-constexpr int kPagerEntries = 14;
 constexpr int kHolidaysPerMonth = 20;
 
 struct PagerList {
     int count = 0;
     char first[kPagerEntries][50] = {};
     char second[kPagerEntries][50] = {};
+    bool operator==(const PagerList&) const = default;
 };
 
 // Everything the configuration files set, with the defaults of a run without them.
@@ -118,6 +120,7 @@ struct Config {
     PagerList pager_numbers;
     bool has_pager_messages = false;
     PagerList pager_messages;
+    bool operator==(const Config&) const = default;
 };
 
 Config& config();
@@ -146,3 +149,8 @@ void read_address_menu();
 // The path that was tried for ZKMENU.DAT (empty when refused); config().menu_read says
 // whether it was read.
 const char* menu_file_path();
+// The same for ZK.DEF, after read_zk_def.
+const char* zk_def_file_path();
+// The file at the path the readers tried, as far as they read it (its block, up to a zero
+// byte); empty when missing, empty or unreadable.
+std::string config_file_text(ConfigFile file);
