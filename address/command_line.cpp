@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config.h"
+#include "config_check.h"
 #include "vcard_exchange.h"
 #include "vdir_sync.h"
 
@@ -12,6 +13,7 @@ constexpr char kUsage[] =
     "Usage: zkmadd [/D<address file>] [/A<name> | /S<number> | /T | /P] [/G]\n"
     "       zkmadd --export-vcf FILE | --export-vdir DIR | --import-vcf FILE|DIR\n"
     "       zkmadd --sync-vdir DIR [--force-delete]\n"
+    "       zkmadd --check-config\n"
     "       zkmadd -h | --help | -V | --version\n"
     "\n"
     "The ZK address book: cards of reading, name, postcode, two telephone numbers, address and\n"
@@ -36,12 +38,16 @@ constexpr char kUsage[] =
     "              is kept twice. A sync that would remove more than half of the cards\n"
     "              synced last (and more than three) on either side removes nothing,\n"
     "              unless --force-delete is given\n"
+    "  --check-config   name the lines of ZK.DEF and ZKMENU.DAT that neither program reads\n"
+    "              (a misspelt key, a second line of a key, a line after a list's last\n"
+    "              entry), as FILE:LINE: KEY: why\n"
     "  -h, --help     print this and end\n"
     "  -V, --version  print the version and end\n"
     "\n"
     "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
     "an import or a sync refused a card or could not read a file, or the output could not\n"
-    "be written, 2 for an unknown option.\n";
+    "be written, 2 for an unknown option. --check-config ends with 1 when it named a line,\n"
+    "else 0.\n";
 
 constexpr char kVersion[] = "zkmadd (ZK organiser for Linux) 1.0, screens of Zanto_Card ver1.83a\n";
 
@@ -57,6 +63,8 @@ constexpr LongOption kOptions[] = {
     {"--import-vcf", HomeUse::kWrites, path_option<kProgram, import_vcf>},
     {"--sync-vdir", HomeUse::kWrites, sync_option<kProgram, sync_card_vdir>},
     {"--force-delete", HomeUse::kWrites, sync_option<kProgram, sync_card_vdir>},
+    {"--check-config", HomeUse::kNone,
+     [](int, const char* const*, int) { return check_config_files(kProgram); }},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "agenda.h"
 #include "config.h"
+#include "config_check.h"
 #include "events_edit.h"
 #include "ical_export.h"
 #include "ical_import.h"
@@ -21,6 +22,7 @@ constexpr char kUsage[] =
     "       zkmanag --edit-events\n"
     "       zkmanag --export-ics FILE | --export-vdir DIR | --import-ics FILE|DIR\n"
     "       zkmanag --sync-vdir DIR [--force-delete]\n"
+    "       zkmanag --check-config\n"
     "       zkmanag -h | --help | -V | --version\n"
     "\n"
     "The ZK schedule manager: Today, Weekly, Monthly and Plan views of the schedule files\n"
@@ -51,12 +53,16 @@ constexpr char kUsage[] =
     "              is kept twice; the event file is sent and never written. A sync that\n"
     "              would remove more than half of the items synced last (and more than\n"
     "              three) on either side removes nothing, unless --force-delete is given\n"
+    "  --check-config   name the lines of ZK.DEF and ZKMENU.DAT that neither program reads\n"
+    "              (a misspelt key, a second line of a key, a line after a list's last\n"
+    "              entry), as FILE:LINE: KEY: why\n"
     "  -h, --help     print this and end\n"
     "  -V, --version  print the version and end\n"
     "\n"
     "Exit status: 0 when everything was written, 1 when a change did not reach its file,\n"
     "an import or a sync refused an item or could not read a file, or the output could\n"
-    "not be written, 2 for an unknown option.\n";
+    "not be written, 2 for an unknown option. --check-config ends with 1 when it named a\n"
+    "line, else 0.\n";
 
 constexpr char kVersion[] = "zkmanag (ZK organiser for Linux) 1.0, screens of ZKmanager ver1.84\n";
 
@@ -100,6 +106,8 @@ constexpr LongOption kOptions[] = {
     {"--import-ics", HomeUse::kWrites, path_option<kProgram, import_ics>},
     {"--sync-vdir", HomeUse::kWrites, sync_option<kProgram, sync_vdir>},
     {"--force-delete", HomeUse::kWrites, sync_option<kProgram, sync_vdir>},
+    {"--check-config", HomeUse::kNone,
+     [](int, const char* const*, int) { return check_config_files(kProgram); }},
 };
 
 }  // namespace

@@ -457,4 +457,66 @@ TEST(CommandLine, TheAgendaTakesTheOriginalsHolidaysWithOldHolidays) {
     }
 }
 
+TEST(CommandLine, CheckConfigNamesTheLinesNeitherProgramReads) {
+    struct Case {
+        std::string zk_def, menu, report;
+    };
+    const std::string seven_apps =
+        "APLLI_LIST_TOP\r\na;1\r\nb;2\r\nc;3\r\nd;4\r\ne;5\r\nf;6\r\ng;7\r\n"
+        "APLLI_LIST_END\r\n";
+    for (const Case& c : {
+             // Comments, blank lines, list lines and the keys of both programs are read.
+             Case{"B+\r\n",
+                  "; colours\r\n\r\n  \tTITLE_COLOR 3\r\nMODEM_ATDT:+\r\nDOS_LIMITS:+\r\n"
+                  "APLLI_LIST_TOP\r\nEditor;vi\r\nnot a key;x\r\nAPLLI_LIST_END\r\n"
+                  "BACK_COLOR:+\r\nMENU_BACK_COLOR_R 3\r\n",
+                  ""},
+             Case{"", "SUNDAY_COLOR 2\r\nSATRUDAY_COLOR 3\r\n",
+                  "ZKMENU.DAT:2: SATRUDAY_COLOR: no such key\n"},
+             Case{"", "editor:vi\nFOO:+\n\x93\xfa\x95\x74 1\n",
+                  "ZKMENU.DAT:1: editor: no such key\nZKMENU.DAT:2: FOO:+: no such key\n"
+                  "ZKMENU.DAT:3: \xe6\x97\xa5\xe4\xbb\x98: no such key\n"},
+             Case{"", "TIME_COLOR 3\r\nTIME_COLOR 4\r\n",
+                  "ZKMENU.DAT:2: TIME_COLOR: not read: line 1 has the key first\n"},
+             // January's key finds October's line first.
+             Case{"", "SETHOLIDAY10 1\r\nSETHOLIDAY1 2\r\nSETHOLIDAY11 3\r\n",
+                  "ZKMENU.DAT:1: SETHOLIDAY10: read as SETHOLIDAY1 too, as it begins with it\n"
+                  "ZKMENU.DAT:2: SETHOLIDAY1: not read: line 1 (SETHOLIDAY10) begins with it and "
+                  "comes first\n"},
+             Case{"", "PK_LIST_TOP\r\n123;x\r\n",
+                  "ZKMENU.DAT:1: PK_LIST_TOP: no PK_LIST_END after it: the list is not read\n"
+                  "ZKMENU.DAT:2: 123: no such key\n"},
+             Case{"", seven_apps, "ZKMENU.DAT:8: g: after the 6 lines of the list that are read\n"},
+             Case{"", "MENU_BACK_COLOR_R 3\r\nMODEM_INIT:AT\r\n",
+                  "ZKMENU.DAT:1: MENU_BACK_COLOR_R: read only with a line of BACK_COLOR:+\n"
+                  "ZKMENU.DAT:2: MODEM_INIT:: read only with a line of DIAL_COMMAND:\n"},
+             Case{"B+\r\nBACK_COLOUR_R 3\r\nTITLE_COLOR 3\r\n", "BACK_COLOR_R 3\r\n",
+                  "ZK.DEF:2: BACK_COLOUR_R: no such key\n"
+                  "ZK.DEF:3: TITLE_COLOR: a key of ZKMENU.DAT, not of ZK.DEF\n"
+                  "ZKMENU.DAT:1: BACK_COLOR_R: a key of ZK.DEF, not of ZKMENU.DAT\n"},
+         }) {
+        SCOPED_TRACE(c.zk_def + c.menu);
+        const std::string home = temp_home();
+        write_file(home + "/ZK.DEF", c.zk_def.empty() ? "B+\r\n" : c.zk_def);
+        write_file(home + "/ZKMENU.DAT", c.menu);
+        for (const char* program : {"zkmanag", "zkmadd"}) {
+            const ShellRun r = shell_run("ZKDEF= ZKM_DAT= ZK_HOME=" + home + " " +
+                                         bin_path(program) + " --check-config </dev/null");
+            EXPECT_EQ(r.output, c.report) << program;
+            EXPECT_EQ(r.status, c.report.empty() ? 0 : 1) << program;
+        }
+    }
+}
+
+TEST(CommandLine, CheckConfigWithoutTheFilesSaysTheDefaultsHold) {
+    const std::string home = temp_home();
+    const ShellRun r = shell_run("ZKDEF= ZKM_DAT= ZK_HOME=" + home + " " + bin_path("zkmadd") +
+                                 " --check-config </dev/null 2>&1");
+    EXPECT_EQ(r.output, "ZK.DEF: none read at " + home +
+                            "/ZK.DEF, the defaults hold\n"
+                            "ZKMENU.DAT: none read at " +
+                            home + "/ZKMENU.DAT, the defaults hold\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace
