@@ -2,6 +2,7 @@
 // happens, and that without ZK_LOG no log is opened at all.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -70,6 +71,9 @@ TEST(DebugLog, NamesTheKeysModeChangesFilesAndTheTerminalsAnswer) {
     t.send("q");
     ASSERT_EQ(t.wait_exit(), 0);
 
+    struct stat st {};
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::vector<std::string> lines = log_lines(log);
     SCOPED_TRACE(joined(lines));
     const std::vector<std::string> keys = events(lines, "key ");
