@@ -62,6 +62,8 @@ const View* view_of(int mode) {
 
 const char* mode_name(int mode) {
     switch (mode) {
+        case kModeLeave:
+            return "start";
         case kModeMenu:
             return "menu";
         case kModeToday:
@@ -77,7 +79,7 @@ const char* mode_name(int mode) {
         case kMenuEnd:
             return "end";
     }
-    return "start";
+    return "unknown";
 }
 
 void log_mode_change(int& shown, int next) {
@@ -135,7 +137,7 @@ void leave_program() {
 void run_mode_loop() {
     ModeState& m = mode_state();
     int mode = m.start_mode != 0 ? m.start_mode : kModeMenu;
-    int shown = kModeLeave;
+    int shown = kModeLeave;  // before the first view
     for (;;) {
         log_mode_change(shown, mode);
         if (mode == kModeMenu) {
