@@ -1,5 +1,6 @@
 // The debug log that ZK_LOG names: what a run of the manager writes there, line by line as it
 // happens, and that without ZK_LOG no log is opened at all.
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +12,12 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs.h"
 #include "term_session.h"
+#include "x_server.h"
 
 namespace {
 
@@ -108,6 +111,42 @@ TEST(DebugLog, AKilledProgramLeavesWhatHappenedBefore) {
     EXPECT_TRUE(has(events(lines, "key "), "key terminal scan=0x14 ch=0x74"));
     EXPECT_TRUE(has(events(lines, "mode "), "mode start -> menu"));
     EXPECT_TRUE(has(events(lines, "mode "), "mode menu -> today"));
+}
+
+// Whether the log holds the event within timeout_ms.
+bool logged_soon(const std::string& log, const std::string& kind, const std::string& event,
+                 int timeout_ms = 8000) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (has(events(log_lines(log), kind), event)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(DebugLog, NamesTheKeysOfTheWindow) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XServer x(1366, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const std::string home = temp_home();
+    const std::string log = home + "/run.log";
+    TermSession t =
+        start_manager(home, "/T",
+                      {"ZK_DISPLAY=sdl", "DISPLAY=" + x.name(),
+                       "ZK_SCALE=", "SDL_AUDIODRIVER=dummy", "ZK_WINDOW=", "ZK_LOG=" + log});
+    ASSERT_TRUE(logged_soon(log, "mode ", "mode start -> today"));
+    std::vector<XWindowSeen> windows;
+    for (int tries = 0; tries < 400 && windows.empty(); ++tries) {
+        windows = x.mapped_windows();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(windows.size(), 1u);
+    x.press(windows[0].id, XK_q);
+    EXPECT_EQ(t.wait_exit(), 0);
+    const std::vector<std::string> lines = log_lines(log);
+    SCOPED_TRACE(joined(lines));
+    EXPECT_TRUE(has(events(lines, "key "), "key window scan=0x10 ch=0x71"));
+    EXPECT_TRUE(has(events(lines, "mode "), "mode today -> end"));
+    EXPECT_TRUE(events(lines, "probe ").empty()) << "the window asks no terminal";
 }
 
 // The descriptors of the running manager and its loader that are open for appending: the
