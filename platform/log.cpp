@@ -26,12 +26,14 @@ long long monotonic_ms() {
 long long g_start_ms = 0;
 
 // Opened before main(), so the log holds a start's first events; close-on-exec, so a child
-// program writes through a descriptor of its own, opened from the same ZK_LOG.
+// program writes through a descriptor of its own, opened from the same ZK_LOG. Non-blocking,
+// so that a FIFO nobody reads is refused at once rather than holding the start.
 int open_from_environment() {
     const char* path = std::getenv("ZK_LOG");
     if (!path || !*path) return -1;
     g_start_ms = monotonic_ms();
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd =
+        open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0)
         std::fprintf(stderr, "%s: ZK_LOG: cannot open %s: %s\n", program_invocation_short_name,
                      path, std::strerror(errno));
