@@ -3,6 +3,7 @@
 #include <array>
 
 #include "confirm.h"
+#include "debug_log.h"
 #include "gr.h"
 #include "keys.h"
 #include "main_menu.h"
@@ -59,6 +60,33 @@ const View* view_of(int mode) {
     return nullptr;
 }
 
+const char* mode_name(int mode) {
+    switch (mode) {
+        case kModeLeave:
+            return "start";
+        case kModeMenu:
+            return "menu";
+        case kModeToday:
+            return "today";
+        case kModeWeekly:
+            return "weekly";
+        case kModeMonthly:
+            return "monthly";
+        case kModePlan:
+            return "plan";
+        case kModeSearch:
+            return "search";
+        case kMenuEnd:
+            return "end";
+    }
+    return "unknown";
+}
+
+void log_mode_change(int& shown, int next) {
+    if (next != shown) debug_log("mode %s -> %s", mode_name(shown), mode_name(next));
+    shown = next;
+}
+
 bool data_modified() {
     return file_image(kImageSchedule).modified || file_image(kImagePersonalEvent).modified ||
            file_image(kImagePlan).modified;
@@ -109,7 +137,9 @@ void leave_program() {
 void run_mode_loop() {
     ModeState& m = mode_state();
     int mode = m.start_mode != 0 ? m.start_mode : kModeMenu;
+    int shown = kModeLeave;  // before the first view
     for (;;) {
+        log_mode_change(shown, mode);
         if (mode == kModeMenu) {
             mode = run_main_menu();
             if (mode == kMenuEnd) break;
@@ -127,9 +157,13 @@ void run_mode_loop() {
             mode = view->next(code);
             continue;
         }
-        if (code == kModeLeave && m.start_mode != 0) break;
+        if (code == kModeLeave && m.start_mode != 0) {
+            mode = kMenuEnd;
+            break;
+        }
         m.start_mode = 0;
         mode = code == kModeMenu || code == kModeLeave ? kModeMenu : view->next(code);
     }
+    log_mode_change(shown, mode);
     leave_program();
 }

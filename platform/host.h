@@ -70,6 +70,7 @@ class PendingSave {
     std::string target_;  // the file written: a symbolic link's target, not the link
     std::string temp_;
     std::string bytes_;  // kept for an in-place rewrite
+    std::size_t size_ = 0;
     bool in_place_ = false;
     bool read_only_ = false;
 };

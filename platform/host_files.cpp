@@ -13,6 +13,7 @@
 
 #include "host.h"
 #include "host_fs.h"
+#include "log.h"
 
 namespace host {
 namespace {
@@ -99,6 +100,7 @@ long file_read(const char* path, char* buf, std::size_t max) {
         got += static_cast<std::size_t>(n);
     }
     close(fd);
+    log_line("read %s %zu bytes", path, got);
     return static_cast<long>(got);
 }
 

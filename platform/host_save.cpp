@@ -18,6 +18,7 @@
 
 #include "host.h"
 #include "host_fs.h"
+#include "log.h"
 
 namespace host {
 namespace {
@@ -149,7 +150,9 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
-WholeRead file_read_whole(const char* path, std::size_t limit) {
+namespace {
+
+WholeRead read_regular_whole(const char* path, std::size_t limit) {
     WholeRead r;
     struct stat st;
     if (stat(path, &st) != 0) {
@@ -171,16 +174,26 @@ WholeRead file_read_whole(const char* path, std::size_t limit) {
     return read_whole_from(fd, limit);
 }
 
+}  // namespace
+
+WholeRead file_read_whole(const char* path, std::size_t limit) {
+    WholeRead r = read_regular_whole(path, limit);
+    log_file_read(path, r);
+    return r;
+}
+
 WholeRead standard_input_read_whole(std::size_t limit) {
     // A copy of the descriptor, as the read closes what it reads.
     const int fd = dup(STDIN_FILENO);
+    WholeRead r;
     if (fd < 0) {
-        WholeRead r;
         r.found = WholeRead::kRefused;
         r.reason = error_text(errno);
-        return r;
+    } else {
+        r = read_whole_from(fd, limit);
     }
-    return read_whole_from(fd, limit);
+    log_file_read("standard input", r);
+    return r;
 }
 
 WholeRead read_whole_from(int fd, std::size_t limit) {
@@ -233,6 +246,7 @@ bool save_prepare(const char* path, std::string_view bytes, bool read_only, Pend
     save.target_ = save_target(path);
     save.read_only_ = read_only;
     save.in_place_ = false;
+    save.size_ = bytes.size();
     const std::string& target = save.target_;
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
@@ -271,7 +285,11 @@ bool save_prepare(const char* path, std::string_view bytes, bool read_only, Pend
 }
 
 bool save_commit(PendingSave& save, std::string& reason) {
-    if (save.in_place_) return rewrite_in_place(save.target_, save.bytes_, save.read_only_, reason);
+    if (save.in_place_) {
+        if (!rewrite_in_place(save.target_, save.bytes_, save.read_only_, reason)) return false;
+        log_file_written(save.target_.c_str(), save.size_);
+        return true;
+    }
     if (save.temp_.empty()) {
         reason = "nothing prepared";
         return false;
@@ -281,6 +299,7 @@ bool save_commit(PendingSave& save, std::string& reason) {
     // The new file is in place once the rename succeeded; a folder that cannot be synced
     // (some file systems refuse fsync on folders) does not make the save a failure.
     sync_folder(folder_of(save.target_));
+    log_file_written(save.target_.c_str(), save.size_);
     return true;
 }
 
@@ -301,7 +320,10 @@ bool file_write_new(const std::string& path, std::string_view bytes) {
     ok = ok && link(temp.c_str(), path.c_str()) == 0;
     const int error = errno;
     unlink(temp.c_str());
-    if (ok) sync_folder(folder_of(path));
+    if (ok) {
+        sync_folder(folder_of(path));
+        log_file_written(path.c_str(), bytes.size());
+    }
     errno = error;
     return ok;
 }

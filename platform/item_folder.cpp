@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host_fs.h"
+#include "log.h"
 
 namespace host {
 namespace {
@@ -146,7 +147,9 @@ WholeRead ItemFolder::read(const std::string& name, std::size_t limit) const {
         close(fd);
         return r;
     }
-    return read_whole_from(fd, limit);
+    WholeRead read = read_whole_from(fd, limit);
+    log_file_read(name.c_str(), read);
+    return read;
 }
 
 bool ItemFolder::stage(const std::string& name, std::string_view bytes, std::string& reason) {
@@ -173,6 +176,7 @@ bool ItemFolder::stage(const std::string& name, std::string_view bytes, std::str
         return fail(reason);
     }
     staged_.push_back({temp, name});
+    log_file_written(name.c_str(), bytes.size());
     return true;
 }
 

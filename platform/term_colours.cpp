@@ -241,4 +241,18 @@ ColourMode colour_mode_from_environment() {
     return ColourMode::Basic8;
 }
 
+const char* colour_mode_name(ColourMode mode) {
+    switch (mode) {
+        case ColourMode::Truecolor:
+            return "truecolor";
+        case ColourMode::Palette256:
+            return "256";
+        case ColourMode::Basic8:
+            return "8";
+        case ColourMode::Monochrome:
+            break;
+    }
+    return "monochrome";
+}
+
 }  // namespace pc98

@@ -18,6 +18,8 @@ enum class ColourMode { Truecolor, Palette256, Basic8, Monochrome };
 // NO_COLOR set and not empty: Monochrome; COLORTERM=truecolor or 24bit: Truecolor; TERM
 // containing "256color": Palette256; else Basic8.
 ColourMode colour_mode_from_environment();
+// For the debug log: "truecolor", "256", "8", "monochrome".
+const char* colour_mode_name(ColourMode mode);
 
 void append_number(std::string& out, int n);
 

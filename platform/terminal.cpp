@@ -19,6 +19,7 @@
 
 #include "copy_key.h"
 #include "end_request.h"
+#include "log.h"
 #include "term_keys.h"
 #include "term_probe.h"
 #include "term_render.h"
@@ -142,13 +143,35 @@ bool prepare_process() {
     return true;
 }
 
+const char* ambiguous_width_name(AmbiguousWidth width) {
+    switch (width) {
+        case AmbiguousWidth::Narrow:
+            return "narrow";
+        case AmbiguousWidth::Wide:
+            return "wide";
+        case AmbiguousWidth::Unanswered:
+            break;
+    }
+    return "unanswered";
+}
+
+void log_terminal(const TerminalAnswers& answers, ColourMode colours) {
+    if (!host::log_enabled()) return;
+    host::log_line("probe ambiguous=%s line-set=%s synchronized-output=%s",
+                   ambiguous_width_name(answers.ambiguous),
+                   answers.line_set_narrow ? "narrow" : "wide",
+                   answers.synchronized_output ? "yes" : "no");
+    host::log_line("colours %s", colour_mode_name(colours));
+}
+
 class TerminalFrontEnd : public FrontEnd {
   public:
     TerminalFrontEnd(int in_fd, int out_fd, bool own_fd, const termios& mode)
         : in_fd_(in_fd),
           out_fd_(out_fd),
           own_fd_(own_fd),
-          renderer_(colour_mode_from_environment()) {
+          colours_(colour_mode_from_environment()),
+          renderer_(colours_) {
         g_saved.in_fd = in_fd;
         g_saved.out_fd = out_fd;
         g_saved.mode = mode;
@@ -157,6 +180,7 @@ class TerminalFrontEnd : public FrontEnd {
         enter();
         std::string typed_ahead;
         const TerminalAnswers answers = ask_terminal(in_fd, out_fd, typed_ahead);
+        log_terminal(answers, colours_);
         renderer_.set_ambiguous_width(answers.ambiguous, answers.line_set_narrow);
         g_saved.line_set = answers.ambiguous == AmbiguousWidth::Wide && answers.line_set_narrow;
         synchronized_ = answers.synchronized_output;
@@ -314,6 +338,7 @@ class TerminalFrontEnd : public FrontEnd {
             }
             // Pasted text says nothing about SHIFT.
             if (k.kind == TermKey::Kind::Paste) {
+                host::log_key("terminal", k.scan, k.ch, true);
                 machine_push_key(k.scan, k.ch, true);
                 continue;
             }
@@ -323,6 +348,7 @@ class TerminalFrontEnd : public FrontEnd {
             } else {
                 release_shift(m);
             }
+            host::log_key("terminal", k.scan, k.ch, false);
             machine_push_key(k.scan, k.ch);
         }
     }
@@ -335,6 +361,7 @@ class TerminalFrontEnd : public FrontEnd {
     int in_fd_;
     int out_fd_;
     bool own_fd_;
+    ColourMode colours_;
     TermRenderer renderer_;
     KeyDecoder decoder_;
     std::optional<SteadyTime> shift_release_;

@@ -7,6 +7,7 @@
 
 #include "copy_key.h"
 #include "encoding.h"
+#include "log.h"
 #include "raster.h"
 #include "window_channel.h"
 
@@ -273,6 +274,7 @@ void WindowFrontEnd::place_input_method(const Machine& m) {
 }
 
 void WindowFrontEnd::take(Machine& m, WindowInput& in) {
+    for (const KeyEvent& k : in.keys) host::log_key("window", k.scan, k.ch, k.pasted);
     m.keys.insert(m.keys.end(), in.keys.begin(), in.keys.end());
     if (in.shift_released) m.shift &= static_cast<uint8_t>(~(kShiftShift | kShiftCtrl));
     if (in.shift) m.shift = *in.shift;
