@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "config.h"
 #include "console.h"
 #include "current_frontend.h"
@@ -71,23 +73,18 @@ TEST_P(PopupBoxes, CloseGivesBackTheScreenExactly) {
     const pc98::GraphicsPage page = pc98::machine().pages[0];
     cursor_show(1);
 
-    if (c.wide) {
-        popup_wide_open(c.two_buttons);
-    } else {
-        popup_open();
-    }
-    EXPECT_EQ(cell(c.column, c.line), pc98::kBlankCell);
-    EXPECT_EQ(
-        pixel(c.shadow_x, c.shadow_y),
-        c.flat ? page.pixels[static_cast<size_t>(c.shadow_y * pc98::kWidth + c.shadow_x)] : 8);
-    if (c.wide) {
-        EXPECT_EQ(pixel(c.button_x, c.button_y), 2) << "button frame";
-    }
-
-    if (c.wide) {
-        popup_wide_close();
-    } else {
-        popup_close();
+    {
+        const std::optional<WideBox> wide =
+            c.wide ? std::optional<WideBox>(std::in_place, c.two_buttons) : std::nullopt;
+        const std::optional<StandardBox> standard =
+            c.wide ? std::nullopt : std::optional<StandardBox>(std::in_place);
+        EXPECT_EQ(cell(c.column, c.line), pc98::kBlankCell);
+        EXPECT_EQ(
+            pixel(c.shadow_x, c.shadow_y),
+            c.flat ? page.pixels[static_cast<size_t>(c.shadow_y * pc98::kWidth + c.shadow_x)] : 8);
+        if (c.wide) {
+            EXPECT_EQ(pixel(c.button_x, c.button_y), 2) << "button frame";
+        }
     }
     EXPECT_EQ(pc98::machine().text.chars, text.chars);
     EXPECT_EQ(pc98::machine().text.attrs, text.attrs);
@@ -115,11 +112,10 @@ TEST_F(PopupTest, WideBoxButtonLayout) {
     // second button of the two-button box spans.
     const Edge edges[] = {{351, 1, 0}, {367, 2, 0}, {463, 1, 0}, {471, 2, 0}, {567, 1, 1}};
     for (int two_buttons : {0, 1}) {
-        popup_wide_open(two_buttons);
+        const WideBox box(two_buttons);
         for (const Edge& e : edges)
             EXPECT_EQ(pixel(e.x, 180), two_buttons ? e.two_buttons : e.four_buttons)
                 << e.x << " with two_buttons " << two_buttons;
-        popup_wide_close();
     }
 }
 
@@ -140,7 +136,6 @@ TEST_F(PopupTest, MessageBoxShowsBothTextsWhileItWaitsForOneKey) {
         EXPECT_EQ(effect, kNoEffect);
         pc98::machine_push_key(0x1C, 0x0D);
     });
-    popup_wide_open(0);
     message_box("Title", "Message  Please Hit anykey..");
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps + 1);
@@ -153,8 +148,10 @@ TEST_F(PopupTest, MessageBoxTakesOneQueuedKeyAndBeepsOnlyWhenBeepsAreOn) {
     const int beeps = pc98::headless()->long_beeps();
     pc98::machine_push_key(0x34, ' ');
     pc98::machine_push_key(0x15, 'y');
-    popup_wide_open(1);
-    message_box("a", "b");
+    {
+        const WideBox box(1);
+        show_message("a", "b");
+    }
     ASSERT_EQ(pc98::machine().keys.size(), 1u);
     EXPECT_EQ(pc98::machine().keys.front().scan, 0x15);
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps);
@@ -165,14 +162,14 @@ using PopupDeathTest = PopupTest;
 TEST_F(PopupDeathTest, NestedBoxesEndTheProgram) {
     EXPECT_EXIT(
         {
-            popup_open();
-            popup_wide_open(0);
+            const StandardBox standard;
+            const WideBox wide(0);
         },
         testing::ExitedWithCode(1), "ｸﾞﾗﾌｲｯｸﾊﾞｯﾌｱｰが確保出来ません");
     EXPECT_EXIT(
         {
             txt_save(1, 1, 1, 1);
-            popup_open();
+            const StandardBox box;
         },
         testing::ExitedWithCode(1), "ﾃｷｽﾄﾊﾞｯﾌｱｰが確保出来ません");
 }

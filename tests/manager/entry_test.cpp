@@ -332,7 +332,7 @@ class RepeatKind : public EntryTest, public ::testing::WithParamInterface<Repeat
 
 TEST_P(RepeatKind, TogglesAndAnswers) {
     const RepeatCase& c = GetParam();
-    popup_wide_open(0);
+    const WideBox box(0);
     feed(c.script);
 
     EXPECT_EQ(ask_repeat_kind(), c.result);
@@ -349,7 +349,6 @@ TEST_P(RepeatKind, TogglesAndAnswers) {
     }
     EXPECT_EQ(cells_sjis(seen_.front(), 49, 12, 7), "Monthly");
     EXPECT_EQ(cells_sjis(seen_.front(), 62, 12, 6), "Weekly");
-    popup_wide_close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
