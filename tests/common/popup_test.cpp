@@ -7,6 +7,7 @@
 #include "config.h"
 #include "console.h"
 #include "current_frontend.h"
+#include "file_notice.h"
 #include "gr.h"
 #include "headless.h"
 #include "machine.h"
@@ -21,18 +22,6 @@ uint8_t pixel(int x, int y) {
 
 uint16_t cell(int column, int line) {
     return char_word(pc98::machine().text, column, line);
-}
-
-// A screen where every cell and pixel differs from its neighbours, so that a restore that
-// misses or shifts anything shows.
-void fill_screen() {
-    pc98::Machine& m = pc98::machine();
-    for (int i = 0; i < pc98::kCells; ++i) {
-        m.text.chars[static_cast<size_t>(i)] = static_cast<uint16_t>(0x21 + i % 90);
-        m.text.attrs[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) | 1);
-    }
-    for (size_t i = 0; i < m.pages[0].pixels.size(); ++i)
-        m.pages[0].pixels[i] = static_cast<uint8_t>((i * 5 + i / pc98::kWidth) % 16);
 }
 
 class PopupTest : public testing::Test {
@@ -68,7 +57,7 @@ TEST_P(PopupBoxes, CloseGivesBackTheScreenExactly) {
     const BoxCase& c = GetParam();
     console_set_program(c.program);
     config().flat_frames = c.flat;
-    fill_screen();
+    fill_screen_with_pattern();
     const pc98::TextVram text = pc98::machine().text;
     const pc98::GraphicsPage page = pc98::machine().pages[0];
     cursor_show(1);
@@ -120,7 +109,7 @@ TEST_F(PopupTest, WideBoxButtonLayout) {
 }
 
 TEST_F(PopupTest, MessageBoxShowsBothTextsWhileItWaitsForOneKey) {
-    fill_screen();
+    fill_screen_with_pattern();
     const pc98::TextVram text = pc98::machine().text;
     const int beeps = pc98::headless()->long_beeps();
     int waits = 0;
@@ -155,6 +144,28 @@ TEST_F(PopupTest, MessageBoxTakesOneQueuedKeyAndBeepsOnlyWhenBeepsAreOn) {
     ASSERT_EQ(pc98::machine().keys.size(), 1u);
     EXPECT_EQ(pc98::machine().keys.front().scan, 0x15);
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps);
+}
+
+// A failed save told while the Write question is open: the notice finds the slots held by
+// the dialog and leaves them to it, and the dialog, when it goes, gives back what it covered.
+TEST_F(PopupTest, ANoticeInsideADialogLeavesTheSaveSlotsToTheDialog) {
+    fill_screen_with_pattern();
+    const pc98::TextVram text = pc98::machine().text;
+    const pc98::GraphicsPage page = pc98::machine().pages[0];
+    pc98::headless_set_idle([](pc98::Machine&) { pc98::machine_push_key(kScanR, 'r'); });
+    {
+        const StandardBox box;
+        EXPECT_EQ(ask_after_failed_save("/home/u/ZKM.SCH", "disk full", 10), FailedSave::kRetry);
+        EXPECT_FALSE(save_slots_free()) << "the dialog still holds them";
+    }
+    EXPECT_TRUE(save_slots_free());
+    for (int line = 11; line <= 15; ++line)
+        for (int column = 22; column <= 59; ++column)
+            EXPECT_EQ(cell(column, line), char_word(text, column, line)) << column << "," << line;
+    for (int y = 160; y <= 229; ++y)
+        for (int x = 175; x <= 468; ++x)
+            ASSERT_EQ(pixel(x, y), page.pixels[static_cast<size_t>(y * pc98::kWidth + x)])
+                << x << "," << y;
 }
 
 using PopupDeathTest = PopupTest;
