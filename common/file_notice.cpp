@@ -97,13 +97,12 @@ struct NoticePlace {
     int x1, x2, y1, y2;
 };
 
-// The box of a notice. What lies under it is saved when the save slots are free, else (in a
-// dialog) it is cleared when the box goes.
+// The box of a notice. It may come up inside a dialog that holds the save slots.
 class NoticeBox {
   public:
     NoticeBox(int top_line, const BoxLines& lines)
         : place_(top_line, lines),
-          saved_(SavedUnder::if_free(place_.covered_pixels(), place_.covered_cells())) {
+          saved_(place_.covered_pixels(), place_.covered_cells(), WhenSlotsBusy::KeepACopy) {
         const NoticePlace& p = place_;
         txt_clear(p.column1, p.line1, p.column2, p.line2);
         gr_box(p.x1, p.y1, p.x2, p.y2, 0);
@@ -114,12 +113,6 @@ class NoticeBox {
         for (std::size_t k = 0; k < lines.size(); ++k)
             txt_print(p.column1 + 2, p.line1 + 1 + static_cast<int>(k), lines[k].colour,
                       lines[k].text.c_str(), kNoEffect);
-    }
-    ~NoticeBox() {
-        if (saved_.saved()) return;
-        const NoticePlace& p = place_;
-        gr_box(p.x1, p.y1, p.x2 + p.kShadow, p.y2 + p.kShadow, 0);
-        txt_clear(p.column1, p.line1, p.column2 + 1, p.line2 + 1);
     }
     NoticeBox(const NoticeBox&) = delete;
     NoticeBox& operator=(const NoticeBox&) = delete;

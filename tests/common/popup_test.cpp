@@ -146,26 +146,35 @@ TEST_F(PopupTest, MessageBoxTakesOneQueuedKeyAndBeepsOnlyWhenBeepsAreOn) {
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps);
 }
 
-// A failed save told while the Write question is open: the notice finds the slots held by
-// the dialog and leaves them to it, and the dialog, when it goes, gives back what it covered.
-TEST_F(PopupTest, ANoticeInsideADialogLeavesTheSaveSlotsToTheDialog) {
+// A failed save told while the Write question is open: the notice, partly over the dialog
+// and partly beside it, finds the slots held by the dialog and keeps what it covers itself.
+// Each window gives back what it covered, the inner one first.
+TEST_F(PopupTest, ANoticeInsideADialogGivesBackTheDialogAndTheDialogTheScreen) {
     fill_screen_with_pattern();
     const pc98::TextVram text = pc98::machine().text;
     const pc98::GraphicsPage page = pc98::machine().pages[0];
-    pc98::headless_set_idle([](pc98::Machine&) { pc98::machine_push_key(kScanR, 'r'); });
+    int notice_cell = 0;
+    pc98::headless_set_idle([&notice_cell](pc98::Machine&) {
+        notice_cell = cell(14, 13);
+        pc98::machine_push_key(kScanR, 'r');
+    });
     {
         const StandardBox box;
+        txt_print(34, 11, kYellow, "Write  mode", kNoEffect);
+        const pc98::TextVram dialog_text = pc98::machine().text;
+        const pc98::GraphicsPage dialog_page = pc98::machine().pages[0];
         EXPECT_EQ(ask_after_failed_save("/home/u/ZKM.SCH", "disk full", 10), FailedSave::kRetry);
+        EXPECT_EQ(notice_cell, 'R') << "the notice was up, beside the dialog";
         EXPECT_FALSE(save_slots_free()) << "the dialog still holds them";
+        EXPECT_EQ(pc98::machine().text.chars, dialog_text.chars);
+        EXPECT_EQ(pc98::machine().text.attrs, dialog_text.attrs);
+        EXPECT_TRUE(pc98::machine().pages[0].pixels == dialog_page.pixels);
+        EXPECT_EQ(pc98::machine().pages[0].drawings.size(), dialog_page.drawings.size());
     }
     EXPECT_TRUE(save_slots_free());
-    for (int line = 11; line <= 15; ++line)
-        for (int column = 22; column <= 59; ++column)
-            EXPECT_EQ(cell(column, line), char_word(text, column, line)) << column << "," << line;
-    for (int y = 160; y <= 229; ++y)
-        for (int x = 175; x <= 468; ++x)
-            ASSERT_EQ(pixel(x, y), page.pixels[static_cast<size_t>(y * pc98::kWidth + x)])
-                << x << "," << y;
+    EXPECT_EQ(pc98::machine().text.chars, text.chars);
+    EXPECT_EQ(pc98::machine().text.attrs, text.attrs);
+    EXPECT_TRUE(pc98::machine().pages[0].pixels == page.pixels);
 }
 
 using PopupDeathTest = PopupTest;
