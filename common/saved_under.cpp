@@ -71,6 +71,7 @@ struct SavedUnder::Copy {
     }
     template <typename Visit>
     void visit_rows(Visit visit) const {
+        if (pixels.x2 < pixels.x1) return;
         for (int y = pixels.y1; y <= pixels.y2; ++y)
             visit(y * pc98::kWidth + pixels.x1, pixels.x2 - pixels.x1 + 1);
     }
