@@ -83,14 +83,13 @@ void edit_record(int is_new) {
 }
 
 int delete_dialog(void (*show_clock)()) {
-    popup_open();
+    const StandardBox box;
     txt_print(30, 11, kYellow, "Delete  mode", kNoEffect);
     if (end_offset() <= kRecordSize) {
         beep_long();
         txt_print(27, 13, kRed, sj("これ以上の削除はできません"), kNoEffect);
         txt_print(33, 14, kWhite, "Please Hit Anykey.", kNoEffect);
         key_wait();
-        popup_close();
         return 1;
     }
     txt_print(27, 13, kCyan, sj("ｱﾄﾞﾚｽ･ﾃﾞｰﾀｰを削除します"), kNoEffect);
@@ -99,7 +98,6 @@ int delete_dialog(void (*show_clock)()) {
         const uint16_t key = wait_key_with_clock(show_clock);
         const int answer = yes_no_answer(static_cast<uint8_t>(key >> 8));
         if (answer < 0) continue;
-        popup_close();
         return answer == 1 ? 0 : 1;
     }
 }

@@ -74,13 +74,12 @@ void shut_screen_down() {
 }
 
 bool ask_to_write() {
-    popup_open();
+    const StandardBox box;
     txt_print(34, 11, kYellow, "Write  mode", kNoEffect);
     txt_print(25, 13, kCyan, sj("データーを書き込みます   Yes/No"), kNoEffect);
     int answer = -1;
     while (answer < 0)
         answer = yes_no_answer(static_cast<uint8_t>(wait_key_with_clock(show_main_clock) >> 8));
-    popup_close();
     return answer == 1;
 }
 

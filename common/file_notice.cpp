@@ -7,6 +7,7 @@
 #include "frames.h"
 #include "gr.h"
 #include "keys.h"
+#include "saved_under.h"
 #include "sjis.h"
 #include "txt.h"
 
@@ -71,55 +72,54 @@ void add_wrapped(BoxLines& lines, int colour, const std::string& utf8, int max_l
     }
 }
 
-// A box around the lines, as wide as the longest, centred, its top at top_line or higher so
-// that it and its shadow stay on the screen. What lies under it is saved when the save slots
-// are free, else (in a dialog) it is cleared when the box goes.
-class NoticeBox {
-  public:
-    NoticeBox(int top_line, const BoxLines& lines) {
+// Where a box around the lines goes: as wide as the longest, centred, its top at top_line or
+// higher so that it and its shadow stay on the screen.
+struct NoticePlace {
+    static constexpr int kShadow = 5;
+    NoticePlace(int top_line, const BoxLines& lines) {
         int widest = 0;
         for (const BoxLine& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()));
-        column1_ = (kLastColumn - widest - 4) / 2 + 1;
-        column2_ = column1_ + widest + 3;
+        column1 = (kLastColumn - widest - 4) / 2 + 1;
+        column2 = column1 + widest + 3;
         const int height = static_cast<int>(lines.size()) + 2;
-        line1_ = std::clamp(top_line, 1, kLastLine - height);
-        line2_ = line1_ + height - 1;
-        x1_ = (column1_ - 1) * 8 + 4;
-        x2_ = (column2_ - 1) * 8 + 3;
-        y1_ = (line1_ - 1) * 16 + 8;
-        y2_ = (line2_ - 1) * 16 + 7;
-        saved_ = txt_save(column1_, line1_, column2_ + 1, line2_ + 1) != 0;
-        if (saved_ && gr_save(x1_, y1_, std::min(x2_ + kShadow + 8, 639), y2_ + kShadow) == 0) {
-            txt_restore();
-            saved_ = false;
-        }
-        txt_clear(column1_, line1_, column2_, line2_);
-        gr_box(x1_, y1_, x2_, y2_, 0);
-        frame_raised(x1_, y1_, x2_, y2_);
-        frame_sunken(x1_ + 2, y1_ + 2, x2_ - 2, y2_ - 2);
-        drop_shadow(x2_ + 1, y1_ + kShadow, x2_ + kShadow, y2_ + kShadow);
-        drop_shadow(x1_ + kShadow, y2_ + 1, x2_ + kShadow, y2_ + kShadow);
-        for (std::size_t k = 0; k < lines.size(); ++k)
-            txt_print(column1_ + 2, line1_ + 1 + static_cast<int>(k), lines[k].colour,
-                      lines[k].text.c_str(), kNoEffect);
+        line1 = std::clamp(top_line, 1, kLastLine - height);
+        line2 = line1 + height - 1;
+        x1 = (column1 - 1) * 8 + 4;
+        x2 = (column2 - 1) * 8 + 3;
+        y1 = (line1 - 1) * 16 + 8;
+        y2 = (line2 - 1) * 16 + 7;
     }
-    ~NoticeBox() {
-        if (saved_) {
-            gr_restore();
-            txt_restore();
-            return;
-        }
-        gr_box(x1_, y1_, x2_ + kShadow, y2_ + kShadow, 0);
-        txt_clear(column1_, line1_, column2_ + 1, line2_ + 1);
+    PixelArea covered_pixels() const {
+        return {x1, y1, std::min(x2 + kShadow + 8, 639), y2 + kShadow};
+    }
+    CellArea covered_cells() const { return {column1, line1, column2 + 1, line2 + 1}; }
+    int column1, column2, line1, line2;
+    int x1, x2, y1, y2;
+};
+
+// The box of a notice. It may come up inside a dialog that holds the save slots.
+class NoticeBox {
+  public:
+    NoticeBox(int top_line, const BoxLines& lines)
+        : place_(top_line, lines),
+          saved_(place_.covered_pixels(), place_.covered_cells(), WhenSlotsBusy::KeepACopy) {
+        const NoticePlace& p = place_;
+        txt_clear(p.column1, p.line1, p.column2, p.line2);
+        gr_box(p.x1, p.y1, p.x2, p.y2, 0);
+        frame_raised(p.x1, p.y1, p.x2, p.y2);
+        frame_sunken(p.x1 + 2, p.y1 + 2, p.x2 - 2, p.y2 - 2);
+        drop_shadow(p.x2 + 1, p.y1 + p.kShadow, p.x2 + p.kShadow, p.y2 + p.kShadow);
+        drop_shadow(p.x1 + p.kShadow, p.y2 + 1, p.x2 + p.kShadow, p.y2 + p.kShadow);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            txt_print(p.column1 + 2, p.line1 + 1 + static_cast<int>(k), lines[k].colour,
+                      lines[k].text.c_str(), kNoEffect);
     }
     NoticeBox(const NoticeBox&) = delete;
     NoticeBox& operator=(const NoticeBox&) = delete;
 
   private:
-    static constexpr int kShadow = 5;
-    int column1_, column2_, line1_, line2_;
-    int x1_, x2_, y1_, y2_;
-    bool saved_ = false;
+    const NoticePlace place_;
+    const SavedUnder saved_;
 };
 
 uint16_t key_after_box() {

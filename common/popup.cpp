@@ -6,51 +6,41 @@
 #include "frames.h"
 #include "gr.h"
 #include "keys.h"
-#include "services.h"
-#include "sjis.h"
 #include "txt.h"
-
-void save_graphics_or_end(int x1, int y1, int x2, int y2) {
-    if (!gr_save(x1, y1, x2, y2)) console_fatal(sj("ｸﾞﾗﾌｲｯｸﾊﾞｯﾌｱｰが確保出来ません"));
-}
-
-void save_text_or_end(int column1, int line1, int column2, int line2) {
-    if (!txt_save(column1, line1, column2, line2)) console_fatal(sj("ﾃｷｽﾄﾊﾞｯﾌｱｰが確保出来ません"));
-}
 
 namespace {
 
-void close_box(int column1, int line1, int column2, int line2) {
-    txt_clear(column1, line1, column2, line2);
-    gr_restore();
-    txt_restore();
-    cursor_show(0);
+constexpr CellArea kStandardCells{22, 11, 59, 15};
+constexpr CellArea kWideCells{7, 10, 74, 16};
+
+PixelArea standard_pixels() {
+    // The saved strip ends 16 x floor(x2 / 16) + 7 pixels in, short of x2: the edge passed
+    // lies beyond the shadow.
+    return {175, 160, console_program() == ConsoleProgram::Address ? 473 : 498, 234};
+}
+
+void clear_box(const CellArea& a) {
+    txt_clear(a.column1, a.line1, a.column2, a.line2);
 }
 
 }  // namespace
 
-void popup_open() {
-    // The saved strip ends 16 x floor(x2 / 16) + 7 pixels in, short of x2: the edge passed
-    // lies beyond the shadow.
-    const int right = console_program() == ConsoleProgram::Address ? 473 : 498;
-    save_graphics_or_end(175, 160, right, 234);
-    save_text_or_end(22, 11, 59, 15);
+StandardBox::StandardBox() : saved_(standard_pixels(), kStandardCells) {
     gr_box(175, 160, 463, 224, 0);
     frame_raised(175, 160, 463, 224);
     frame_sunken(177, 162, 461, 222);
     frame_sunken(178, 175, 460, 176);
     drop_shadow(463, 165, 468, 229);
     drop_shadow(180, 224, 468, 229);
-    txt_clear(22, 11, 59, 15);
+    clear_box(kStandardCells);
 }
 
-void popup_close() {
-    close_box(22, 11, 59, 15);
+StandardBox::~StandardBox() {
+    clear_box(kStandardCells);
+    cursor_show(0);
 }
 
-void popup_wide_open(int two_buttons) {
-    save_graphics_or_end(59, 156, 609, 252);
-    save_text_or_end(7, 10, 74, 16);
+WideBox::WideBox(int two_buttons) : saved_({59, 156, 609, 252}, kWideCells) {
     gr_box(59, 156, 579, 244, 0);
     frame_raised(59, 156, 579, 244);
     frame_sunken(63, 160, 575, 240);
@@ -65,17 +55,22 @@ void popup_wide_open(int two_buttons) {
     }
     drop_shadow(71, 244, 587, 252);
     drop_shadow(579, 168, 587, 252);
-    txt_clear(7, 10, 74, 16);
+    clear_box(kWideCells);
 }
 
-void popup_wide_close() {
-    close_box(7, 10, 74, 16);
+WideBox::~WideBox() {
+    clear_box(kWideCells);
+    cursor_show(0);
 }
 
-void message_box(const char* text1, const char* text2) {
+void show_message(const char* text1, const char* text2) {
     txt_print(14, 12, kYellow, text1, kNoEffect);
     txt_print(14, 14, kRed, text2, kNoEffect);
     if (config().beeps_on) beep_long();
     key_wait();
-    popup_wide_close();
+}
+
+void message_box(const char* text1, const char* text2) {
+    const WideBox box(0);
+    show_message(text1, text2);
 }

@@ -1,15 +1,34 @@
-// The standard and the wide dialog boxes. They do not nest: one text and one graphics save
-// slot keep what lies under the open box. The address program's standard box saves a
-// narrower strip (console_program()).
+// The standard and the wide dialog boxes, open for as long as they are in scope: what lies
+// under one is saved when it opens and put back when it goes. They do not nest: a box
+// opened inside another finds the save slots busy and ends the program. The address
+// program's standard box saves a narrower strip (console_program()).
 #pragma once
 
-void popup_open();
-void popup_close();
-void popup_wide_open(int two_buttons);
-void popup_wide_close();
-void message_box(const char* text1, const char* text2);
+#include "saved_under.h"
 
-// Save what lies under a window into the save slots, or end the program with the message
-// of the failed slot (a busy slot means a window is already open).
-void save_graphics_or_end(int x1, int y1, int x2, int y2);
-void save_text_or_end(int column1, int line1, int column2, int line2);
+class StandardBox {
+  public:
+    StandardBox();
+    ~StandardBox();
+    StandardBox(const StandardBox&) = delete;
+    StandardBox& operator=(const StandardBox&) = delete;
+
+  private:
+    const SavedUnder saved_;
+};
+
+class WideBox {
+  public:
+    explicit WideBox(int two_buttons);
+    ~WideBox();
+    WideBox(const WideBox&) = delete;
+    WideBox& operator=(const WideBox&) = delete;
+
+  private:
+    const SavedUnder saved_;
+};
+
+// The two texts of a message in the wide box that is open, until a key.
+void show_message(const char* text1, const char* text2);
+// The same in a wide box of its own, closed after the key.
+void message_box(const char* text1, const char* text2);

@@ -5,7 +5,6 @@
 #include "config.h"
 #include "keys.h"
 #include "mode_state.h"
-#include "popup.h"
 #include "services.h"
 #include "sjis.h"
 #include "time_shown.h"
@@ -45,7 +44,6 @@ uint16_t wait_key_with_clock() {
 
 int ask_confirmation(int kind) {
     const Question& q = question_of(kind);
-    popup_open();
     txt_print(q.title_column, 11, kYellow, q.title, kNoEffect);
     txt_print(q.question_column, 13, kCyan, sj(q.question), kNoEffect);
     for (;;) {

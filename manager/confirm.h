@@ -7,8 +7,8 @@
 enum : int { kConfirmQuit = 0, kConfirmWrite = 1, kConfirmOldData = 2 };
 enum : int { kAnswerYes = 0, kAnswerNo = 1 };
 
-// Opens the standard dialog box with the question of kind and waits for Y or RETURN
-// (kAnswerYes) or ESC, N or SPACE (kAnswerNo). The caller closes the box (popup_close).
+// Shows the question of kind in the standard dialog box, which the caller holds open, and
+// waits for Y or RETURN (kAnswerYes) or ESC, N or SPACE (kAnswerNo).
 int ask_confirmation(int kind);
 
 // "TIME" and the current time on line 4.

@@ -38,30 +38,28 @@ std::optional<Date> check_typed_date(const char* field) {
     return check_date(year, month, day);
 }
 
-}  // namespace
-
-void enter_day() {
-    popup_open();
+// The day typed in the standard box, or none when the typing is given up.
+std::optional<Date> ask_day() {
+    const StandardBox box;
     txt_print(28, 11, kYellow, "Schedule Day's  Inputmode", kNoEffect);
-    Date typed;
     for (;;) {
         char field[kFieldSize] = {};
         const Date& today = date_state().today;
         format_day_key(field, sizeof field, today.year, today.month, today.day);
-        if (line_input(33, 13, field, kFieldWidth, kMonthOffset, 1) == 0) {
-            popup_close();
-            return;
-        }
+        if (line_input(33, 13, field, kFieldWidth, kMonthOffset, 1) == 0) return std::nullopt;
         cursor_show(0);
-        if (const std::optional<Date> day = check_typed_date(field)) {
-            typed = *day;
-            break;
-        }
+        if (const std::optional<Date> day = check_typed_date(field)) return day;
         if (config().beeps_on) beep_long();
     }
+}
+
+}  // namespace
+
+void enter_day() {
+    const std::optional<Date> typed = ask_day();
+    if (!typed) return;
     DateState& dates = date_state();
-    dates.normalised = dates.shown = typed;
-    popup_close();
+    dates.normalised = dates.shown = *typed;
     txt_clear(5, 14, 38, 23);
     select_day(dates.shown, 0);
     draw_day_summary();

@@ -52,8 +52,7 @@ uint8_t take_accepted_scan() {
     return static_cast<uint8_t>(key >> 8);
 }
 
-void open_box(int two_buttons, const char* title) {
-    popup_wide_open(two_buttons);
+void show_title(const char* title) {
     txt_print(14, 12, kYellow, title, kNoEffect);
 }
 
@@ -69,14 +68,13 @@ void side_key(int side, int repeat, char* key) {
     }
 }
 
-// Edits field (a buffer of at least kFieldWidth bytes) under the key and closes the box;
-// true when finished with RETURN.
+// Edits field (a buffer of at least kFieldWidth bytes) under the key; true when finished
+// with RETURN.
 bool type_value(const char* key, char* field) {
     txt_print(33, 12, kCyan, key, kNoEffect);
     input_begin(kFieldColumn, kFieldLine);
     const int finished = line_input(kFieldColumn, kFieldLine, field, kFieldWidth, 0, 0);
     input_end();
-    popup_wide_close();
     return finished == 1;
 }
 
@@ -84,7 +82,6 @@ void refuse_full_image() {
     txt_print(14, 14, kYellow, kDateOverMessage, kNoEffect);
     if (config().beeps_on) beep_long();
     key_wait();
-    popup_wide_close();
 }
 
 // The selection of the repeat-kind chooser: reverse video over its label.
@@ -168,51 +165,63 @@ int ask_repeat_kind() {
     }
 }
 
-int input_entry(int side) {
-    const bool pasting = mode_state().clipboard_full;
-    char value[kFieldWidth] = {};
-    if (pasting) {
-        sjis_copy(value, sizeof value, mode_state().clipboard, kClipboardSize);
-        side = 0;
-    } else {
-        open_box(0, "Input Mode");
-    }
-    const SideList list = side_list(side);
+namespace {
+
+void append_entry(int image, const char* key, const char* value) {
+    uint8_t line[kLineSize];
+    make_entry_line(key, " ", value, line);
+    append_line(image, line);
+}
+
+// The copied entry as a new personal schedule line of the day. The clipboard is emptied
+// whether the line fits or not.
+int paste_entry() {
+    const SideList list = side_list(0);
     if (!image_has_room(list.image)) {
-        if (pasting) {
-            popup_wide_open(0);
-            clear_clipboard();
-        }
+        const WideBox box(0);
+        clear_clipboard();
         refuse_full_image();
         return 0;
     }
-    int repeat = kMonthly;
-    if (side == 1) {
-        repeat = ask_repeat_kind();
-        if (repeat < 0) {
-            popup_wide_close();
+    char value[kFieldWidth] = {};
+    sjis_copy(value, sizeof value, mode_state().clipboard, kClipboardSize);
+    char key[kKeySize] = {};
+    side_key(0, kMonthly, key);
+    clear_clipboard();
+    append_entry(list.image, key, value);
+    return 1;
+}
+
+}  // namespace
+
+int input_entry(int side) {
+    if (mode_state().clipboard_full) return paste_entry();
+    const SideList list = side_list(side);
+    char key[kKeySize] = {};
+    char value[kFieldWidth] = {};
+    {
+        const WideBox box(0);
+        show_title("Input Mode");
+        if (!image_has_room(list.image)) {
+            refuse_full_image();
             return 0;
         }
+        const int repeat = side == 1 ? ask_repeat_kind() : kMonthly;
+        if (repeat < 0) return 0;
+        side_key(side, repeat, key);
+        if (!type_value(key, value)) return 0;
     }
-    char key[kKeySize] = {};
-    side_key(side, repeat, key);
-    if (pasting) {
-        clear_clipboard();
-    } else if (!type_value(key, value)) {
-        return 0;
-    }
-    uint8_t line[kLineSize];
-    make_entry_line(key, " ", value, line);
-    append_line(list.image, line);
+    append_entry(list.image, key, value);
     return 1;
 }
 
 int edit_entry(int side, int index) {
-    open_box(0, "Edit Mode");
+    const WideBox box(0);
+    show_title("Edit Mode");
     const SideList list = side_list(side);
     const listed_entry* record = chosen_record(list, index);
     if (record == nullptr) {
-        message_box("Edit Mode", kDateNotFoundMessage);
+        show_message("Edit Mode", kDateNotFoundMessage);
         return 0;
     }
     char key[kKeySize] = {};
@@ -234,11 +243,12 @@ int edit_entry(int side, int index) {
 }
 
 int delete_entry(int side, int index) {
-    open_box(1, "Delete Mode");
+    const WideBox box(1);
+    show_title("Delete Mode");
     const SideList list = side_list(side);
     const listed_entry* record = chosen_record(list, index);
     if (record == nullptr) {
-        message_box("Delete Mode", kDateNotFoundMessage);
+        show_message("Delete Mode", kDateNotFoundMessage);
         return 0;
     }
     txt_print(33, 12, kYellow, sj(kDeleteQuestion), kNoEffect);
@@ -247,14 +257,12 @@ int delete_entry(int side, int index) {
     txt_print(11, 14, kWhite, text, kNoEffect);
     const int yes = wait_yes_no();
     if (yes) delete_line(list.image, record->offset);
-    popup_wide_close();
     return yes;
 }
 
 int copy_entry(int index) {
     ListedEntries& l = listed();
     if (index < 0 || index >= l.personal_loaded) {
-        popup_wide_open(0);
         message_box("Copy Mode", kDataNotFound);
         return 0;
     }

@@ -11,11 +11,6 @@ namespace {
 constexpr int kFirstColumn = 6, kFirstLine = 8, kLastColumn = 76, kLastLine = 21;
 constexpr int kTextColumn = 16, kTextLine = 11;
 
-void save_screen() {
-    save_graphics_or_end(47, 112, 599, 328);
-    save_text_or_end(kFirstColumn, kFirstLine, kLastColumn, kLastLine);
-}
-
 void draw_window() {
     gr_box(47, 112, 591, 320, 0);
     frame_raised(47, 112, 591, 320);
@@ -40,7 +35,7 @@ int print_lines(int line, const char* utf8) {
 }  // namespace
 
 void show_help_window(std::span<const char* const> texts, const char* hint) {
-    save_screen();
+    const SavedUnder saved({47, 112, 599, 328}, {kFirstColumn, kFirstLine, kLastColumn, kLastLine});
     draw_window();
     txt_clear(kFirstColumn, kFirstLine, kLastColumn, kLastLine);
     txt_print(24, kFirstLine, kYellow, "VEvivozad    << Help  List >> ", kNoEffect);
@@ -51,7 +46,5 @@ void show_help_window(std::span<const char* const> texts, const char* hint) {
     key_click();
     key_wait();
     txt_clear(kFirstColumn, kFirstLine, kLastColumn, kLastLine);
-    txt_restore();
-    gr_restore();
     cursor_show(0);
 }

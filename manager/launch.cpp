@@ -91,7 +91,6 @@ int launch_command(const EntryText& e) {
 
 int launch_telephone(const EntryText& e) {
     if (!e.found) {
-        popup_wide_open(0);
         message_box("Telephone Mode", " Tel number Cannot be Found!! Please Hit anykey..");
         return 0;
     }
@@ -157,27 +156,30 @@ int last_application() {
     return last;
 }
 
-void open_application_window(int last) {
-    save_graphics_or_end(445, 218, 639, 374);
-    save_text_or_end(45, 15, 76, 23);
-    gr_box(447, 220, 607, 372, 0);
-    frame_raised(447, 220, 607, 372);
-    frame_sunken(451, 224, 603, 368);
-    frame_raised(463, 236, 591, 352);
-    groove_h(463, 256, 591, 256);
-    txt_clear(56, 15, 76, 23);
-    txt_print(61, 16, kCyan, "Appli List", kNoEffect);
-    for (int i = 0; i <= last; ++i)
-        txt_print(60, 17 + i, kWhite, config().applications[i].label, kNoEffect);
-}
+class ApplicationWindow {
+  public:
+    explicit ApplicationWindow(int last) : saved_({445, 218, 639, 374}, {45, 15, 76, 23}) {
+        gr_box(447, 220, 607, 372, 0);
+        frame_raised(447, 220, 607, 372);
+        frame_sunken(451, 224, 603, 368);
+        frame_raised(463, 236, 591, 352);
+        groove_h(463, 256, 591, 256);
+        txt_clear(56, 15, 76, 23);
+        txt_print(61, 16, kCyan, "Appli List", kNoEffect);
+        for (int i = 0; i <= last; ++i)
+            txt_print(60, 17 + i, kWhite, config().applications[i].label, kNoEffect);
+    }
+    ~ApplicationWindow() {
+        txt_clear(56, 15, 76, 23);
+        gr_box(445, 218, 609, 374, 0);
+        cursor_show(0);
+    }
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
 
-void close_application_window() {
-    txt_clear(56, 15, 76, 23);
-    gr_box(445, 218, 609, 374, 0);
-    gr_restore();
-    txt_restore();
-    cursor_show(0);
-}
+  private:
+    const SavedUnder saved_;
+};
 
 void move_application_cursor(int from, int to) {
     txt_attr(59, 17 + from, 74, 17 + from, kWhite, kNoEffect);
@@ -187,7 +189,6 @@ void move_application_cursor(int from, int to) {
 // The loader's command tail holds 127 bytes, and a cut path would name another file: a command
 // that cannot take its path whole is refused, saying why.
 int refuse_long_path() {
-    popup_wide_open(0);
     message_box("Loader Command Tail: 127 Bytes", " Path Too Long for the Command!! Hit anykey..");
     return 0;
 }
@@ -244,7 +245,7 @@ namespace {
 
 // The PR_EXE dialog: the path of the chosen print file, or "".
 std::string choose_print_file() {
-    popup_wide_open(0);
+    const WideBox box(0);
     txt_print(14, 12, kYellow, "PR_EXE  mode", kNoEffect);
     txt_print(14, 14, kYellow, sj("    印刷を行う、ファイルを選択してください"), kNoEffect);
     std::array<std::string, 2> paths{};
@@ -254,7 +255,7 @@ std::string choose_print_file() {
         exists[i] = !paths[i].empty() && file_exists(paths[i].c_str());
     }
     if (!exists[0] && !exists[1]) {
-        message_box("PR_EXE  mode", " Pr_File Cannot be Found!! Please Hit anykey..");
+        show_message("PR_EXE  mode", " Pr_File Cannot be Found!! Please Hit anykey..");
         return "";
     }
     for (std::size_t i = 0; i < kPrintFiles.size(); ++i)
@@ -268,10 +269,8 @@ std::string choose_print_file() {
             selected = scan == kScanLeft ? 0 : 1;
             show_print_selection(exists, selected);
         } else if (scan == kScanReturn) {
-            popup_wide_close();
             return paths[selected];
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
-            popup_wide_close();
             return "";
         }
     }
@@ -293,7 +292,7 @@ int launch_print_file() {
 int run_application_list() {
     const int last = last_application();
     if (last < 0) return -1;
-    open_application_window(last);
+    const ApplicationWindow window(last);
     int at = 0;
     move_application_cursor(0, 0);
     for (;;) {
@@ -307,10 +306,8 @@ int run_application_list() {
             move_application_cursor(at, to);
             at = to;
         } else if (scan == kScanReturn) {
-            close_application_window();
             return at;
         } else if (scan == kScanEsc || scan == kScanBs || scan == kScanQ) {
-            close_application_window();
             return -1;
         }
     }

@@ -208,9 +208,9 @@ Reaction application_list() {
 
 Reaction toggle_old_data() {
     ModeState& m = mode_state();
+    const StandardBox box;
     if (ask_confirmation(kConfirmOldData) == kAnswerYes) m.old_data_mode = !m.old_data_mode;
     if (m.old_data_mode) m.old_data_mode = run_mode_set() == 1;
-    popup_close();
     return stay();
 }
 
@@ -250,9 +250,8 @@ Reaction back_or_quit() {
         draw_day_summary();
         return stay();
     }
-    const int answer = ask_confirmation(kConfirmQuit);
-    popup_close();
-    return answer == kAnswerYes ? leave(kMenuEnd) : stay();
+    const StandardBox box;
+    return ask_confirmation(kConfirmQuit) == kAnswerYes ? leave(kMenuEnd) : stay();
 }
 
 void show_key_help();  // below the key table, which it reads

@@ -124,8 +124,8 @@ void leave_program() {
         if (mode_state().start_mode != 0) {
             write_schedule_files();
         } else {
+            const StandardBox box;
             if (ask_confirmation(kConfirmWrite) == kAnswerYes) write_schedule_files();
-            popup_close();
         }
     }
     // Only what the files hold on disk tells which items are gone.

@@ -99,7 +99,7 @@ std::string sheet_file_path(int kind, const char* extension) {
 namespace {
 
 int refuse(const char* text) {
-    message_box(kPrinterMode, text);
+    show_message(kPrinterMode, text);
     return 0;
 }
 
@@ -110,7 +110,7 @@ int refuse_printer(int status) {
 }  // namespace
 
 int print_sheet(int kind, const Date& date) {
-    popup_wide_open(0);
+    const WideBox box(0);
     const bool pdf = sheets_as_pdf();
     // The status is the dot-matrix printer's; a PDF goes to a print command or spooler.
     if (!pdf && !config().pr_mode_ck_off) {
@@ -133,12 +133,11 @@ int print_sheet(int kind, const Date& date) {
     // gives up on a print command that does not end.
     if (!prn_write(bytes.data(), bytes.size(), key_escape_typed))
         return refuse_printer(prn_status());
-    popup_wide_close();
     return 1;
 }
 
 int write_sheet_file(int kind, const Date& date) {
-    popup_open();
+    const StandardBox box;
     txt_print(32, 11, kYellow, "File  mode", kNoEffect);
     const std::string path = sheet_file_path(kind, ".PRN");
     const std::string text = sheet_file_bytes(build_sheet(kind, date));
@@ -154,6 +153,5 @@ int write_sheet_file(int kind, const Date& date) {
         written ? sj("  書き込み終了しました       ") : sj("   ﾌｱｲﾙを、ｵｰﾌﾟﾝ出来ません          ");
     txt_print(25, 13, kRed, message, kNoEffect);
     key_wait();
-    popup_close();
     return written ? 1 : 0;
 }

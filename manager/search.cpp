@@ -342,11 +342,10 @@ int run_search() {
 }
 
 int write_search_file() {
-    popup_open();
+    const StandardBox box;
     txt_print(32, 11, kYellow, "File  mode", kNoEffect);
     const int written = write_hits();
     key_wait();
     key_flush();
-    popup_close();
     return written;
 }

@@ -43,7 +43,6 @@ void tell_overflowed_file(int index) {
     if (!config().dos_limits)
         std::snprintf(notice, sizeof notice, " Over %d Lines!!  Rest Kept.  Please Hit anykey..",
                       image_line_limit(index));
-    popup_wide_open(0);
     message_box(title, notice);
 }
 

@@ -323,7 +323,7 @@ Reaction quit(WeekView&) {
 
 // The week's yearly events over the cells; the cells come back as they were.
 Reaction show_events(WeekView& w) {
-    save_text_or_end(1, 4, 78, 24);
+    const SavedUnder saved(CellArea{1, 4, 78, 24});
     draw_cells(w, [](CellPlace p) {
         print_day_lines(kImageEvent, file_image(kImageEvent).key[0], p, config().event_color,
                         kCellLines);
@@ -332,7 +332,6 @@ Reaction show_events(WeekView& w) {
     key_click();
     key_wait();
     txt_clear(5, 5, 76, 25);
-    txt_restore();
     return stay();
 }
 

@@ -66,7 +66,7 @@ void draw_months(const Date& around) {
 
 void show_wide_calendar() {
     const Date entry = date_state().calendar;
-    if (!txt_save(1, 1, 80, 25)) console_fatal(sj("ﾃｷｽﾄﾊﾞｯﾌｱｰが確保出来ません"));
+    const SavedUnder saved(CellArea{1, 1, 80, 25});
     txt_clear(1, 1, 80, 25);
     gr_page_draw(1);
     gr_page_show(1);
@@ -82,7 +82,6 @@ void show_wide_calendar() {
     gr_clear(0);
     gr_page_draw(0);
     gr_page_show(0);
-    txt_restore();
     cursor_show(0);
     date_state().calendar = entry;
 }

@@ -85,18 +85,16 @@ bool write_shot(const std::string& dir, const char* name) {
 int write_shots(const std::string& dir) {
     draw_screen();
     bool ok = write_shot(dir, "main.png");
-    popup_open();
-    fill_standard_box();
-    ok = write_shot(dir, "popup.png") && ok;
-    popup_close();
-    popup_wide_open(0);
-    fill_wide_box();
-    ok = write_shot(dir, "wide.png") && ok;
-    popup_wide_close();
-    popup_wide_open(1);
-    fill_wide_box();
-    ok = write_shot(dir, "wide2.png") && ok;
-    popup_wide_close();
+    {
+        const StandardBox box;
+        fill_standard_box();
+        ok = write_shot(dir, "popup.png") && ok;
+    }
+    for (int two_buttons : {0, 1}) {
+        const WideBox box(two_buttons);
+        fill_wide_box();
+        ok = write_shot(dir, two_buttons ? "wide2.png" : "wide.png") && ok;
+    }
     return ok ? 0 : 1;
 }
 
@@ -115,23 +113,24 @@ int run_interactive() {
     for (;;) {
         uint16_t key = wait_key();
         switch (key >> 8) {
-            case 0x01:  // 1
-                popup_open();
+            case 0x01: {  // 1
+                const StandardBox box;
                 fill_standard_box();
                 wait_key();
-                popup_close();
                 break;
-            case 0x02:  // 2
-                popup_wide_open(0);
+            }
+            case 0x02: {  // 2
+                const WideBox box(0);
                 fill_wide_box();
-                message_box(sj("Message"), sj("何かキーを押してください"));
+                show_message(sj("Message"), sj("何かキーを押してください"));
                 break;
-            case 0x03:  // 3
-                popup_wide_open(1);
+            }
+            case 0x03: {  // 3
+                const WideBox box(1);
                 fill_wide_box();
                 wait_key();
-                popup_wide_close();
                 break;
+            }
             case kScanSpace:  // one cell changes: the cheapest redraw there is
                 marker = !marker;
                 txt_put(4, 6, marker ? "*" : " ");

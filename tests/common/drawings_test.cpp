@@ -96,12 +96,13 @@ TEST_F(DrawingsTest, ClearingAndPaintingOverRemoveWhatTheyCover) {
 TEST_F(DrawingsTest, ADialogTakesTheFiguresUnderItAwayAndGivesThemBack) {
     draw_main_frame();
     const std::vector<pc98::Drawing> before = figures();
-    popup_open();
-    EXPECT_NE(figures(), before);
-    EXPECT_EQ(std::count_if(figures().begin(), figures().end(),
-                            [](const pc98::Drawing& d) { return d.figure == Figure::Shadow; }),
-              2);
-    popup_close();
+    {
+        const StandardBox box;
+        EXPECT_NE(figures(), before);
+        EXPECT_EQ(std::count_if(figures().begin(), figures().end(),
+                                [](const pc98::Drawing& d) { return d.figure == Figure::Shadow; }),
+                  2);
+    }
     std::vector<pc98::Drawing> after = figures();
     auto order = [](const pc98::Drawing& a, const pc98::Drawing& b) {
         return std::tie(a.y1, a.x1, a.figure) < std::tie(b.y1, b.x1, b.figure);

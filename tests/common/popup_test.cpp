@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "config.h"
 #include "console.h"
 #include "current_frontend.h"
+#include "file_notice.h"
 #include "gr.h"
 #include "headless.h"
 #include "machine.h"
@@ -19,18 +22,6 @@ uint8_t pixel(int x, int y) {
 
 uint16_t cell(int column, int line) {
     return char_word(pc98::machine().text, column, line);
-}
-
-// A screen where every cell and pixel differs from its neighbours, so that a restore that
-// misses or shifts anything shows.
-void fill_screen() {
-    pc98::Machine& m = pc98::machine();
-    for (int i = 0; i < pc98::kCells; ++i) {
-        m.text.chars[static_cast<size_t>(i)] = static_cast<uint16_t>(0x21 + i % 90);
-        m.text.attrs[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) | 1);
-    }
-    for (size_t i = 0; i < m.pages[0].pixels.size(); ++i)
-        m.pages[0].pixels[i] = static_cast<uint8_t>((i * 5 + i / pc98::kWidth) % 16);
 }
 
 class PopupTest : public testing::Test {
@@ -66,28 +57,23 @@ TEST_P(PopupBoxes, CloseGivesBackTheScreenExactly) {
     const BoxCase& c = GetParam();
     console_set_program(c.program);
     config().flat_frames = c.flat;
-    fill_screen();
+    fill_screen_with_pattern();
     const pc98::TextVram text = pc98::machine().text;
     const pc98::GraphicsPage page = pc98::machine().pages[0];
     cursor_show(1);
 
-    if (c.wide) {
-        popup_wide_open(c.two_buttons);
-    } else {
-        popup_open();
-    }
-    EXPECT_EQ(cell(c.column, c.line), pc98::kBlankCell);
-    EXPECT_EQ(
-        pixel(c.shadow_x, c.shadow_y),
-        c.flat ? page.pixels[static_cast<size_t>(c.shadow_y * pc98::kWidth + c.shadow_x)] : 8);
-    if (c.wide) {
-        EXPECT_EQ(pixel(c.button_x, c.button_y), 2) << "button frame";
-    }
-
-    if (c.wide) {
-        popup_wide_close();
-    } else {
-        popup_close();
+    {
+        const std::optional<WideBox> wide =
+            c.wide ? std::optional<WideBox>(std::in_place, c.two_buttons) : std::nullopt;
+        const std::optional<StandardBox> standard =
+            c.wide ? std::nullopt : std::optional<StandardBox>(std::in_place);
+        EXPECT_EQ(cell(c.column, c.line), pc98::kBlankCell);
+        EXPECT_EQ(
+            pixel(c.shadow_x, c.shadow_y),
+            c.flat ? page.pixels[static_cast<size_t>(c.shadow_y * pc98::kWidth + c.shadow_x)] : 8);
+        if (c.wide) {
+            EXPECT_EQ(pixel(c.button_x, c.button_y), 2) << "button frame";
+        }
     }
     EXPECT_EQ(pc98::machine().text.chars, text.chars);
     EXPECT_EQ(pc98::machine().text.attrs, text.attrs);
@@ -115,16 +101,15 @@ TEST_F(PopupTest, WideBoxButtonLayout) {
     // second button of the two-button box spans.
     const Edge edges[] = {{351, 1, 0}, {367, 2, 0}, {463, 1, 0}, {471, 2, 0}, {567, 1, 1}};
     for (int two_buttons : {0, 1}) {
-        popup_wide_open(two_buttons);
+        const WideBox box(two_buttons);
         for (const Edge& e : edges)
             EXPECT_EQ(pixel(e.x, 180), two_buttons ? e.two_buttons : e.four_buttons)
                 << e.x << " with two_buttons " << two_buttons;
-        popup_wide_close();
     }
 }
 
 TEST_F(PopupTest, MessageBoxShowsBothTextsWhileItWaitsForOneKey) {
-    fill_screen();
+    fill_screen_with_pattern();
     const pc98::TextVram text = pc98::machine().text;
     const int beeps = pc98::headless()->long_beeps();
     int waits = 0;
@@ -140,7 +125,6 @@ TEST_F(PopupTest, MessageBoxShowsBothTextsWhileItWaitsForOneKey) {
         EXPECT_EQ(effect, kNoEffect);
         pc98::machine_push_key(0x1C, 0x0D);
     });
-    popup_wide_open(0);
     message_box("Title", "Message  Please Hit anykey..");
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps + 1);
@@ -153,11 +137,44 @@ TEST_F(PopupTest, MessageBoxTakesOneQueuedKeyAndBeepsOnlyWhenBeepsAreOn) {
     const int beeps = pc98::headless()->long_beeps();
     pc98::machine_push_key(0x34, ' ');
     pc98::machine_push_key(0x15, 'y');
-    popup_wide_open(1);
-    message_box("a", "b");
+    {
+        const WideBox box(1);
+        show_message("a", "b");
+    }
     ASSERT_EQ(pc98::machine().keys.size(), 1u);
     EXPECT_EQ(pc98::machine().keys.front().scan, 0x15);
     EXPECT_EQ(pc98::headless()->long_beeps(), beeps);
+}
+
+// A failed save told while the Write question is open: the notice, partly over the dialog
+// and partly beside it, finds the slots held by the dialog and keeps what it covers itself.
+// Each window gives back what it covered, the inner one first.
+TEST_F(PopupTest, ANoticeInsideADialogGivesBackTheDialogAndTheDialogTheScreen) {
+    fill_screen_with_pattern();
+    const pc98::TextVram text = pc98::machine().text;
+    const pc98::GraphicsPage page = pc98::machine().pages[0];
+    int notice_cell = 0;
+    pc98::headless_set_idle([&notice_cell](pc98::Machine&) {
+        notice_cell = cell(14, 13);
+        pc98::machine_push_key(kScanR, 'r');
+    });
+    {
+        const StandardBox box;
+        txt_print(34, 11, kYellow, "Write  mode", kNoEffect);
+        const pc98::TextVram dialog_text = pc98::machine().text;
+        const pc98::GraphicsPage dialog_page = pc98::machine().pages[0];
+        EXPECT_EQ(ask_after_failed_save("/home/u/ZKM.SCH", "disk full", 10), FailedSave::kRetry);
+        EXPECT_EQ(notice_cell, 'R') << "the notice was up, beside the dialog";
+        EXPECT_FALSE(save_slots_free()) << "the dialog still holds them";
+        EXPECT_EQ(pc98::machine().text.chars, dialog_text.chars);
+        EXPECT_EQ(pc98::machine().text.attrs, dialog_text.attrs);
+        EXPECT_TRUE(pc98::machine().pages[0].pixels == dialog_page.pixels);
+        EXPECT_EQ(pc98::machine().pages[0].drawings.size(), dialog_page.drawings.size());
+    }
+    EXPECT_TRUE(save_slots_free());
+    EXPECT_EQ(pc98::machine().text.chars, text.chars);
+    EXPECT_EQ(pc98::machine().text.attrs, text.attrs);
+    EXPECT_TRUE(pc98::machine().pages[0].pixels == page.pixels);
 }
 
 using PopupDeathTest = PopupTest;
@@ -165,14 +182,14 @@ using PopupDeathTest = PopupTest;
 TEST_F(PopupDeathTest, NestedBoxesEndTheProgram) {
     EXPECT_EXIT(
         {
-            popup_open();
-            popup_wide_open(0);
+            const StandardBox standard;
+            const WideBox wide(0);
         },
         testing::ExitedWithCode(1), "ｸﾞﾗﾌｲｯｸﾊﾞｯﾌｱｰが確保出来ません");
     EXPECT_EXIT(
         {
             txt_save(1, 1, 1, 1);
-            popup_open();
+            const StandardBox box;
         },
         testing::ExitedWithCode(1), "ﾃｷｽﾄﾊﾞｯﾌｱｰが確保出来ません");
 }

@@ -332,7 +332,7 @@ class RepeatKind : public EntryTest, public ::testing::WithParamInterface<Repeat
 
 TEST_P(RepeatKind, TogglesAndAnswers) {
     const RepeatCase& c = GetParam();
-    popup_wide_open(0);
+    const WideBox box(0);
     feed(c.script);
 
     EXPECT_EQ(ask_repeat_kind(), c.result);
@@ -349,7 +349,6 @@ TEST_P(RepeatKind, TogglesAndAnswers) {
     }
     EXPECT_EQ(cells_sjis(seen_.front(), 49, 12, 7), "Monthly");
     EXPECT_EQ(cells_sjis(seen_.front(), 62, 12, 6), "Weekly");
-    popup_wide_close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -534,6 +533,49 @@ INSTANTIATE_TEST_SUITE_P(
                                  1,
                                  typed("x") + key(kEsc),
                                  {"M/05 a", "M/05 b", "M/05 c"}}),
+    CaseName());
+
+// ---- Every way out of the box ----
+
+struct WayOutCase {
+    const char* name;
+    int (*operation)();
+    Script script;
+    int result;
+};
+
+class EntryWayOut : public EntryTest, public ::testing::WithParamInterface<WayOutCase> {};
+
+// Whichever return an operation takes, the wide box is closed behind it: the screen under the
+// box is as it was and the save slots are free for the next window.
+TEST_P(EntryWayOut, GivesTheScreenUnderTheBoxBackAndTheSlotsFree) {
+    const WayOutCase& c = GetParam();
+    seed(kImageSchedule, {"1994/03/05 a"});
+    list_personal(0, 0, " a");
+    fill_screen_with_pattern();
+    const pc98::TextVram text = pc98::machine().text;
+    const pc98::GraphicsPage page = pc98::machine().pages[0];
+    feed(c.script);
+
+    EXPECT_EQ(c.operation(), c.result);
+    EXPECT_TRUE(save_slots_free());
+    for (int line = 10; line <= 16; ++line)
+        EXPECT_EQ(cell_bytes(pc98::machine().text, 7, line, 68), cell_bytes(text, 7, line, 68))
+            << "line " << line;
+    EXPECT_TRUE(pc98::machine().pages[0].pixels == page.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryWayOut,
+    ::testing::Values(
+        WayOutCase{"InputTyped", [] { return input_entry(0); }, typed("b") + key(kReturn), 1},
+        WayOutCase{"InputEscInField", [] { return input_entry(0); }, key(kEsc), 0},
+        WayOutCase{"InputEscInRepeatChooser", [] { return input_entry(1); }, key(kEsc), 0},
+        WayOutCase{"EditNotFound", [] { return edit_entry(1, 0); }, key(kSpace), 0},
+        WayOutCase{"EditUnchanged", [] { return edit_entry(0, 0); }, key(kReturn), 0},
+        WayOutCase{"DeleteNotFound", [] { return delete_entry(1, 0); }, key(kSpace), 0},
+        WayOutCase{"DeleteYes", [] { return delete_entry(0, 0); }, key(kY), 1},
+        WayOutCase{"CopyNotFound", [] { return copy_entry(5); }, key(kSpace), 0}),
     CaseName());
 
 // ---- Copy and paste ----

@@ -231,8 +231,8 @@ class AnswerTest : public MainMenuTest, public testing::WithParamInterface<Answe
 
 TEST_P(AnswerTest, AnswersYesOrNoAndIgnoresOtherKeys) {
     play({{kScanA}, {kScanQ}, {GetParam().scan}});
+    const StandardBox box;
     EXPECT_EQ(ask_confirmation(kConfirmQuit), GetParam().answer);
-    popup_close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AnswerTest,
@@ -288,8 +288,8 @@ TEST_F(MainMenuTest, QuestionsAndTheClock) {
                    EXPECT_EQ(colour_at(68, 4), kCyan);
                    EXPECT_EQ(colour_at(78, 4), kCyan);
                }}});
+        const StandardBox box;
         EXPECT_EQ(ask_confirmation(q.kind), kAnswerNo);
-        popup_close();
     }
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "encoding.h"
+#include "gr.h"
 #include "machine.h"
+#include "txt.h"
 
 // The character word of a cell: a byte in the low half, or a JIS character's row and column.
 inline uint16_t char_word(const pc98::TextVram& text, int column, int line) {
@@ -89,4 +91,26 @@ inline const pc98::Drawing* frame_around(const CellPlace& p, int count) {
             d.y2 > y2)
             return &d;
     return nullptr;
+}
+
+// A screen where every cell and pixel of the drawn page differs from its neighbours, so that
+// a restore that misses or shifts anything shows.
+inline void fill_screen_with_pattern() {
+    pc98::Machine& m = pc98::machine();
+    for (int i = 0; i < pc98::kCells; ++i) {
+        m.text.chars[static_cast<size_t>(i)] = static_cast<uint16_t>(0x21 + i % 90);
+        m.text.attrs[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) | 1);
+    }
+    auto& pixels = m.pages[static_cast<size_t>(m.drawn_page)].pixels;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 5 + i / pc98::kWidth) % 16);
+}
+
+// Whether a window could save what it covers now: both save slots are empty.
+inline bool save_slots_free() {
+    if (!txt_save(1, 1, 1, 1)) return false;
+    txt_restore();
+    if (!gr_save(0, 0, 0, 0)) return false;
+    gr_restore();
+    return true;
 }
