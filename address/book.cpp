@@ -153,7 +153,7 @@ bool resolve_path(address_book& b) {
     return true;
 }
 
-void show_failure(int column, int colour, const char* message) {
+void show_failure(int column, int colour, Utf8Literal message) {
     txt_print(column, 9, colour, sj(message), kNoEffect);
 }
 

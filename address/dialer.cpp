@@ -39,7 +39,7 @@ constexpr std::array<uint8_t, 2> kDialStopScans{kScanEsc, kScanReturn};
 constexpr const char* kDialPrefixes[2][2] = {{nullptr, "ATDP0,"}, {"ATDTW", "ATDT0,"}};
 constexpr char kExtensionInit[] = "ATQ0V1X1H0&C1";
 
-void print_at(int column, int line, int colour, const char* utf8) {
+void print_at(int column, int line, int colour, Utf8Literal utf8) {
     txt_print(column, line, colour, sj(utf8), kNoEffect);
 }
 
@@ -100,7 +100,7 @@ void show_number(const char* number) {
     txt_print(kNumberColumn, kNumberLine, kWhite, number, kNoEffect);
 }
 
-void show_failure(const char* utf8) {
+void show_failure(Utf8Literal utf8) {
     beep_long();
     print_at(kInfoColumn, kFailureLine, kRed, utf8);
     key_wait();

@@ -40,7 +40,7 @@ constexpr Conversion kNttConversions[] = {
     {')', "*6"}, {'U', "*5"}, {'u', "*5"}, {' ', "*8"},
 };
 
-constexpr const char* kStatusTexts[] = {
+constexpr Utf8Literal kStatusTexts[] = {
     "",
     "モデムの初期化ができません！！",
     "電話を開始します              ",

@@ -45,13 +45,16 @@ void sjis_cut(char* text, int n) {
     }
 }
 
-const char* sj(const char* utf8) {
-    if (utf8 == nullptr) return "";
+const char* sj(Utf8Literal utf8) {
     // Nodes of an unordered_map never move, so the returned pointers stay valid.
     static std::unordered_map<const char*, std::string> cache;
-    auto [it, fresh] = cache.try_emplace(utf8);
-    if (fresh) it->second = pc98::utf8_to_sjis(utf8);
+    auto [it, fresh] = cache.try_emplace(utf8.text);
+    if (fresh) it->second = pc98::utf8_to_sjis(utf8.text);
     return it->second.c_str();
+}
+
+std::string sjis_text(std::string_view utf8) {
+    return pc98::utf8_to_sjis(utf8);
 }
 
 void sjis_copy(char* out, std::size_t out_size, const char* text, std::size_t text_size) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 bool sjis_is_lead(unsigned char byte);
 // The bytes of the character text starts with: 2 for a lead byte with a byte after it, else 1.
@@ -18,9 +19,21 @@ void sjis_copy(char* out, std::size_t out_size, const char* text, std::size_t te
 // The same for a terminated text.
 void sjis_copy(char* out, std::size_t out_size, const char* text);
 
-// A text of the programs, written in the source as UTF-8, in Shift-JIS. The conversion is
-// done once per text and kept for the whole run.
-const char* sj(const char* utf8);
+// A string literal of the programs, written in the source as UTF-8. Only a literal lives as
+// long as the run and keeps its bytes, which sj() relies on when it keeps a conversion by
+// address: a pointer or a buffer does not convert to it.
+struct Utf8Literal {
+    template <std::size_t N>
+    consteval Utf8Literal(const char (&literal)[N]) : text(literal) {}
+    template <std::size_t N>
+    Utf8Literal(char (&buffer)[N]) = delete;
+    const char* text;
+};
+
+// The literal in Shift-JIS. The conversion is done once per literal and kept for the whole run.
+const char* sj(Utf8Literal utf8);
+// A text chosen at run time, converted each time.
+std::string sjis_text(std::string_view utf8);
 
 // A text given on the command line, in Shift-JIS: a shell gives UTF-8, which is converted; what
 // is not UTF-8 (the suite's own launches pass Shift-JIS) is kept as it is.

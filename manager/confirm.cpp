@@ -16,7 +16,7 @@ struct Question {
     int title_column;
     const char* title;
     int question_column;
-    const char* question;  // UTF-8
+    Utf8Literal question;
 };
 
 const std::array<Question, 4> kQuestions{{

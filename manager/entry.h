@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "calendar.h"
+#include "sjis.h"
 #include "store.h"
 
 // side: 0 personal schedule, 1 personal event. With the copy clipboard full the clipboard is
@@ -24,8 +25,7 @@ int copy_entry(int index);
 
 constexpr const char* kDateOverMessage = " Date Over!!   Please Hit anykey..";
 constexpr const char* kDateNotFoundMessage = " Date Cannot be Found!!   Please Hit anykey..";
-// UTF-8, for sj().
-constexpr const char* kDeleteQuestion = "このデーターを削除しますか？ Yes / No ";
+constexpr Utf8Literal kDeleteQuestion = "このデーターを削除しますか？ Yes / No ";
 
 // The date the operations act on: the shown date once the user moved it, else the system date.
 Date operation_date();

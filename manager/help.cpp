@@ -23,7 +23,8 @@ void draw_window() {
 // The lines of a text from line on; the line after its last.
 int print_lines(int line, const char* utf8) {
     // A line feed is never part of a Shift-JIS character, so the converted text splits at it.
-    for (const char* text = sj(utf8);; ++line) {
+    const std::string converted = sjis_text(utf8);
+    for (const char* text = converted.c_str();; ++line) {
         const char* end = std::strchr(text, '\n');
         const std::string one(text, end ? end - text : std::strlen(text));
         txt_print(kTextColumn, line, kWhite, one.c_str(), kNoEffect);
@@ -41,7 +42,7 @@ void show_help_window(std::span<const char* const> texts, const char* hint) {
     txt_print(24, kFirstLine, kYellow, "VEvivozad    << Help  List >> ", kNoEffect);
     int line = kTextLine;
     for (const char* text : texts) line = print_lines(line, text);
-    if (hint) txt_print(kTextColumn, line + 1, kWhite, sj(hint), kNoEffect);
+    if (hint) txt_print(kTextColumn, line + 1, kWhite, sjis_text(hint).c_str(), kNoEffect);
     key_flush();
     key_click();
     key_wait();

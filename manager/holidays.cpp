@@ -10,7 +10,7 @@ enum class Rule { kFixed, kNthMonday, kSpringEquinox, kAutumnEquinox };
 // A holiday as a law set it for a span of years. day is the date of a fixed day, the rank of
 // the Monday for a Monday rule, unused for an equinox.
 struct HolidayRow {
-    const char* name;
+    Utf8Literal name;
     int first, last;
     int month;
     Rule rule;
@@ -167,17 +167,17 @@ bool is_citizens(const Date& d) {
 
 struct Found {
     HolidayKind kind;
-    const char* name;
+    Utf8Literal name;  // of a holiday
 };
 
 Found find(int year, int month, int day) {
     if (year < kFirstYear || year > kLastYear || day < 1 || day > month_length(year, month))
-        return {HolidayKind::kNone, nullptr};
+        return {HolidayKind::kNone, ""};
     const Date d{year, month, day, weekday_of(year, month, day)};
     if (const HolidayRow* row = row_of(d)) return {HolidayKind::kNational, row->name};
     if (is_substitute(d)) return {HolidayKind::kSubstitute, "振替休日"};
     if (is_citizens(d)) return {HolidayKind::kCitizens, "国民の休日"};
-    return {HolidayKind::kNone, nullptr};
+    return {HolidayKind::kNone, ""};
 }
 
 }  // namespace
@@ -187,6 +187,6 @@ HolidayKind holiday_kind(int year, int month, int day) {
 }
 
 const char* holiday_name(int year, int month, int day) {
-    const char* name = find(year, month, day).name;
-    return name ? sj(name) : nullptr;
+    const Found found = find(year, month, day);
+    return found.kind == HolidayKind::kNone ? nullptr : sj(found.name);
 }

@@ -289,7 +289,7 @@ Reaction run_hit_list(SearchView& v) {
     }
 }
 
-void tell(const char* utf8) {
+void tell(Utf8Literal utf8) {
     txt_print(25, 13, kRed, sj(utf8), kNoEffect);
 }
 

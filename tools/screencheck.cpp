@@ -40,7 +40,7 @@ void draw_screen() {
     txt_print(7, 2, kCyan, sj("ＺＫ　ｍａｎａｇｅｒ　画面の確認"), kNoEffect);
     txt_print(66, 2, kCyan, "TIME", kNoEffect);
     txt_print(4, 4, kWhite, sj("1996年 4月 29日 (月)"), kNoEffect);
-    static const char* const names[8] = {"黒", "青", "赤", "紫", "緑", "水", "黄", "白"};
+    static constexpr Utf8Literal names[8] = {"黒", "青", "赤", "紫", "緑", "水", "黄", "白"};
     for (int colour = 0; colour < 8; ++colour) {
         std::string line = std::to_string(colour) + " ";
         line += sj(names[colour]);

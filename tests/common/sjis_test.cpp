@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -48,8 +49,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SjisCut,
                                          CutCase{"A\x88", 5,
                                                  "A"}));  // a lead byte without its second byte
 
+// sj() keeps a conversion by address, which only a literal keeps to the end of the run.
+static_assert(std::is_convertible_v<const char (&)[4], Utf8Literal>);
+static_assert(!std::is_convertible_v<const char*, Utf8Literal>);
+static_assert(!std::is_convertible_v<char (&)[4], Utf8Literal>);
+static_assert(!std::is_convertible_v<std::string, Utf8Literal>);
+
 TEST(Sj, ConvertsOnceAndKeepsTheText) {
-    const char* kanji = "亜ｸﾞ";
+    constexpr Utf8Literal kanji = "亜ｸﾞ";
     const char* first = sj(kanji);
     EXPECT_STREQ(first, "\x88\x9F\xB8\xDE");
     EXPECT_EQ(sj(kanji), first);

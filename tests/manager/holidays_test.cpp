@@ -258,7 +258,7 @@ int equinox_of(const char* const (&decades)[7], int y) {
 
 bool named(int y, int m, int d, const char* utf8) {
     const char* name = holiday_name(y, m, d);
-    return name && std::string(name) == sj(utf8);
+    return name && std::string(name) == sjis_text(utf8);
 }
 
 TEST(EquinoxDayTest, MatchesThePublishedDays1980To2040) {
