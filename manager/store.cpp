@@ -7,6 +7,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -465,6 +466,7 @@ ScheduleStore& store() {
 }
 
 FileImage& file_image(int index) {
+    assert(valid_index(index) && "file_image: the index of a file image is 0-3");
     return g_store.images[index];
 }
 
