@@ -11,6 +11,7 @@
 #include "file_notice.h"
 #include "files.h"
 #include "keys.h"
+#include "program_state.h"
 #include "services.h"
 #include "sjis.h"
 #include "txt.h"
@@ -24,6 +25,7 @@ constexpr char kSeparator[] = ";-----------------------------------------------\
 static_assert(sizeof kSeparator - 1 == kFieldLine);
 
 address_book g_book;
+const bool kStateReset = register_state_reset(book_reset);
 
 bool split_records(std::string_view bytes, Units& units);
 std::string join_records(const Units& units);

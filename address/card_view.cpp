@@ -9,11 +9,13 @@
 #include "config.h"
 #include "console.h"
 #include "list_cursor.h"
+#include "program_state.h"
 #include "title_art.h"
 
 namespace {
 
 int g_selected = kItemNew;
+const bool kStateReset = register_state_reset(card_view_reset);
 
 // The value boxes end past the last cell their field fills, so that no character sits on an
 // edge; the file list's heading rule runs into the box's sides, so that they join.

@@ -12,6 +12,7 @@
 #include "gr.h"
 #include "keys.h"
 #include "list_cursor.h"
+#include "program_state.h"
 #include "services.h"
 #include "sjis.h"
 #include "sort.h"
@@ -27,6 +28,7 @@ constexpr int kLastLine = kFirstLine + kRows - 1;
 
 // Record indices from 0; a row is shown for each record from the top one on.
 ListCursor g_list;
+const bool kStateReset = register_state_reset([] { g_list = ListCursor{}; });
 
 // Where each field of a row stands and how many bytes of it are shown.
 struct RowField {

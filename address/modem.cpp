@@ -8,6 +8,7 @@
 #include "buzzer.h"
 #include "config.h"
 #include "keys.h"
+#include "program_state.h"
 #include "serial.h"
 #include "services.h"
 #include "txt.h"
@@ -16,6 +17,7 @@
 namespace {
 
 ModemResponse g_response;
+const bool kStateReset = register_state_reset([] { g_response = ModemResponse{}; });
 
 constexpr std::array<uint8_t, 3> kWaitStopScans{kScanEsc, kScanQ, kScanReturn};
 

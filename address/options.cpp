@@ -5,11 +5,13 @@
 #include "book.h"
 #include "config.h"
 #include "dos_options.h"
+#include "program_state.h"
 #include "sjis.h"
 
 namespace {
 
 AddressOptions g_options;
+const bool kStateReset = register_state_reset(address_options_reset);
 
 void set_search_text(const char* text) {
     g_options.start_mode = kStartNameSearch;

@@ -13,6 +13,7 @@
 #include "lineedit.h"
 #include "list_cursor.h"
 #include "options.h"
+#include "program_state.h"
 #include "title_art.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct SearchState {
 };
 
 SearchState g_search;
+const bool kStateReset = register_state_reset([] { g_search = SearchState{}; });
 
 bool beeps() {
     return config().beeps_on;

@@ -281,6 +281,10 @@ void gr_restore() {
         std::copy_n(g_slot.pixels + saved, n, plane + at);
     });
     drawings_put_back(slot_area(g_slot), g_slot.drawings);
+    gr_slot_reset();
+}
+
+void gr_slot_reset() {
     mem_free(g_slot.pixels);
     g_slot = {};
 }

@@ -20,3 +20,5 @@ void gr_restore_system();
 
 int gr_save(int x1, int y1, int x2, int y2);
 void gr_restore();
+// Frees the save slot without putting it back, as a program starts with it.
+void gr_slot_reset();

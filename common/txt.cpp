@@ -183,6 +183,10 @@ void txt_restore() {
             static_cast<uint16_t>(block[2 * n] | block[2 * n + 1] << 8);
         text.attrs[static_cast<size_t>(index)] = block[2 * cells + n];
     });
+    txt_slot_reset();
+}
+
+void txt_slot_reset() {
     mem_free(g_slot.block);
     g_slot = {};
 }

@@ -39,3 +39,5 @@ void screen_restore_lines();
 
 int txt_save(int column1, int line1, int column2, int line2);
 void txt_restore();
+// Frees the save slot without putting it back, as a program starts with it.
+void txt_slot_reset();

@@ -4,12 +4,14 @@
 
 #include "config.h"
 #include "holidays.h"
+#include "program_state.h"
 #include "services.h"
 #include "txt.h"
 
 namespace {
 
 DateState g_dates;
+const bool kStateReset = register_state_reset(date_state_reset);
 
 constexpr const char* kWeekdayNames[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 

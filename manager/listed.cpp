@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "program_state.h"
 #include "sjis.h"
 #include "store.h"
 #include "txt.h"
@@ -9,6 +10,7 @@
 namespace {
 
 ListedEntries g_listed;
+const bool kStateReset = register_state_reset(listed_reset);
 
 constexpr int kTextSize = sizeof(listed_entry::text);
 

@@ -8,6 +8,7 @@
 #include "mode_state.h"
 #include "month_fast.h"
 #include "print.h"
+#include "program_state.h"
 #include "sheet.h"
 #include "store.h"
 #include "title_art.h"
@@ -24,6 +25,7 @@ constexpr int kHeaderColumn = 56;
 constexpr int kHeaderLine = 2;
 
 MonthTable g_table;
+const bool kStateReset = register_state_reset([] { g_table = MonthTable{}; });
 
 struct MonthlyView {
     int cursor = 1;    // the day under the cursor

@@ -14,6 +14,7 @@
 #include "help.h"
 #include "lineedit.h"
 #include "mode_state.h"
+#include "program_state.h"
 #include "store.h"
 #include "title_art.h"
 #include "view_keys.h"
@@ -46,6 +47,7 @@ struct SearchView {
 };
 
 SearchView g_search;
+const bool kStateReset = register_state_reset([] { g_search = SearchView{}; });
 
 int hit_count(const SearchView& v) {
     return static_cast<int>(v.hit_offsets.size());

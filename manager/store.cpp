@@ -22,6 +22,7 @@
 #include "files.h"
 #include "keys.h"
 #include "line_index.h"
+#include "program_state.h"
 #include "run_merge_sort.h"
 #include "services.h"
 #include "sjis.h"
@@ -52,6 +53,10 @@ constexpr uint8_t kEndOfFile = 0x1A;
 
 ScheduleStore g_store;
 int g_test_line_limits[kImages] = {};
+const bool kStateReset = register_state_reset([] {
+    store_reset();
+    std::fill(std::begin(g_test_line_limits), std::end(g_test_line_limits), 0);
+});
 
 bool valid_index(int index) {
     return index >= 0 && index < kImages;

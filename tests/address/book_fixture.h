@@ -63,9 +63,7 @@ class BookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         start_headless_machine();
-        config_reset();
         console_set_program(ConsoleProgram::Address);
-        book_reset();
     }
     void TearDown() override {
         pc98::headless_set_idle(nullptr);

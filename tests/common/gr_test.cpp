@@ -9,6 +9,7 @@
 #include "config.h"
 #include "console.h"
 #include "machine.h"
+#include "program_state.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ uint8_t& pixel(int x, int y, int page = 0) {
 class GrTest : public testing::Test {
   protected:
     void SetUp() override {
-        pc98::machine_reset();
-        config_reset();
-        gr_restore();
+        program_state_reset();
         console_set_program(ConsoleProgram::Manager);
     }
     void TearDown() override {

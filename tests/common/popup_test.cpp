@@ -11,6 +11,7 @@
 #include "gr.h"
 #include "headless.h"
 #include "machine.h"
+#include "program_state.h"
 #include "support/screen_cells.h"
 #include "txt.h"
 
@@ -27,10 +28,7 @@ uint16_t cell(int column, int line) {
 class PopupTest : public testing::Test {
   protected:
     void SetUp() override {
-        pc98::machine_reset();
-        config_reset();
-        txt_restore();
-        gr_restore();
+        program_state_reset();
         console_set_program(ConsoleProgram::Manager);
     }
     void TearDown() override {

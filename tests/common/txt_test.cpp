@@ -4,17 +4,14 @@
 
 #include "config.h"
 #include "machine.h"
+#include "program_state.h"
 #include "support/screen_cells.h"
 
 namespace {
 
 class TxtTest : public testing::Test {
   protected:
-    void SetUp() override {
-        pc98::machine_reset();
-        config_reset();
-        txt_restore();
-    }
+    void SetUp() override { program_state_reset(); }
     void TearDown() override { txt_restore(); }
 
     static uint16_t cell(int column, int line) {

@@ -78,12 +78,7 @@ class EntryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         start_headless_machine();
-        config_reset();
         console_set_program(ConsoleProgram::Manager);
-        date_state_reset();
-        mode_state_reset();
-        listed_reset();
-        store_reset();
         date_state().today = Date{1994, 3, 5, 6};
         date_state().shown = date_state().today;
         // Files that do not exist: empty images of their full capacities.

@@ -45,11 +45,6 @@ class ManagerScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         start_headless_machine();
-        config_reset();
-        date_state_reset();
-        mode_state_reset();
-        listed_reset();
-        store_reset();
         set_date(1994, 3, 5);
     }
     void TearDown() override {

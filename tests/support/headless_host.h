@@ -11,9 +11,10 @@
 #include "host.h"
 #include "keymap.h"
 #include "machine.h"
+#include "program_state.h"
 
-// A clean machine shown by the headless front end.
+// Every module as a program starts, on a clean machine shown by the headless front end.
 inline void start_headless_machine() {
-    pc98::machine_reset();
+    program_state_reset();
     pc98::frontend_install(std::make_unique<pc98::HeadlessFrontEnd>());
 }
