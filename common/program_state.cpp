@@ -10,6 +10,7 @@
 #include "host.h"
 #include "machine.h"
 #include "serial.h"
+#include "services.h"
 #include "txt.h"
 
 namespace {
@@ -36,5 +37,6 @@ void program_state_reset() {
     config_reset();
     serial_reset();
     data_files_reset();
+    fep_reset();
     for (StateReset reset : registered()) reset();
 }

@@ -9,5 +9,5 @@ using StateReset = void (*)();
 bool register_state_reset(StateReset reset);
 
 // The machine, the host's fixed clock and copy notice, the console library's save slots,
-// configuration, serial rings and data files, and every registered module.
+// configuration, serial rings, data files and input method, and every registered module.
 void program_state_reset();

@@ -230,3 +230,7 @@ void fep_off_keep() {
     g_fep.kept_mode = pc98::machine().text_input;
     fep_set(false);
 }
+
+void fep_reset() {
+    g_fep = FepState{};
+}

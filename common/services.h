@@ -58,3 +58,5 @@ void fep_close();
 void fep_on();
 void fep_off();
 void fep_off_keep();
+// The input method not yet looked for, as a program starts (tests).
+void fep_reset();
