@@ -205,18 +205,21 @@ ScheduleOriginals::Exported ScheduleOriginals::exported(const std::vector<Source
         const std::vector<OriginalClaim> claims =
             claim_units(images_[static_cast<std::size_t>(image)],
                         here_units(sourced, image, indices), claimed_by);
-        for (const OriginalClaim& claim : claims) {
+        // Each claim's lines, in file order, gathered in one pass.
+        std::vector<std::string> lines_of(claims.size());
+        for (std::size_t i = 0; i < claimed_by.size(); ++i)
+            if (claimed_by[i] >= 0)
+                lines_of[static_cast<std::size_t>(claimed_by[i])] +=
+                    "\n" + sourced[static_cast<std::size_t>(indices[i])].content;
+        for (std::size_t c = 0; c < claims.size(); ++c) {
+            const OriginalClaim& claim = claims[c];
             if (claim.gone()) {
                 out.gone.push_back(claim.item->uid);
                 continue;
             }
             // The stamp stays while the item's lines here stay.
-            std::string lines = claim.item->uid;
-            for (std::size_t i = 0; i < claimed_by.size(); ++i)
-                if (claimed_by[i] >= 0 &&
-                    claims[static_cast<std::size_t>(claimed_by[i])].item == claim.item)
-                    lines += "\n" + sourced[static_cast<std::size_t>(indices[i])].content;
-            const std::string stamp = utc_stamp(stamps.stamp(content_hash(lines)));
+            const std::string stamp =
+                utc_stamp(stamps.stamp(content_hash(claim.item->uid + lines_of[c])));
             std::vector<int> taken;
             std::string text = ItemBack(claim, sourced, indices, image).text(stamp, taken);
             for (const int line : taken) taken_lines[static_cast<std::size_t>(line)] = true;

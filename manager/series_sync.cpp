@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -184,7 +185,9 @@ class SeriesPass {
         }
         std::unordered_set<std::string> hashes;
         for (const OriginalUnit& unit : record.units) hashes.insert(unit.unit_hash);
-        for (const SourcedItem& line : sourced_schedule_items(false).items) {
+        // The lines as the pass found them: one it removed is not found again.
+        if (!sourced_) sourced_ = sourced_schedule_items(false).items;
+        for (const SourcedItem& line : *sourced_) {
             if (line.image != image ||
                 !hashes.contains(content_hash(schedule_unit(image, line.content))))
                 continue;
@@ -289,6 +292,7 @@ class SeriesPass {
     std::set<std::string> gone_;
     std::map<std::string, std::string> names_given_;
     std::vector<Keep> keeps_;
+    std::optional<std::vector<SourcedItem>> sourced_;  // read at the first removal
     bool changed_ = false;
 };
 
